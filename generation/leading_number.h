@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace tesmora {
+
+// The number at the start of a text, as a double: leading blanks are skipped,
+// then the longest prefix of the form [sign] digits [. digits] [e|E [sign] digits]
+// is read, with "." as the decimal point in every locale. Anything after it
+// is ignored, and a text that does not start with a number gives 0.
+// A number too large for a double gives plus or minus infinity, which the
+// caller's range check then rejects.
+double LeadingNumber(std::string_view text);
+
+}  // namespace tesmora

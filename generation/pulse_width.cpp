@@ -1,0 +1,32 @@
+#include "pulse_width.h"
+
+#include <cmath>
+
+#include "run_error.h"
+#include "to_int16.h"
+
+namespace tesmora {
+namespace {
+
+// Eight significant digits on purpose: existing tables were made with this
+// value, and changing it would move some widths by one.
+constexpr double Pi = 3.1415926;
+
+}  // namespace
+
+std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int16_t udc,
+                        std::int16_t usin) {
+    if (n == 0 || udc == 0 || f == 0) throw RunError::ArithmeticFault();
+
+    // The order of the operations is part of the result: each step rounds.
+    const double a1 = (static_cast<double>(i - 1) / n) * Pi;
+    const double a2 = (static_cast<double>(i) / n) * Pi;
+    const double c1 = std::cos(a1);
+    const double c2 = std::cos(a2);
+    const double k = (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f;
+    const double w = k * (c1 - c2);  // seconds
+    const double r = w * 1000000.0;  // microseconds
+    return ToInt16(r);
+}
+
+}  // namespace tesmora

@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs the Debian packages a task needs, only those that are missing.
+# Usage: scripts/install-deps.sh run|test
+set -eu
+
+build="cmake ninja-build g++ pkg-config"
+window="qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
+core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev"
+window_tests="xvfb xauth imagemagick"
+
+case "${1:-test}" in
+  run) wanted="$build $window" ;;
+  test) wanted="$build $window $core_tests $window_tests" ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=""
+for package in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $package"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "Not a Debian system: install these (or your system's equivalents) by hand:$missing" >&2
+  exit 1
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+  sudo="sudo"
+else
+  echo "Missing packages and no sudo: as root, run apt-get install$missing" >&2
+  exit 1
+fi
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+$sudo apt-get install -y -q --no-install-recommends $missing
