@@ -4,5 +4,6 @@ set -eu
 cd "$(dirname "$0")/.."
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B build -G Ninja -DTESMORA_WERROR="$werror" "$@" >/dev/null
+cmake -S . -B build -G Ninja -DTESMORA_WERROR="$werror" \
+  -DTESMORA_WINDOW=ON -DTESMORA_TESTS=ON -DTESMORA_BENCHMARKS=ON "$@" >/dev/null
 cmake --build build
