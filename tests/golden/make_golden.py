@@ -22,7 +22,9 @@ COMMENTS = [
 
 CASES = [
     (50, 0, 300, 220),     # no pulses
+    (50, 2, 300, 220),     # from the text 2.5
     (50, 3, 300, 220),     # widths of 256 or more, narrow table
+    (50, 4, 300, 220),     # from the text 3.5
     (50, 10, 300, 220),    # exactly one full row
     (50, 11, 300, 220),    # a second row with one item
     (50, 20, 300, 220),
