@@ -1,0 +1,145 @@
+#!/bin/sh
+# Cross-builds the core and tesmora-tables for 64-bit Windows (MinGW-w64,
+# static) into build-win/ and tests them under Wine, headless: the core's unit
+# tests, then tesmora-tables.exe's files, file names, exit codes and messages.
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-win"
+started=$(date +%s)
+
+say() { echo "windows-test: $*"; }
+fail() { echo "windows-test: FAILED: $*" >&2; exit 1; }
+
+wine=$(command -v wine || true)
+[ -n "$wine" ] || [ ! -x /usr/lib/wine/wine64 ] || wine=/usr/lib/wine/wine64
+[ -n "$wine" ] || fail "Wine is not installed (scripts/install-deps.sh test installs it)"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# A private prefix, no display, no prompts for Mono or Gecko. Wine maps Unix
+# file names and arguments through the locale's character set: make it UTF-8.
+export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$build"
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+
+if ! timeout 300 "$wine" wineboot --init >"$build/wineboot.log" 2>&1 ||
+   ! timeout 60 "$wine" cmd.exe /c echo wine-ok 2>>"$build/wineboot.log" | grep -q wine-ok; then
+  echo "windows-test: FAILED: Wine cannot start on this machine (see $build/wineboot.log)" >&2
+  exit 1
+fi
+# One server for the whole step, so each program starts quickly.
+"$wineserver" -p
+booted=$(date +%s)
+
+# The toolchain only takes effect on a fresh cache; never reuse a native one.
+toolchain=""
+if ! grep -q 'mingw-w64-x86_64.cmake' "$build/CMakeCache.txt" 2>/dev/null; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  toolchain="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
+fi
+cmake -S "$root" -B "$build" -G Ninja $toolchain -DTESMORA_WERROR=ON -DTESMORA_WINDOW=OFF \
+  -DTESMORA_TESTS=ON -DTESMORA_BENCHMARKS=OFF -DTESMORA_FUZZ=OFF >/dev/null
+cmake --build "$build"
+built=$(date +%s)
+
+# The core's unit tests, each run through Wine (the toolchain's emulator).
+ctest --test-dir "$build" -L core --output-on-failure -j "$(nproc)"
+
+exe="$build/bin/tesmora-tables.exe"
+golden="$root/tests/golden"
+runs="$build/wine-runs"
+hex="SPWM脉宽数组表16进制.txt"
+dec="SPWM脉宽数组表10进制.txt"
+header="$runs/header-only.txt"
+rm -rf "$runs"
+mkdir -p "$runs"
+printf 'SPWMTABLE[]={\r\n' >"$header"
+
+# run_case NAME EXIT [ARGUMENTS...]: runs the program in $runs/NAME and checks
+# its exit status; stdout and stderr go to $runs/NAME.out and .err.
+run_case() {
+  name=$1 expected=$2
+  shift 2
+  mkdir -p "$runs/$name"
+  status=0
+  (cd "$runs/$name" && timeout 60 "$wine" "$exe" "$@" >"$runs/$name.out" 2>"$runs/$name.err") ||
+    status=$?
+  [ "$status" -eq "$expected" ] ||
+    fail "$name: exit status $status, expected $expected: $(cat "$runs/$name.err")"
+}
+
+# check_files NAME DIR HEX DEC: DIR holds exactly the two table files, under
+# their UTF-8 names, with the bytes of HEX and DEC.
+check_files() {
+  listing=$(find "$2" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort)
+  [ "$listing" = "$(printf '%s\n%s' "$dec" "$hex")" ] ||
+    fail "$1: the directory holds [$listing], not the two table files"
+  cmp -s "$2/$hex" "$3" || fail "$1: $hex differs from $(basename "$3")"
+  cmp -s "$2/$dec" "$4" || fail "$1: $dec differs from $(basename "$4")"
+}
+
+# check_stderr NAME TEXT: the one error line, as UTF-8, names the error.
+check_stderr() {
+  grep -qF "tesmora-tables: $2" "$runs/$1.err" ||
+    fail "$1: stderr lacks \"$2\": $(cat "$runs/$1.err")"
+}
+
+run_case defaults 0
+check_files defaults "$runs/defaults" "$golden/50_200_300_220.hex.txt" "$golden/50_200_300_220.dec.txt"
+
+for values in "50 3 300 220" "50 200 300 -220" "50 20 300 220"; do
+  case_name=$(echo "$values" | tr ' ' _)
+  # shellcheck disable=SC2086
+  run_case "$case_name" 0 $values
+  check_files "$case_name" "$runs/$case_name" "$golden/$case_name.hex.txt" "$golden/$case_name.dec.txt"
+done
+
+# A width too large for 16 bits: both files stop after the header.
+run_case overflow-width 1 1 1 1 1
+check_files overflow-width "$runs/overflow-width" "$header" "$header"
+check_stderr overflow-width "溢出"
+
+# An input too large for 16 bits: the files of an earlier run stay as they were.
+mkdir -p "$runs/overflow-input"
+cp "$golden/50_3_300_220.hex.txt" "$runs/overflow-input/$hex"
+cp "$golden/50_3_300_220.dec.txt" "$runs/overflow-input/$dec"
+run_case overflow-input 1 50 32768 300 220
+check_files overflow-input "$runs/overflow-input" "$golden/50_3_300_220.hex.txt" "$golden/50_3_300_220.dec.txt"
+check_stderr overflow-input "溢出"
+
+run_case division-by-zero 1 0 200 300 220
+check_files division-by-zero "$runs/division-by-zero" "$header" "$header"
+check_stderr division-by-zero "除数为零"
+
+# -C with a Chinese directory name: it has to survive as a wide argument.
+mkdir -p "$runs/chinese-directory/输出目录"
+run_case chinese-directory 0 -C 输出目录 50 3 300 220
+check_files chinese-directory "$runs/chinese-directory/输出目录" \
+  "$golden/50_3_300_220.hex.txt" "$golden/50_3_300_220.dec.txt"
+[ "$(ls -A "$runs/chinese-directory")" = "输出目录" ] ||
+  fail "chinese-directory: files written outside 输出目录"
+
+# A file error carries the system's own reason and the name as given.
+run_case missing-directory 1 -C 没有这个目录
+check_stderr missing-directory "文件错误：无法写入“没有这个目录"
+reason=$(sed -n 's/.*进制\.txt”：//p' "$runs/missing-directory.err" | tr -d '\r')
+case "$reason" in
+  "" | "Windows error"*) fail "missing-directory: no system reason: $(cat "$runs/missing-directory.err")" ;;
+esac
+[ -z "$(ls -A "$runs/missing-directory")" ] || fail "missing-directory: wrote into the current directory"
+
+# On a console the message goes out as UTF-16 and has to arrive readable.
+mkdir -p "$runs/console"
+status=0
+(cd "$runs/console" && timeout 60 script -qec "'$wine' '$exe' 0 200 300 220" /dev/null \
+  </dev/null >"$runs/console.out" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "console: exit status $status, expected 1"
+grep -qF "tesmora-tables: 除数为零" "$runs/console.out" ||
+  fail "console: the message is not readable on the console: $(od -c "$runs/console.out" | head -5)"
+
+finished=$(date +%s)
+say "files as Wine wrote them:"
+(cd "$runs/defaults" && ls -l -- "$hex" "$dec")
+say "passed in $((finished - started)) s (Wine start $((booted - started)) s," \
+  "cross build $((built - booted)) s, Wine runs $((finished - built)) s)"
