@@ -7,10 +7,11 @@ build="cmake ninja-build g++ pkg-config"
 window="qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev"
 window_tests="xvfb xauth imagemagick"
+windows="g++-mingw-w64-x86-64-posix googletest wine wine64"
 
 case "${1:-test}" in
   run) wanted="$build $window" ;;
-  test) wanted="$build $window $core_tests $window_tests" ;;
+  test) wanted="$build $window $core_tests $window_tests $windows" ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
