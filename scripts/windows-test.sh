@@ -20,16 +20,20 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$build"
+mkdir -p "$WINEPREFIX"
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
 
-if ! timeout 300 "$wine" wineboot --init >"$build/wineboot.log" 2>&1 ||
-   ! timeout 60 "$wine" cmd.exe /c echo wine-ok 2>>"$build/wineboot.log" | grep -q wine-ok; then
+# One server for the whole step, so each program starts quickly (status 2:
+# this prefix's server already runs), then a prefix and a first program.
+start_wine() {
+  { "$wineserver" -p || [ $? -eq 2 ]; } &&
+    timeout 300 "$wine" wineboot --init &&
+    timeout 60 "$wine" cmd.exe /c echo wine-ok | grep -q wine-ok
+}
+if ! start_wine >"$build/wineboot.log" 2>&1; then
   echo "windows-test: FAILED: Wine cannot start on this machine (see $build/wineboot.log)" >&2
   exit 1
 fi
-# One server for the whole step, so each program starts quickly.
-"$wineserver" -p
 booted=$(date +%s)
 
 # The toolchain only takes effect on a fresh cache; never reuse a native one.
