@@ -8,10 +8,11 @@ window="qt6-base-dev qt6-base-dev-tools libgl-dev fonts-arphic-uming fonts-wqy-z
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev"
 window_tests="xvfb xauth imagemagick"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64"
+package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in
   run) wanted="$build $window" ;;
-  test) wanted="$build $window $core_tests $window_tests $windows" ;;
+  test) wanted="$build $window $core_tests $window_tests $windows $package" ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
