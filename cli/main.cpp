@@ -69,15 +69,23 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// A help or version text that was lost (a full disk, a closed pipe) must
+// not end as a success.
+int FinishStdout() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    Print(stderr, "tesmora-tables: cannot write to standard output\n");
+    return 1;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
     switch (command.action) {
     case tesmora::CommandLine::Action::Help:
         Print(stdout, tesmora::UsageText());
-        return 0;
+        return FinishStdout();
     case tesmora::CommandLine::Action::Version:
         Print(stdout, std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
-        return 0;
+        return FinishStdout();
     case tesmora::CommandLine::Action::UsageError:
         Print(stderr, "tesmora-tables: " + command.error + "\n" + tesmora::UsageText());
         return 2;

@@ -1,0 +1,147 @@
+// Table files that cannot be created or written, as a user meets them: the
+// system's reason, and what the two files hold afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "generate_tables.h"
+#include "posix_support.h"
+#include "run_error.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tesmora::GenerateTables;
+using tesmora::RunError;
+using tesmora::testing::Capture;
+using tesmora::testing::DecName;
+using tesmora::testing::GiveToUnprivileged;
+using tesmora::testing::Golden;
+using tesmora::testing::HexName;
+using tesmora::testing::ListDirectory;
+using tesmora::testing::Outcome;
+using tesmora::testing::ReadFile;
+using tesmora::testing::RunUnprivileged;
+using tesmora::testing::TempDir;
+using tesmora::testing::WriteFile;
+
+constexpr const char* Header = "SPWMTABLE[]={\r\n";
+
+class FileErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work_ = dir_ / "work";
+        fs::create_directory(work_);
+        // The permission cases run as an unprivileged user when we are root.
+        GiveToUnprivileged(work_);
+    }
+
+    std::function<void()> Job(const std::string& n) const {
+        return [n, dir = work_] { GenerateTables("50", n, "300", "220", dir); };
+    }
+    std::function<void()> Defaults() const { return Job("200"); }
+
+    fs::path Hex() const { return work_ / HexName; }
+    fs::path Dec() const { return work_ / DecName; }
+
+    static void ExpectFileError(const Outcome& o, const fs::path& file, const std::string& reason) {
+        ASSERT_TRUE(o.failed) << "reported as success";
+        EXPECT_EQ(o.kind, RunError::Kind::FileError);
+        EXPECT_EQ(fs::path(o.fileName), file);
+        EXPECT_EQ(o.reason, reason);
+        EXPECT_EQ(o.message, tesmora::DescribeRunError(o.kind, o.fileName, o.reason));
+        EXPECT_NE(o.message.find(reason), std::string::npos) << o.message;
+    }
+
+    TempDir dir_;
+    fs::path work_;
+};
+
+TEST_F(FileErrorTest, ReadOnlyHexadecimalFile) {
+    WriteFile(Hex(), "old table");
+    GiveToUnprivileged(Hex());
+    fs::permissions(Hex(), fs::perms(0444));
+    ExpectFileError(RunUnprivileged(Defaults()), Hex(), "Permission denied");
+    EXPECT_EQ(ReadFile(Hex()), "old table");
+    EXPECT_FALSE(fs::exists(Dec())) << "the decimal file comes second";
+}
+
+TEST_F(FileErrorTest, ReadOnlyDecimalFileLeavesTheHexadecimalOneEmpty) {
+    WriteFile(Hex(), "old hex");
+    WriteFile(Dec(), "old dec");
+    GiveToUnprivileged(Hex());
+    GiveToUnprivileged(Dec());
+    fs::permissions(Dec(), fs::perms(0444));
+    ExpectFileError(RunUnprivileged(Defaults()), Dec(), "Permission denied");
+    EXPECT_EQ(ReadFile(Hex()), "");
+    EXPECT_EQ(ReadFile(Dec()), "old dec");
+}
+
+TEST_F(FileErrorTest, UnwritableDirectory) {
+    fs::permissions(work_, fs::perms(0555));
+    ExpectFileError(RunUnprivileged(Defaults()), Hex(), "Permission denied");
+    fs::permissions(work_, fs::perms(0755));
+    EXPECT_TRUE(ListDirectory(work_).empty());
+}
+
+TEST_F(FileErrorTest, DirectoryOfTheHexadecimalName) {
+    fs::create_directory(Hex());
+    ExpectFileError(RunUnprivileged(Defaults()), Hex(), "Is a directory");
+    EXPECT_TRUE(fs::is_empty(Hex()));
+    EXPECT_FALSE(fs::exists(Dec()));
+}
+
+TEST_F(FileErrorTest, DirectoryOfTheDecimalNameLeavesTheHexadecimalFileEmpty) {
+    WriteFile(Hex(), "old hex");
+    GiveToUnprivileged(Hex());
+    fs::create_directory(Dec());
+    ExpectFileError(RunUnprivileged(Defaults()), Dec(), "Is a directory");
+    EXPECT_EQ(ReadFile(Hex()), "");
+    EXPECT_TRUE(fs::is_directory(Dec()));
+}
+
+TEST_F(FileErrorTest, MissingDirectory) {
+    const fs::path missing = work_ / "missing";
+    const Outcome o = Capture([&] { GenerateTables("50", "200", "300", "220", missing); });
+    ExpectFileError(o, missing / HexName, "No such file or directory");
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// A table file whose name leads to /dev/full: creating it works, every write
+// fails, as on a disk that fills up.
+class DiskFullTest : public FileErrorTest {
+protected:
+    void SetUp() override {
+        if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+        FileErrorTest::SetUp();
+    }
+};
+
+TEST_F(DiskFullTest, HexadecimalFileOnAFullDisk) {
+    fs::create_symlink("/dev/full", Hex());
+    ExpectFileError(Capture(Job("3")), Hex(), "No space left on device");
+    // Whatever reached the decimal file is the start of the right table.
+    const std::string dec = ReadFile(Dec());
+    const std::string expected = Golden("50_3_300_220", "dec");
+    EXPECT_EQ(dec, expected.substr(0, dec.size()));
+}
+
+TEST_F(DiskFullTest, DecimalFileOnAFullDisk) {
+    fs::create_symlink("/dev/full", Dec());
+    ExpectFileError(Capture(Job("3")), Dec(), "No space left on device");
+    EXPECT_EQ(ReadFile(Hex()), Golden("50_3_300_220", "hex"));
+}
+
+TEST_F(DiskFullTest, LongRunStopsAtTheFailedWrite) {
+    fs::create_symlink("/dev/full", Hex());
+    ExpectFileError(Capture(Job("32767")), Hex(),
+                    "No space left on device");
+    const std::string dec = ReadFile(Dec());
+    EXPECT_EQ(dec.substr(0, 15), Header);
+    EXPECT_EQ(dec.find("};"), std::string::npos) << "went on after the failure";
+}
+
+}  // namespace

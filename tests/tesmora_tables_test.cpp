@@ -1,0 +1,211 @@
+// tesmora-tables run as a process: exit status, what it prints, where the
+// files go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "posix_support.h"
+#include "run_error.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tesmora::DescribeRunError;
+using tesmora::RunError;
+using tesmora::testing::DecName;
+using tesmora::testing::Golden;
+using tesmora::testing::HexName;
+using tesmora::testing::ListDirectory;
+using tesmora::testing::ProcessResult;
+using tesmora::testing::ReadFile;
+using tesmora::testing::TempDir;
+using tesmora::testing::WriteFile;
+
+const fs::path Program{TESMORA_TABLES_PATH};
+
+class TesmoraTables : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::vector<std::string>& arguments) {
+        return tesmora::testing::RunProcess(Program, arguments, dir_.path());
+    }
+    void ExpectGolden(const fs::path& directory, const std::string& golden) {
+        EXPECT_EQ(ReadFile(directory / HexName), Golden(golden, "hex"));
+        EXPECT_EQ(ReadFile(directory / DecName), Golden(golden, "dec"));
+    }
+    void ExpectUsageError(const ProcessResult& r) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("tesmora-tables: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("Usage: tesmora-tables"), std::string::npos) << r.err;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(TesmoraTables, NoValuesWriteTheDefaultsIntoTheCurrentDirectory) {
+    const ProcessResult r = Run({});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<fs::path>{DecName, HexName}));
+    ExpectGolden(dir_.path(), "50_200_300_220");
+}
+
+TEST_F(TesmoraTables, FourValues) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* golden;
+    };
+    for (const Case& c : {
+             Case{{"50", "3", "300", "220"}, "50_3_300_220"},
+             Case{{"50", "20", "300", "220V"}, "50_20_300_220"},
+             // Negative values are values, with or without "--".
+             Case{{"50", "200", "300", "-220"}, "50_200_300_-220"},
+             Case{{"-50", "20", "300", "220"}, "50_20_-300_220"},
+             Case{{"--", "50", "20", "-300", "220"}, "50_20_-300_220"},
+             Case{{"50", "20", "300", "-.5"}, "50_20_300_0"},
+             Case{{"50", "", "300", "220"}, "50_0_300_220"},
+         }) {
+        std::string trace = "tesmora-tables";
+        for (const std::string& a : c.arguments) trace += " '" + a + "'";
+        SCOPED_TRACE(trace);
+        const ProcessResult r = Run(c.arguments);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        ExpectGolden(dir_.path(), c.golden);
+    }
+}
+
+TEST_F(TesmoraTables, DirectoryOption) {
+    const fs::path out = dir_ / "out dir";
+    fs::create_directory(out);
+    for (const char* option : {"-C", "--directory"}) {
+        SCOPED_TRACE(option);
+        fs::remove(out / HexName);
+        fs::remove(out / DecName);
+        const ProcessResult r = Run({option, out.string(), "50", "11", "300", "220"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        ExpectGolden(out, "50_11_300_220");
+        EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"out dir"});
+    }
+    // A relative directory is taken from the current one.
+    const ProcessResult r = Run({"-C", "out dir", "50", "3", "300", "220"});
+    EXPECT_EQ(r.exitCode, 0);
+    ExpectGolden(out, "50_3_300_220");
+}
+
+TEST_F(TesmoraTables, WrongCountsOrOptionsWriteNothing) {
+    WriteFile(dir_ / HexName, "old hex");
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"50"},
+             {"50", "200", "300"},
+             {"50", "200", "300", "220", "1"},
+             {"-x"},
+             {"--frobnicate", "50", "200", "300", "220"},
+             {"-C"},
+         }) {
+        SCOPED_TRACE(arguments.empty() ? "" : arguments.front());
+        ExpectUsageError(Run(arguments));
+        EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{HexName});
+        EXPECT_EQ(ReadFile(dir_ / HexName), "old hex");
+    }
+}
+
+TEST_F(TesmoraTables, HelpAndVersion) {
+    for (const char* option : {"-h", "--help"}) {
+        SCOPED_TRACE(option);
+        const ProcessResult r = Run({option});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.rfind("Usage: tesmora-tables", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    const ProcessResult r = Run({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "tesmora-tables " TESMORA_EXPECTED_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+}
+
+TEST_F(TesmoraTables, OutputThatCannotBeWrittenIsAFailure) {
+    // A help text that was lost must not be reported as success.
+    const ProcessResult r = tesmora::testing::RunProcess(
+        "/bin/sh", {"-c", "exec \"$0\" --help >/dev/full", Program.string()}, dir_.path());
+    EXPECT_NE(r.exitCode, 0);
+}
+
+std::string ErrorLine(RunError::Kind kind, const std::string& fileName = {},
+                      const std::string& reason = {}) {
+    return "tesmora-tables: " + DescribeRunError(kind, fileName, reason) + "\n";
+}
+
+TEST_F(TesmoraTables, RunErrorsExitWithOneAndOneLine) {
+    {
+        SCOPED_TRACE("overflow");
+        WriteFile(dir_ / HexName, "old hex");
+        const ProcessResult r = Run({"50", "32768", "300", "220"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, ErrorLine(RunError::Kind::Overflow));
+        EXPECT_EQ(ReadFile(dir_ / HexName), "old hex");
+        EXPECT_FALSE(fs::exists(dir_ / DecName));
+    }
+    {
+        SCOPED_TRACE("division by zero");
+        const ProcessResult r = Run({"0", "200", "300", "220"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, ErrorLine(RunError::Kind::ArithmeticFault));
+        EXPECT_EQ(ReadFile(dir_ / HexName), "SPWMTABLE[]={\r\n");
+        EXPECT_EQ(ReadFile(dir_ / DecName), "SPWMTABLE[]={\r\n");
+    }
+    {
+        SCOPED_TRACE("missing directory");
+        const fs::path missing = dir_ / "missing";
+        const ProcessResult r = Run({"-C", missing.string()});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, ErrorLine(RunError::Kind::FileError, (missing / HexName).string(),
+                                   "No such file or directory"));
+    }
+}
+
+TEST_F(TesmoraTables, FullDisk) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path out = dir_ / "out";
+    fs::create_directory(out);
+    fs::create_symlink("/dev/full", out / DecName);
+    const ProcessResult r = Run({"-C", out.string(), "50", "3", "300", "220"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, ErrorLine(RunError::Kind::FileError, (out / DecName).string(),
+                               "No space left on device"));
+    EXPECT_EQ(ReadFile(out / HexName), Golden("50_3_300_220", "hex"));
+}
+
+TEST_F(TesmoraTables, UnwritableDirectory) {
+    // As root this runs as an unprivileged user, from a copy of the program
+    // that such a user can reach.
+    const fs::path bin = dir_ / "bin";
+    fs::create_directory(bin);
+    fs::copy_file(Program, bin / "tesmora-tables");
+    fs::permissions(bin / "tesmora-tables", fs::perms(0755));
+    const fs::path out = dir_ / "out";
+    fs::create_directory(out);
+    tesmora::testing::GiveToUnprivileged(out);
+    fs::permissions(out, fs::perms(0555));
+
+    const ProcessResult r = tesmora::testing::RunProcess(
+        bin / "tesmora-tables", {"-C", out.string()}, dir_.path(), /*unprivileged=*/true);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, ErrorLine(RunError::Kind::FileError, (out / HexName).string(),
+                               "Permission denied"));
+    fs::permissions(out, fs::perms(0755));
+    EXPECT_TRUE(ListDirectory(out).empty());
+}
+
+}  // namespace
