@@ -73,7 +73,8 @@ std::vector<std::string_view> HexadecimalRow(std::string_view row) {
         if (row.substr(p, 2) != "0x") Fail("hexadecimal item without 0x");
         p += 2;
         const std::size_t start = p;
-        while (p < row.size() && ((row[p] >= '0' && row[p] <= '9') || (row[p] >= 'A' && row[p] <= 'F'))) {
+        while (p < row.size() &&
+               ((row[p] >= '0' && row[p] <= '9') || (row[p] >= 'A' && row[p] <= 'F'))) {
             ++p;
         }
         items.push_back(row.substr(start, p - start));
@@ -92,7 +93,8 @@ std::vector<std::string_view> HexadecimalRow(std::string_view row) {
 // pattern in upper case, padded with zeros to two digits (n >= 39) or three.
 std::string ExpectedHexadecimal(std::int16_t width, std::size_t n) {
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(static_cast<std::uint16_t>(width)));
+    std::snprintf(digits, sizeof digits, "%X",
+                  static_cast<unsigned>(static_cast<std::uint16_t>(width)));
     std::string text = digits;
     const std::size_t padded = n >= 39 ? 2 : 3;
     if (width < 0) return (n >= 39 ? "0" : "00") + text;
@@ -132,7 +134,8 @@ std::vector<std::int16_t> DecimalRow(std::string_view row) {
 }
 
 void CheckFiles(const fs::path& directory) {
-    const std::string hexadecimal = ReadFile(directory / tesmora::TableFiles::HexadecimalFileName());
+    const std::string hexadecimal =
+        ReadFile(directory / tesmora::TableFiles::HexadecimalFileName());
     const std::string decimal = ReadFile(directory / tesmora::TableFiles::DecimalFileName());
     const auto hexLines = Lines(hexadecimal);
     const auto decLines = Lines(decimal);

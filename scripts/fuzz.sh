@@ -15,15 +15,16 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found (scripts/install-deps.sh test installs it)" >&2
   exit 1
 fi
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DTESMORA_WERROR="$werror" -DTESMORA_WINDOW=OFF -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=OFF \
-  -DTESMORA_FUZZ=ON \
-  >"$log" 2>&1 &&
-  cmake --build "$dir" --target leading_number_fuzzer generate_tables_fuzzer >>"$log" 2>&1 || {
+if ! {
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTESMORA_WERROR="$werror" -DTESMORA_WINDOW=OFF -DTESMORA_TESTS=OFF \
+    -DTESMORA_BENCHMARKS=OFF -DTESMORA_FUZZ=ON >"$log" 2>&1 &&
+    cmake --build "$dir" --target leading_number_fuzzer generate_tables_fuzzer >>"$log" 2>&1
+}; then
   echo "fuzz: build failed; log follows ($log)" >&2
   cat "$log" >&2
   exit 1
-}
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tesmora-fuzz-corpus.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -31,6 +32,7 @@ mkdir -p "$dir/artifacts"
 
 for target in leading_number generate_tables; do
   mkdir -p "$work/$target"
+  rm -f "$dir/artifacts/$target-"*
   runlog="$dir/$target.log"
   # New inputs go into the working corpus (the first directory); the
   # committed seeds are only read.
@@ -42,7 +44,9 @@ for target in leading_number generate_tables; do
     echo "fuzz $target: ${runs:-?} runs in ${seconds} s, no crash"
   else
     echo "fuzz $target: FAILED; report follows ($runlog)" >&2
-    grep -v '^#[0-9]*[[:space:]]*\(NEW\|REDUCE\|pulse\|INITED\|READ\)' "$runlog" | tail -n 60 >&2
+    # From the target's own message or the sanitizer's report on.
+    awk '/^(LeadingNumber|table files|unexpected)|ERROR:|runtime error/ { on = 1 } on' "$runlog" |
+      head -n 80 >&2
     echo "crashing inputs (rerun one with $dir/fuzz/${target}_fuzzer FILE):" >&2
     ls "$dir/artifacts/$target-"* >&2 2>/dev/null || true
     exit 1

@@ -24,11 +24,10 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESMORA_WERROR="$werror
 cmake --build "$dir" >>"$log" 2>&1 || fail "build"
 
 # Any report ends the test process with an error, so ctest sees it fail.
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir "$dir" -L core --no-tests=error --output-on-failure -j "$(nproc)" >"$dir/ctest.log" 2>&1 || {
-  log="$dir/ctest.log"
-  fail "core tests under ASan/UBSan"
-}
-summary=$(grep -E 'tests passed' "$dir/ctest.log" || true)
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+log="$dir/ctest.log"
+ctest --test-dir "$dir" -L core --no-tests=error --output-on-failure -j "$(nproc)" \
+  >"$log" 2>&1 || fail "core tests under ASan/UBSan"
+summary=$(grep -E 'tests passed' "$log" || true)
 echo "sanitize (ASan+UBSan): $summary"

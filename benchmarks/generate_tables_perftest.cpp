@@ -1,0 +1,258 @@
+// GenerateTables against the least any writer of the same two files must do:
+// one open, one write and one close per file. Also the peak heap use of one
+// run, which must not grow with the number of pulses.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generate_tables.h"
+#include "pulse_width.h"
+#include "table_files.h"
+
+namespace fs = std::filesystem;
+
+// Live and peak heap bytes, counted by the replaced global operator new and
+// delete below. Each block carries its size in a header in front of it.
+namespace {
+
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+constexpr std::size_t HeaderSize = alignof(std::max_align_t);
+
+void* Allocate(std::size_t size) {
+    void* block = std::malloc(size + HeaderSize);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    liveBytes += size;
+    peakBytes = std::max(peakBytes, liveBytes);
+    return static_cast<char*>(block) + HeaderSize;
+}
+
+void Release(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    void* block = static_cast<char*>(pointer) - HeaderSize;
+    liveBytes -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* pointer) noexcept { Release(pointer); }
+void operator delete[](void* pointer) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
+
+namespace {
+
+const fs::path& Root() {
+    static const fs::path root = [] {
+        std::string name = (fs::temp_directory_path() / "tesmora-bench-XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        fs::create_directory(fs::path(name) / "generate");
+        fs::create_directory(fs::path(name) / "baseline");
+        return fs::path(name);
+    }();
+    return root;
+}
+
+void Generate(std::int64_t n) {
+    tesmora::GenerateTables("50", std::to_string(n), "300", "220", Root() / "generate");
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Heap bytes allocated at the worst moment of one run, above what was live
+// before it.
+std::size_t PeakHeapOfOneRun(std::int64_t n) {
+    const std::size_t before = liveBytes;
+    peakBytes = liveBytes;
+    Generate(n);
+    return peakBytes - before;
+}
+
+void BM_GenerateTables(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const std::size_t peak = PeakHeapOfOneRun(n);
+    for (auto _ : state) {
+        Generate(n);
+    }
+    state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+    const fs::path directory = Root() / "generate";
+    const auto bytes = fs::file_size(directory / tesmora::TableFiles::HexadecimalFileName()) +
+                       fs::file_size(directory / tesmora::TableFiles::DecimalFileName());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// The widths alone, computed and dropped: the part of a run that no way of
+// writing the files can save.
+void BM_PulseWidthsOnly(benchmark::State& state) {
+    const auto n = static_cast<std::int16_t>(state.range(0));
+    for (auto _ : state) {
+        for (std::int16_t i = 1;; ++i) {
+            benchmark::DoNotOptimize(tesmora::PulseWidth(i, n, 50, 300, 220));
+            if (i == n) break;
+        }
+    }
+}
+
+struct TableBytes {
+    fs::path path;
+    std::string bytes;
+};
+
+// The bytes GenerateTables writes for n, read back once from its own files.
+const std::vector<TableBytes>& FilesFor(std::int64_t n) {
+    static std::map<std::int64_t, std::vector<TableBytes>> cache;
+    auto found = cache.find(n);
+    if (found != cache.end()) return found->second;
+    Generate(n);
+    std::vector<TableBytes> files;
+    for (const fs::path& name :
+         {tesmora::TableFiles::HexadecimalFileName(), tesmora::TableFiles::DecimalFileName()}) {
+        files.push_back({Root() / "baseline" / name, ReadFile(Root() / "generate" / name)});
+    }
+    return cache.emplace(n, std::move(files)).first->second;
+}
+
+bool WriteWhole(const TableBytes& file) {
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < file.bytes.size()) {
+        const ssize_t written = ::write(fd, file.bytes.data() + done, file.bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return ::close(fd) == 0;
+}
+
+void BM_OneWritePerFile(benchmark::State& state) {
+    const std::vector<TableBytes>& files = FilesFor(state.range(0));
+    for (auto _ : state) {
+        for (const TableBytes& file : files) {
+            if (!WriteWhole(file)) {
+                state.SkipWithError(std::strerror(errno));
+                return;
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(files[0].bytes.size() +
+                                                                           files[1].bytes.size()));
+}
+
+BENCHMARK(BM_GenerateTables)
+    ->Arg(10)
+    ->Arg(200)
+    ->Arg(32767)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_OneWritePerFile)
+    ->Arg(10)
+    ->Arg(200)
+    ->Arg(32767)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_PulseWidthsOnly)
+    ->Arg(10)
+    ->Arg(200)
+    ->Arg(32767)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Prints the usual table and remembers each benchmark's median (or its only
+// run, without repetitions) for the summary at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal, as the library's own reporter does.
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    struct Figures {
+        double microseconds = 0;
+        double peakHeap = 0;
+        bool median = false;
+    };
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool isMedian =
+                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
+            Figures& figures = results_[run.run_name.function_name][run.run_name.args];
+            if (figures.median && !isMedian) continue;
+            figures.microseconds = run.GetAdjustedRealTime();
+            const auto peak = run.counters.find("peak_heap_bytes");
+            if (peak != run.counters.end()) figures.peakHeap = peak->second.value;
+            figures.median = isMedian;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintSummary() const {
+        const auto generate = results_.find("BM_GenerateTables");
+        const auto baseline = results_.find("BM_OneWritePerFile");
+        const auto widths = results_.find("BM_PulseWidthsOnly");
+        if (generate == results_.end() || baseline == results_.end()) return;
+        std::printf("\nReal time per run in microseconds (%s):\n",
+                    generate->second.begin()->second.median ? "medians" : "single runs");
+        std::printf("%-7s %15s %13s %7s %13s %16s\n", "N", "GenerateTables", "one write", "ratio",
+                    "widths only", "peak heap bytes");
+        for (const auto& [args, figures] : generate->second) {
+            const auto other = baseline->second.find(args);
+            if (other == baseline->second.end()) continue;
+            double widthsOnly = 0;
+            if (widths != results_.end()) {
+                const auto found = widths->second.find(args);
+                if (found != widths->second.end()) widthsOnly = found->second.microseconds;
+            }
+            std::printf("%-7s %15.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
+                        figures.microseconds, other->second.microseconds,
+                        figures.microseconds / other->second.microseconds, widthsOnly,
+                        figures.peakHeap);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, Figures>> results_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(Root(), ignored);
+    return 0;
+}
