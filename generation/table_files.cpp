@@ -27,33 +27,51 @@ constexpr std::string_view Rule = "//-------------------------------------------
 // Tables of 39 pulses or more have small widths, so they get less padding.
 constexpr std::int16_t WideTableThreshold = 39;
 
+// Room for the longest item with its separator, "0x00FFFF ,\t" or "-32768 ,\t".
+constexpr std::size_t ItemRoom = 16;
+
+// The formatters write into the caller's buffer: they run twice per pulse,
+// and building a string each time doubled the cost of writing the files.
+char* PutHexadecimal(char* out, std::int16_t width, std::int16_t n) {
+    *out++ = '0';
+    *out++ = 'x';
+    if (width < 16) {
+        *out++ = '0';
+        if (n < WideTableThreshold) *out++ = '0';
+    } else if (width < 256 && n < WideTableThreshold) {
+        *out++ = '0';
+    }
+    constexpr char Digits[] = "0123456789ABCDEF";
+    const auto bits = static_cast<std::uint16_t>(width);
+    int shift = 12;
+    while (shift > 0 && (bits >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) *out++ = Digits[(bits >> shift) & 0xF];
+    return out;
+}
+
+char* PutDecimal(char* out, std::int16_t width) {
+    *out++ = width < 0 ? '-' : ' ';
+    const int magnitude = width < 0 ? -static_cast<int>(width) : width;
+    out = std::to_chars(out, out + 8, magnitude).ptr;
+    *out++ = ' ';
+    return out;
+}
+
+char* Put(char* out, std::string_view text) {
+    for (char c : text) *out++ = c;
+    return out;
+}
+
 }  // namespace
 
 std::string HexadecimalItem(std::int16_t width, std::int16_t n) {
-    std::string text = "0x";
-    if (width < 16) {
-        text += n >= WideTableThreshold ? "0" : "00";
-    } else if (width < 256) {
-        if (n < WideTableThreshold) text += "0";
-    }
-    char digits[8];
-    const auto bits = static_cast<std::uint16_t>(width);
-    auto result = std::to_chars(digits, digits + sizeof digits, bits, 16);
-    for (char* p = digits; p != result.ptr; ++p) {
-        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-    }
-    text.append(digits, result.ptr);
-    return text;
+    char text[ItemRoom];
+    return std::string(text, PutHexadecimal(text, width, n));
 }
 
 std::string DecimalItem(std::int16_t width) {
-    std::string text(1, width < 0 ? '-' : ' ');
-    char digits[8];
-    const int magnitude = width < 0 ? -static_cast<int>(width) : width;
-    auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
-    text.append(digits, result.ptr);
-    text += ' ';
-    return text;
+    char text[ItemRoom];
+    return std::string(text, PutDecimal(text, width));
 }
 
 TableFiles::TableFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
@@ -83,10 +101,14 @@ void TableFiles::StartItem() {
 }
 
 void TableFiles::Append(std::int16_t width, bool isLast) {
-    hexadecimal_.Write(HexadecimalItem(width, n_));
-    decimal_.Write(DecimalItem(width));
-    hexadecimal_.Write(isLast ? "\t" : " ,\t");
-    decimal_.Write(isLast ? "\t" : ",\t");
+    // Item and separator go to each file in one write.
+    char hexadecimal[ItemRoom];
+    char* hexadecimalEnd = Put(PutHexadecimal(hexadecimal, width, n_), isLast ? "\t" : " ,\t");
+    char decimal[ItemRoom];
+    char* decimalEnd = Put(PutDecimal(decimal, width), isLast ? "\t" : ",\t");
+    hexadecimal_.Write(
+        std::string_view(hexadecimal, static_cast<std::size_t>(hexadecimalEnd - hexadecimal)));
+    decimal_.Write(std::string_view(decimal, static_cast<std::size_t>(decimalEnd - decimal)));
     ++count_;
 }
 
