@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"1e-99999999999999999999", 0}, NumberCase{"0e999999", 0},
         NumberCase{"32767.5", 32767.5}));
 
-TEST(LeadingNumber, TextsOfAMillionCharacters) {
+TEST(LeadingNumber, TextsOfMillionsOfCharacters) {
     const std::string zeros(1'000'000, '0');
     EXPECT_EQ(LeadingNumber("1" + zeros), Inf);
     EXPECT_EQ(LeadingNumber("-1" + zeros + "V"), -Inf);
@@ -71,6 +71,10 @@ TEST(LeadingNumber, TextsOfAMillionCharacters) {
     EXPECT_EQ(LeadingNumber(std::string(1'000'000, ' ') + "7"), 7);
     EXPECT_EQ(LeadingNumber(std::string(1'000'000, 'x')), 0);
     EXPECT_EQ(LeadingNumber("5e" + std::string(1'000'000, '9')), Inf);
+    // More digits than a large exponent cancels: still far out of range.
+    const std::string more(20'000'000, '0');
+    EXPECT_EQ(LeadingNumber("1" + more + "e-99999999"), 0);
+    EXPECT_EQ(LeadingNumber("0." + more + "1e99999999"), Inf);
 }
 
 // The view is all there is: the characters after it belong to someone else.

@@ -102,6 +102,11 @@ TEST(PulseWidth, TooWideIsAnOverflow) {
     ExpectError(RunError::Kind::Overflow, 3, 10, 1, 1, 1);
 }
 
+TEST(PulseWidth, UsesPiToEightDigits) {
+    // 11218.50014 with this pi; the full-precision value gives 11218.49907.
+    EXPECT_EQ(PulseWidth(172, 200, 10, 3, 311), 11219);
+}
+
 TEST(PulseWidth, LargestPulseCount) {
     // Spot values worked out separately from the formula.
     EXPECT_EQ(PulseWidth(1, 32767, 1, 1, 220), 0);

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"10", "39", "300", "220", "10_39_300_220"},
         GoldenCase{"50", "20", "300", "0", "50_20_300_0"},
         GoldenCase{"50", "200", "300", "-220", "50_200_300_-220"},
+        GoldenCase{"10", "200", "3", "311", "10_200_3_311"},
         GoldenCase{"50", "20", "-300", "220", "50_20_-300_220"},
         // A negative frequency negates the widths just as a negative Udc does.
         GoldenCase{"-50", "20", "300", "220", "50_20_-300_220"},

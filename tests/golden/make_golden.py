@@ -33,6 +33,7 @@ CASES = [
     (10, 39, 300, 220),    # short padding with widths of 256 or more
     (50, 20, 300, 0),      # all zero
     (50, 200, 300, 220),   # the defaults
+    (10, 200, 3, 311),     # one width that the full-precision pi would change
     (50, 200, 300, -220),  # negative widths, short padding
     (50, 20, -300, 220),   # negative widths, wide padding
 ]
@@ -44,21 +45,24 @@ def check_int16(value):
     return value
 
 
-def width(i, n, f, udc, usin):
-    """Pulse width in microseconds, in binary64 with each step rounded."""
-    a1 = (float(i - 1) / float(n)) * PI
-    a2 = (float(i) / float(n)) * PI
+def raw_width(i, n, f, udc, usin, pi=PI):
+    """Pulse width in microseconds before rounding, in binary64 step by step."""
+    a1 = (float(i - 1) / float(n)) * pi
+    a2 = (float(i) / float(n)) * pi
     c1 = math.cos(a1)
     c2 = math.cos(a2)
-    k = (((float(usin) / float(udc)) / 2.0) / PI) / float(f)
+    k = (((float(usin) / float(udc)) / 2.0) / pi) / float(f)
     w = k * (c1 - c2)
-    r = w * 1000000.0
+    return w * 1000000.0
+
+
+def width(i, n, f, udc, usin, pi=PI):
     # Python's round() on a float goes to the even neighbour on an exact half.
-    return check_int16(round(r))
+    return check_int16(round(raw_width(i, n, f, udc, usin, pi)))
 
 
-def widths(n, f, udc, usin):
-    return [width(i, n, f, udc, usin) for i in range(1, n + 1)]
+def widths(n, f, udc, usin, pi=PI):
+    return [width(i, n, f, udc, usin, pi) for i in range(1, n + 1)]
 
 
 def hex_item(w, n):
@@ -140,6 +144,13 @@ def self_check():
         ws = widths(n, 50, 300, 220)
         assert min(ws) < 16 and 16 <= max(ws) < 256, (n, min(ws), max(ws))
     assert min(widths(39, 10, 300, 220)) >= 16 and max(widths(39, 10, 300, 220)) >= 256
+    assert widths(200, 10, 3, 311) != widths(200, 10, 3, 311, pi=math.pi)
+    # No width in a golden file may hang on the last bits of a cosine: each
+    # raw value stays well away from a half, so any accurate cos agrees.
+    for f, n, udc, usin in CASES:
+        for i in range(1, n + 1):
+            r = raw_width(i, n, f, udc, usin)
+            assert abs(abs(r - math.floor(r)) - 0.5) > 1e-6, (f, n, udc, usin, i, r)
 
 
 def main():
