@@ -63,8 +63,11 @@ double LeadingNumber(std::string_view text) {
         if (exponentEnd > p) {  // "1e" or "1e+" keeps just the 1
             long long exponent = 0;
             for (std::size_t q = p; q < exponentEnd; ++q) {
-                // Saturate: past a million the answer is the same.
-                if (exponent < 1'000'000) exponent = exponent * 10 + (text[q] - '0');
+                // Saturate far beyond any text's digit count, so the digits
+                // can never outweigh it; 1e18 still fits in a long long.
+                if (exponent < 100'000'000'000'000'000) {
+                    exponent = exponent * 10 + (text[q] - '0');
+                }
             }
             magnitude += negativeExponent ? -exponent : exponent;
             end = exponentEnd;
