@@ -133,6 +133,13 @@ case "$reason" in
 esac
 [ -z "$(ls -A "$runs/missing-directory")" ] || fail "missing-directory: wrote into the current directory"
 
+# A usage error repeats the wide argument intact and writes nothing.
+run_case unknown-option 2 --选项
+check_stderr unknown-option "unknown option --选项"
+[ -z "$(ls -A "$runs/unknown-option")" ] || fail "unknown-option: wrote files"
+run_case version 0 --version
+grep -q '^tesmora-tables [0-9]' "$runs/version.out" || fail "version: $(cat "$runs/version.out")"
+
 # On a console the message goes out as UTF-16 and has to arrive readable.
 mkdir -p "$runs/console"
 status=0
