@@ -47,6 +47,12 @@ cmake -S "$root" -B "$build" -G Ninja $toolchain -DTESMORA_WERROR=ON -DTESMORA_W
 cmake --build "$build"
 built=$(date +%s)
 
+# Statically linked: the program needs no MinGW runtime DLL on a bare Windows.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/bin/tesmora-tables.exe" | sed -n 's/.*DLL Name: //p')
+if echo "$imports" | grep -qi '^lib'; then
+  fail "tesmora-tables.exe needs MinGW DLLs: $(echo $imports)"
+fi
+
 # The core's unit tests, each run through Wine (the toolchain's emulator).
 ctest --test-dir "$build" -L core --output-on-failure -j "$(nproc)"
 
