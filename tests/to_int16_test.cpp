@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 
 #include "run_error.h"
@@ -16,6 +17,10 @@ struct RoundCase {
     double x;
     std::int16_t expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << std::setprecision(17) << c.x << " -> " << c.expected;
+}
 
 class ToInt16Rounds : public ::testing::TestWithParam<RoundCase> {};
 
