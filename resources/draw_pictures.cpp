@@ -254,43 +254,36 @@ QImage DrawButtonPicture() {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // The swirl: a thick spiral that thins as it curls in, in the upper half
-    // so the caption below it stays readable.
-    const QPointF centre(36.0, 20.0);
-    QPainterPath swirl;
-    const int steps = 220;
+    // The swirl: a thick spiral that thins as it curls in. It sits in the
+    // upper half, so a caption along the bottom of a button stays readable.
+    const QColor ink(35, 30, 45);
+    const QPointF centre(36.0, 18.0);
+    const int steps = 240;
+    std::vector<QPointF> spiral;
     for (int k = 0; k <= steps; ++k) {
         const double t = double(k) / steps;
-        const double angle = t * 2.6 * 2 * M_PI;
-        const double r = 16.0 * (1.0 - t) + 1.0;
-        const QPointF at = centre + QPointF(r * std::cos(angle) * 1.35, r * std::sin(angle) * 0.85);
-        if (k == 0) swirl.moveTo(at); else swirl.lineTo(at);
+        const double angle = M_PI + t * 2.75 * 2 * M_PI;
+        const double r = 12.5 * (1.0 - t) + 0.8;
+        spiral.push_back(centre + QPointF(r * std::cos(angle) * 1.6, r * std::sin(angle) * 0.78));
     }
-    for (int k = 0; k < 6; ++k) {  // draw it in tapering passes
-        const double t0 = k / 6.0;
+    const int passes = 8;  // drawn in tapering passes
+    for (int k = 0; k < passes; ++k) {
         QPainterPath part;
-        const int from = int(t0 * steps), to = int((k + 1) / 6.0 * steps);
-        part.moveTo(swirl.elementAt(from));
-        for (int e = from + 1; e <= to; ++e) part.lineTo(swirl.elementAt(e));
-        p.setPen(QPen(QColor(35, 30, 45), 3.6 - 0.5 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const int from = k * steps / passes, to = (k + 1) * steps / passes;
+        part.moveTo(spiral[std::size_t(from)]);
+        for (int e = from + 1; e <= to; ++e) part.lineTo(spiral[std::size_t(e)]);
+        p.setPen(QPen(ink, 3.8 - 0.38 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(part);
     }
-    // A flourish under the spiral, curling out to both sides.
-    QPainterPath flourish;
-    flourish.moveTo(8.0, 36.0);
-    flourish.cubicTo(14.0, 30.0, 24.0, 33.0, 36.0, 36.0);
-    flourish.cubicTo(48.0, 39.0, 58.0, 42.0, 64.0, 36.0);
-    p.setPen(QPen(QColor(35, 30, 45), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(flourish);
-    p.setBrush(QColor(35, 30, 45));
+    // A round end on the outer turn, like a pen stroke's start.
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(8.0, 36.0), 1.6, 1.6);
-    p.drawEllipse(QPointF(64.0, 36.0), 1.6, 1.6);
+    p.setBrush(ink);
+    p.drawEllipse(spiral.front(), 2.6, 2.6);
 
-    // Small dark-red stars.
+    // Small dark-red stars around it.
     p.setBrush(QColor(139, 0, 0));
-    const QPointF stars[] = {{8, 22}, {64, 22}, {14, 11}, {58, 11}, {20, 47}, {52, 47}, {36, 51}};
+    const QPointF stars[] = {{11, 13}, {61, 13}, {6, 27}, {66, 27},
+                             {22, 50}, {50, 50}, {36, 53}};
     for (const QPointF& s : stars) p.drawPolygon(Star(s, 3.2, 1.3));
     p.end();
 
