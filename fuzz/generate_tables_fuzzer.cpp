@@ -11,7 +11,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "generate_tables.h"
@@ -22,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One directory for the whole fuzzing session, removed when the process exits.
+// One directory for the whole fuzzing session. libFuzzer ends without running
+// exit handlers, so it is not removed here: scripts/fuzz.sh points TMPDIR into
+// its own working directory and removes that.
 const fs::path& OutputDirectory() {
     static const fs::path directory = [] {
         std::string name = (fs::temp_directory_path() / "tesmora-fuzz-XXXXXX").string();
@@ -30,10 +31,6 @@ const fs::path& OutputDirectory() {
             std::perror("mkdtemp");
             std::abort();
         }
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(OutputDirectory(), ignored);
-        });
         return fs::path(name);
     }();
     return directory;

@@ -28,7 +28,8 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tesmora-fuzz-corpus.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$dir/artifacts"
+trap 'exit 1' HUP INT TERM
+mkdir -p "$dir/artifacts" "$work/tmp"
 
 for target in leading_number generate_tables; do
   mkdir -p "$work/$target"
@@ -36,7 +37,8 @@ for target in leading_number generate_tables; do
   runlog="$dir/$target.log"
   # New inputs go into the working corpus (the first directory); the
   # committed seeds are only read.
-  if ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  # TMPDIR: the generation target's output directory goes in there too.
+  if TMPDIR="$work/tmp" ASAN_OPTIONS="halt_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$dir/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$dir/artifacts/$target-" -print_final_stats=1 \
       "$work/$target" "fuzz/corpus/$target" >"$runlog" 2>&1; then
