@@ -19,8 +19,6 @@
 namespace tesmora {
 namespace {
 
-constexpr std::size_t BufferSize = 64 * 1024;
-
 std::string ToUtf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -56,6 +54,8 @@ std::string SystemReason(int code) { return std::generic_category().message(code
 
 }  // namespace
 
+OutputFile::OutputFile() : buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
+
 OutputFile::~OutputFile() {
     try {
         Flush();
@@ -66,7 +66,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Fail(std::string reason) {
-    buffer_.clear();  // what could not be written is gone; never retry it
+    used_ = 0;  // what could not be written is gone; never retry it
     throw RunError::FileError(name_, std::move(reason));
 }
 
@@ -74,7 +74,6 @@ void OutputFile::Fail(std::string reason) {
 
 void OutputFile::Create(const std::filesystem::path& path) {
     name_ = ToUtf8(path);
-    buffer_.reserve(BufferSize);
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail(SystemReason(GetLastError()));
@@ -82,18 +81,21 @@ void OutputFile::Create(const std::filesystem::path& path) {
 }
 
 void OutputFile::Flush() {
-    if (handle_ == nullptr) return;
+    if (handle_ == nullptr) {
+        used_ = 0;
+        return;
+    }
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer_.size() - done, 1u << 30));
+    while (done < used_) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(used_ - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(static_cast<HANDLE>(handle_), buffer_.data() + done, chunk, &written,
+        if (!WriteFile(static_cast<HANDLE>(handle_), buffer_.get() + done, chunk, &written,
                        nullptr)) {
             Fail(SystemReason(GetLastError()));
         }
         done += written;
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 void OutputFile::CloseHandle() noexcept {
@@ -120,7 +122,6 @@ void OutputFile::Close() {
 
 void OutputFile::Create(const std::filesystem::path& path) {
     name_ = ToUtf8(path);
-    buffer_.reserve(BufferSize);
     int fd;
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -130,17 +131,20 @@ void OutputFile::Create(const std::filesystem::path& path) {
 }
 
 void OutputFile::Flush() {
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+        used_ = 0;
+        return;
+    }
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < used_) {
+        ssize_t written = ::write(fd_, buffer_.get() + done, used_ - done);
         if (written < 0) {
             if (errno == EINTR) continue;
             Fail(SystemReason(errno));
         }
         done += static_cast<std::size_t>(written);
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 void OutputFile::CloseHandle() noexcept {
@@ -166,16 +170,14 @@ void OutputFile::Close() {
 
 #endif
 
-void OutputFile::Write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > BufferSize) {
-        Flush();
-        if (bytes.size() > BufferSize) {
-            buffer_.assign(bytes);
-            Flush();
-            return;
-        }
+void OutputFile::WriteThrough(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == BufferSize) Flush();
+        const std::size_t chunk = std::min(bytes.size(), BufferSize - used_);
+        std::memcpy(buffer_.get() + used_, bytes.data(), chunk);
+        used_ += chunk;
+        bytes.remove_prefix(chunk);
     }
-    buffer_.append(bytes);
 }
 
 }  // namespace tesmora

@@ -12,6 +12,19 @@ namespace {
 // value, and changing it would move some widths by one.
 constexpr double Pi = 3.1415926;
 
+// Pulse i ends at the angle where pulse i + 1 starts, computed by the same
+// expression, so a run would take every cosine twice. One remembered value
+// halves that; the result is bit for bit what std::cos gives.
+double Cosine(double angle) {
+    thread_local double lastAngle = -1.0;  // any pair that agrees will do
+    thread_local double lastCosine = std::cos(-1.0);
+    if (angle != lastAngle) {
+        lastAngle = angle;
+        lastCosine = std::cos(angle);
+    }
+    return lastCosine;
+}
+
 }  // namespace
 
 std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int16_t udc,
@@ -21,8 +34,8 @@ std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int
     // The order of the operations is part of the result: each step rounds.
     const double a1 = (static_cast<double>(i - 1) / n) * Pi;
     const double a2 = (static_cast<double>(i) / n) * Pi;
-    const double c1 = std::cos(a1);
-    const double c2 = std::cos(a2);
+    const double c1 = Cosine(a1);
+    const double c2 = Cosine(a2);
     const double k = (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f;
     const double w = k * (c1 - c2);  // seconds
     const double r = w * 1000000.0;  // microseconds

@@ -101,14 +101,11 @@ void TableFiles::StartItem() {
 }
 
 void TableFiles::Append(std::int16_t width, bool isLast) {
-    // Item and separator go to each file in one write.
-    char hexadecimal[ItemRoom];
-    char* hexadecimalEnd = Put(PutHexadecimal(hexadecimal, width, n_), isLast ? "\t" : " ,\t");
-    char decimal[ItemRoom];
-    char* decimalEnd = Put(PutDecimal(decimal, width), isLast ? "\t" : ",\t");
-    hexadecimal_.Write(
-        std::string_view(hexadecimal, static_cast<std::size_t>(hexadecimalEnd - hexadecimal)));
-    decimal_.Write(std::string_view(decimal, static_cast<std::size_t>(decimalEnd - decimal)));
+    // Formatted in place: this runs for every pulse of both files.
+    char* hexadecimal = hexadecimal_.Reserve(ItemRoom);
+    hexadecimal_.Commit(Put(PutHexadecimal(hexadecimal, width, n_), isLast ? "\t" : " ,\t"));
+    char* decimal = decimal_.Reserve(ItemRoom);
+    decimal_.Commit(Put(PutDecimal(decimal, width), isLast ? "\t" : ",\t"));
     ++count_;
 }
 

@@ -1,24 +1,21 @@
 #include "to_int16.h"
 
-#include <cmath>
-
 #include "run_error.h"
 
 namespace tesmora {
 
 std::int16_t ToInt16(double x) {
-    // Done by hand rather than with nearbyint so the result never depends on
-    // the floating-point rounding mode someone else may have set.
-    double floor = std::floor(x);
-    double rest = x - floor;  // exact for every finite double
-    double rounded = floor;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(floor, 2.0) != 0.0)) {
-        rounded = floor + 1.0;
-    }
-    // Written so that NaN and infinities fail the test too.
-    if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-        throw RunError::Overflow();
-    }
+    // Exactly the values that round into range; written so that NaN fails.
+    // -32768.5 is in because its even neighbour is -32768.
+    if (!(x >= -32768.5 && x < 32767.5)) throw RunError::Overflow();
+    // Rounded by hand rather than with nearbyint so the result never depends
+    // on the floating-point rounding mode someone else may have set.
+    int floor = static_cast<int>(x);  // toward zero
+    if (x < floor) --floor;
+    const double rest = x - floor;  // exact: both are close and below 2^16
+    int rounded = floor;
+    if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++rounded;
+    if (rounded > 32767) throw RunError::Overflow();
     return static_cast<std::int16_t>(rounded);
 }
 
