@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tesmora"));
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
+    // Lets Wayland compositors match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tesmora"));
     tesmora::MainForm form;
     form.show();
     return app.exec();
