@@ -32,8 +32,8 @@ public:
             WriteThrough(bytes);
         }
     }
-    // Room for up to `size` bytes (at most 4096) written in place, handed back
-    // with Commit: the items of a table go straight into the buffer.
+    // Room for up to `size` bytes (no more than the buffer holds) written in
+    // place, handed back with Commit: table items go straight into the buffer.
     char* Reserve(std::size_t size) {
         if (size > BufferSize - used_) Flush();
         return buffer_.get() + used_;

@@ -1,5 +1,6 @@
 #include "table_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -30,7 +31,7 @@ constexpr std::int16_t WideTableThreshold = 39;
 // Room for the longest item with its separator, "0x00FFFF ,\t" or "-32768 ,\t".
 constexpr std::size_t ItemRoom = 16;
 
-// The formatters write into the caller's buffer: they run twice per pulse,
+// The formatters write into the file's buffer: they run twice per pulse,
 // and building a string each time doubled the cost of writing the files.
 char* PutHexadecimal(char* out, std::int16_t width, std::int16_t n) {
     *out++ = '0';
@@ -57,22 +58,9 @@ char* PutDecimal(char* out, std::int16_t width) {
     return out;
 }
 
-char* Put(char* out, std::string_view text) {
-    for (char c : text) *out++ = c;
-    return out;
-}
+char* Put(char* out, std::string_view text) { return std::ranges::copy(text, out).out; }
 
 }  // namespace
-
-std::string HexadecimalItem(std::int16_t width, std::int16_t n) {
-    char text[ItemRoom];
-    return std::string(text, PutHexadecimal(text, width, n));
-}
-
-std::string DecimalItem(std::int16_t width) {
-    char text[ItemRoom];
-    return std::string(text, PutDecimal(text, width));
-}
 
 TableFiles::TableFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
 

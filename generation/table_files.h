@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 #include "output_file.h"
 
@@ -36,11 +35,5 @@ private:
     std::int16_t n_ = 0;
     int count_ = 0;
 };
-
-// One item's text without its separator: "0x" with the zero padding n calls
-// for, then upper-case digits (a negative width as its 16-bit two's complement).
-std::string HexadecimalItem(std::int16_t width, std::int16_t n);
-// A blank or a minus sign, the digits of |width|, then a blank.
-std::string DecimalItem(std::int16_t width);
 
 }  // namespace tesmora

@@ -15,7 +15,6 @@ std::int16_t ToInt16(double x) {
     const double rest = x - floor;  // exact: both are close and below 2^16
     int rounded = floor;
     if (rest > 0.5 || (rest == 0.5 && (floor & 1) != 0)) ++rounded;
-    if (rounded > 32767) throw RunError::Overflow();
     return static_cast<std::int16_t>(rounded);
 }
 
