@@ -1,7 +1,5 @@
 #include "generate_tables.h"
 
-#include <cstdint>
-
 #include "leading_number.h"
 #include "pulse_width.h"
 #include "table_files.h"
@@ -9,28 +7,55 @@
 
 namespace tesmora {
 
+TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divisionsText,
+                          std::string_view udcText, std::string_view usinText) {
+    TableInputs in;
+    in.frequency = ToInt16(LeadingNumber(frequencyText));
+    in.pulses = ToInt16(LeadingNumber(divisionsText));
+    in.udc = ToInt16(LeadingNumber(udcText));
+    in.usin = ToInt16(LeadingNumber(usinText));
+    return in;
+}
+
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
                     std::string_view udcText, std::string_view usinText,
-                    const std::filesystem::path& directory) {
+                    const std::filesystem::path& directory, PulseObserver* observer) {
     // All four are converted before any file is touched, so an overflow
     // leaves the files of an earlier run as they were.
-    const std::int16_t f = ToInt16(LeadingNumber(frequencyText));
-    const std::int16_t n = ToInt16(LeadingNumber(divisionsText));
-    const std::int16_t udc = ToInt16(LeadingNumber(udcText));
-    const std::int16_t usin = ToInt16(LeadingNumber(usinText));
+    const TableInputs in = ConvertInputs(frequencyText, divisionsText, udcText, usinText);
+    if (observer) observer->Start(in);
 
     TableFiles files(directory);
-    files.Open(n);
-    if (n >= 1) {
-        // Stops on i == n before incrementing, so n = 32767 never wraps.
+    files.Open(in.pulses);
+    if (in.pulses >= 1) {
+        const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
+        // Stops on i == N before incrementing, so N = 32767 never wraps.
         for (std::int16_t i = 1;; ++i) {
+            // The row starts before the width is computed: a run that fails
+            // at its first pulse leaves the line end after the header.
             files.StartItem();
-            const std::int16_t width = PulseWidth(i, n, f, udc, usin);
-            files.Append(width, i == n);
-            if (i == n) break;
+            const double seconds = widths.Seconds(i);
+            const std::int16_t width = ToInt16(seconds * 1000000.0);
+            if (observer) observer->Pulse(i, seconds, width);
+            files.Append(width, i == in.pulses);
+            if (i == in.pulses) break;
         }
     }
     files.Finish();
+}
+
+void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,
+                   std::string_view udcText, std::string_view usinText,
+                   PulseObserver& observer) {
+    const TableInputs in = ConvertInputs(frequencyText, divisionsText, udcText, usinText);
+    observer.Start(in);
+    if (in.pulses < 1) return;
+    const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
+    for (std::int16_t i = 1;; ++i) {
+        const double seconds = widths.Seconds(i);
+        observer.Pulse(i, seconds, ToInt16(seconds * 1000000.0));
+        if (i == in.pulses) break;
+    }
 }
 
 }  // namespace tesmora

@@ -1,17 +1,51 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 namespace tesmora {
 
-// The whole job: reads the frequency (Hz), the number of pulses in the half
-// period, Udc and Usin (V) from four texts, then writes both table files.
-// The texts are read in that order and each must round to a 16-bit value.
+// The four values of a run, as converted from the texts.
+struct TableInputs {
+    std::int16_t frequency = 0;  // Hz
+    std::int16_t pulses = 0;     // N, the divisions of 0-180 degrees
+    std::int16_t udc = 0;        // V
+    std::int16_t usin = 0;       // V
+};
+
+// Sees every pulse of a run as it is computed, for whatever is made from the
+// table besides the two files. The run keeps no list of widths, and neither
+// need an observer.
+class PulseObserver {
+public:
+    virtual ~PulseObserver() = default;
+    // Once the four values are converted, before the first pulse.
+    virtual void Start(const TableInputs& inputs) = 0;
+    // Pulse i (1 ... N): its width in seconds before rounding, and the
+    // rounded microseconds that the files hold.
+    virtual void Pulse(std::int16_t i, double seconds, std::int16_t width) = 0;
+};
+
+// The frequency (Hz), the number of pulses in the half period, Udc and Usin
+// (V) read from four texts, in that order. Raises an overflow RunError for
+// the first text that does not round to a 16-bit value.
+TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divisionsText,
+                          std::string_view udcText, std::string_view usinText);
+
+// The whole job: converts the four texts, then writes both table files.
 // Raises RunError; on failure the files keep what was written before it.
 // The files go into directory; an empty path means the current directory.
+// An observer, if given, sees the inputs and every pulse.
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
                     std::string_view udcText, std::string_view usinText,
-                    const std::filesystem::path& directory = {});
+                    const std::filesystem::path& directory = {},
+                    PulseObserver* observer = nullptr);
+
+// The same run without the files: every pulse goes to the observer only.
+// Raises the same RunErrors as GenerateTables, file errors apart.
+void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,
+                   std::string_view udcText, std::string_view usinText,
+                   PulseObserver& observer);
 
 }  // namespace tesmora

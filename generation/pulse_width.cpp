@@ -27,19 +27,30 @@ double Cosine(double angle) {
 
 }  // namespace
 
-std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int16_t udc,
-                        std::int16_t usin) {
-    if (n == 0 || udc == 0 || f == 0) throw RunError::ArithmeticFault();
+PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
+    : n_(n),
+      divisionByZero_(n == 0 || udc == 0 || f == 0),
+      // The order of the divisions is part of the result: each step rounds.
+      k_(divisionByZero_ ? 0.0
+                         : (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f) {}
 
-    // The order of the operations is part of the result: each step rounds.
-    const double a1 = (static_cast<double>(i - 1) / n) * Pi;
-    const double a2 = (static_cast<double>(i) / n) * Pi;
+double PulseWidths::Seconds(std::int16_t i) const {
+    if (divisionByZero_) throw RunError::ArithmeticFault();
+    const double a1 = (static_cast<double>(i - 1) / n_) * Pi;
+    const double a2 = (static_cast<double>(i) / n_) * Pi;
     const double c1 = Cosine(a1);
     const double c2 = Cosine(a2);
-    const double k = (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f;
-    const double w = k * (c1 - c2);  // seconds
-    const double r = w * 1000000.0;  // microseconds
+    return k_ * (c1 - c2);
+}
+
+std::int16_t PulseWidths::Microseconds(std::int16_t i) const {
+    const double r = Seconds(i) * 1000000.0;
     return ToInt16(r);
+}
+
+std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int16_t udc,
+                        std::int16_t usin) {
+    return PulseWidths(n, f, udc, usin).Microseconds(i);
 }
 
 }  // namespace tesmora

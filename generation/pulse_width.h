@@ -4,11 +4,29 @@
 
 namespace tesmora {
 
-// Width in microseconds of pulse i (1 <= i <= n) of the n pulses in one half
-// period of a sine of frequency f, by the equal-area rule: a pulse of height
-// udc covers the same area as a sine of amplitude usin over its slot.
-// Raises an arithmetic-fault RunError when udc or f is 0, and an overflow
-// RunError when the width does not fit in 16 bits.
+// The pulse widths of one run: n pulses in one half period of a sine of
+// frequency f, by the equal-area rule (a pulse of height udc covers the same
+// area as a sine of amplitude usin over its slot). The factor that all pulses
+// share is worked out once, by the same chain of divisions as for a single
+// pulse, so every width is bit for bit what PulseWidth gives.
+class PulseWidths {
+public:
+    PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin);
+
+    // Width of pulse i (1 <= i <= n) in seconds, before any rounding.
+    // Raises an arithmetic-fault RunError when udc or f is 0.
+    double Seconds(std::int16_t i) const;
+    // The same width in whole microseconds, as the table files hold it.
+    // Also raises an overflow RunError when it does not fit in 16 bits.
+    std::int16_t Microseconds(std::int16_t i) const;
+
+private:
+    std::int16_t n_;
+    bool divisionByZero_;
+    double k_;
+};
+
+// Width in microseconds of pulse i (1 <= i <= n); see PulseWidths.
 std::int16_t PulseWidth(std::int16_t i, std::int16_t n, std::int16_t f, std::int16_t udc,
                         std::int16_t usin);
 
