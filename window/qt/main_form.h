@@ -29,20 +29,9 @@ private:
 
     QPixmap picture_;  // drawn at the top-left corner
 
-    QLabel* Label4;
-    QLineEdit* Text1;
-    QLabel* Label3_3;
-    QLabel* Label1_0;
-    QLineEdit* Text2;
-    QLabel* Label3_0;
-    QLabel* Label1_1;
-    QLabel* Label2_0;
-    QLineEdit* Text3;
-    QLabel* Label3_2;
-    QLabel* Label2_1;
-    QLineEdit* Text4;
-    QLabel* Label3_1;
-    PictureButton* Command1;
+    // The fields a run reads: frequency, divisions, Udc, Usin.
+    QLineEdit* runFields_[4] = {};
+    PictureButton* Command1 = nullptr;
 };
 
 }  // namespace tesmora
