@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -9,19 +11,28 @@
 
 namespace tesmora {
 
-// A file created anew and written through a buffer, where every failure,
-// the last flush and the close included, raises a file-error RunError with
-// the system's reason. Bytes go out exactly as given: no line-end conversion.
+// A file written anew through a buffer, where every failure, the last flush
+// and the close included, raises a file-error RunError with the system's
+// reason. Bytes go out exactly as given: no line-end conversion.
+//
+// Two runs writing the same file at once would mix their bytes, so the file
+// is opened without truncating it, locked for this writer alone, and only
+// then emptied; the lock is held until the file is closed.
+//
+// The platform halves are output_file-posix.cpp and output_file-win32.cpp.
 class OutputFile {
 public:
+    // How long Create waits for a lock held by another run before it fails.
+    static constexpr std::chrono::seconds LockWait{5};
+
     OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    // A file left open by a failed run keeps what was written before the
-    // failure: the buffer is flushed here, and errors can only be ignored.
+    // Closes the file without writing what is still buffered: after a failed
+    // run only the owner knows whether those bytes may still go out.
     ~OutputFile();
 
-    // Creates or truncates the file.
+    // Opens or creates the file, waits for its lock, then empties it.
     void Create(const std::filesystem::path& path);
     // Inline: a run calls this for every item of both files.
     void Write(std::string_view bytes) {
@@ -39,25 +50,43 @@ public:
         return buffer_.get() + used_;
     }
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    // Writes out what is buffered without raising. False when that fails, and
+    // when a write of this file has failed before: nothing goes out after that.
+    bool TryFlush() noexcept;
+    // True once a write, the lock or the close of this file has failed.
+    bool failed() const noexcept { return failed_; }
     // Flushes and closes; the file is closed afterwards even if that fails.
     void Close();
 
 private:
     static constexpr std::size_t BufferSize = 64 * 1024;
+    // A file descriptor, or a Windows HANDLE; -1 is neither.
+    using Handle = std::intptr_t;
+    static constexpr Handle NoHandle = -1;
 
     void WriteThrough(std::string_view bytes);
     void Flush();
-    void CloseHandle() noexcept;
     [[noreturn]] void Fail(std::string reason);
+
+    // The platform halves. Those that can fail raise through Fail.
+    // Opens or creates the file for writing, keeping what it holds.
+    void OpenHandle(const std::filesystem::path& path);
+    // Takes the lock if no one else holds it; false if someone does.
+    bool TryLock();
+    // Empties the file (a device such as /dev/full has nothing to empty).
+    void Truncate();
+    // Writes some of the bytes, at least one; returns how many.
+    std::size_t WriteSome(const char* bytes, std::size_t size);
+    // Closes and forgets the handle, ignoring any error.
+    void CloseHandle() noexcept;
+    // Closes and forgets the handle; raises if the system reports an error.
+    void CloseHandleChecked();
 
     std::string name_;  // UTF-8, for error messages
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    bool failed_ = false;
+    Handle handle_ = NoHandle;
 };
 
 }  // namespace tesmora

@@ -64,6 +64,16 @@ char* Put(char* out, std::string_view text) { return std::ranges::copy(text, out
 
 TableFiles::TableFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
+TableFiles::~TableFiles() {
+    // A run that stopped on an overflow or a division by zero still owes
+    // the files what it buffered. One that stopped on a failed write must
+    // not go on writing the other file: it would end complete, as if the
+    // run had worked.
+    if (!hexadecimal_.failed() && !decimal_.failed() && hexadecimal_.TryFlush()) {
+        decimal_.TryFlush();
+    }
+}
+
 std::filesystem::path TableFiles::HexadecimalFileName() {
     return std::filesystem::path(u8"SPWM脉宽数组表16进制.txt");
 }

@@ -15,9 +15,18 @@ class TableFiles {
 public:
     // The files go into directory; an empty path means the current directory.
     explicit TableFiles(std::filesystem::path directory = {});
+    TableFiles(const TableFiles&) = delete;
+    TableFiles& operator=(const TableFiles&) = delete;
+    // Only a failed run gets here with its files open. They keep what the
+    // run wrote before the failure; after a failed write nothing more goes
+    // to either file.
+    ~TableFiles();
 
     // Creates the hexadecimal file, then the decimal file, and writes the
     // header to both. n selects the zero padding of the hexadecimal items.
+    // Each file stays locked until it is closed, so a run that writes the
+    // same files at the same time waits for this one (always taking the
+    // hexadecimal file first, so two runs never wait for each other).
     void Open(std::int16_t n);
     // Starts a new row before items 1, 11, 21, ...
     void StartItem();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -123,10 +125,12 @@ protected:
 TEST_F(DiskFullTest, HexadecimalFileOnAFullDisk) {
     fs::create_symlink("/dev/full", Hex());
     ExpectFileError(Capture(Job("3")), Hex(), "No space left on device");
-    // Whatever reached the decimal file is the start of the right table.
+    // Whatever reached the decimal file is the start of the right table, and
+    // it must not end complete, as if the run had worked.
     const std::string dec = ReadFile(Dec());
     const std::string expected = Golden("50_3_300_220", "dec");
     EXPECT_EQ(dec, expected.substr(0, dec.size()));
+    EXPECT_EQ(dec.find("};"), std::string::npos) << "the decimal file went on after the failure";
 }
 
 TEST_F(DiskFullTest, DecimalFileOnAFullDisk) {
@@ -135,13 +139,46 @@ TEST_F(DiskFullTest, DecimalFileOnAFullDisk) {
     EXPECT_EQ(ReadFile(Hex()), Golden("50_3_300_220", "hex"));
 }
 
-TEST_F(DiskFullTest, LongRunStopsAtTheFailedWrite) {
-    fs::create_symlink("/dev/full", Hex());
-    ExpectFileError(Capture(Job("32767")), Hex(),
-                    "No space left on device");
-    const std::string dec = ReadFile(Dec());
-    EXPECT_EQ(dec.substr(0, 15), Header);
-    EXPECT_EQ(dec.find("};"), std::string::npos) << "went on after the failure";
+// Notes the size of one file at every pulse: after a failure it must not
+// have grown since the last pulse before it.
+class FileSizeAtEachPulse : public tesmora::PulseObserver {
+public:
+    explicit FileSizeAtEachPulse(fs::path file) : file_(std::move(file)) {}
+    void Start(const tesmora::TableInputs&) override {}
+    void Pulse(std::int16_t, double, std::int16_t) override {
+        size = fs::file_size(file_);
+        ++pulses;
+    }
+
+    std::uintmax_t size = 0;
+    int pulses = 0;
+
+private:
+    fs::path file_;
+};
+
+// Either file on a full disk in the middle of a long run: the failure stops
+// both files where they are, and what the other one buffered is dropped.
+TEST_F(DiskFullTest, LongRunWritesNothingAfterTheFailedWrite) {
+    for (const bool hexadecimalFull : {true, false}) {
+        SCOPED_TRACE(hexadecimalFull ? "hexadecimal file full" : "decimal file full");
+        const fs::path full = hexadecimalFull ? Hex() : Dec();
+        const fs::path other = hexadecimalFull ? Dec() : Hex();
+        fs::remove(Hex());
+        fs::remove(Dec());
+        fs::create_symlink("/dev/full", full);
+        FileSizeAtEachPulse sizes(other);
+        const Outcome o = Capture(
+            [&] { GenerateTables("50", "32767", "300", "220", work_, &sizes); });
+        ExpectFileError(o, full, "No space left on device");
+        EXPECT_GT(sizes.pulses, 1);
+        EXPECT_LT(sizes.pulses, 32767) << "the failure should come in the middle of the run";
+        EXPECT_EQ(fs::file_size(other), sizes.size) << "written after the failure";
+        const std::string text = ReadFile(other);
+        EXPECT_EQ(text.substr(0, std::min<std::size_t>(text.size(), 15)),
+                  std::string(Header).substr(0, std::min<std::size_t>(text.size(), 15)));
+        EXPECT_EQ(text.find("};"), std::string::npos) << "went on after the failure";
+    }
 }
 
 }  // namespace
