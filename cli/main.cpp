@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "file_size_limit.h"
 #include "generate_tables.h"
 #include "run_error.h"
 #include "version.h"
@@ -115,6 +116,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+    tesmora::IgnoreFileSizeSignal();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     return Run(arguments);
 }

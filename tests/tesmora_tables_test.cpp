@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,66 @@ TEST_F(TesmoraTables, UnwritableDirectory) {
                                "Permission denied"));
     fs::permissions(out, fs::perms(0755));
     EXPECT_TRUE(ListDirectory(out).empty());
+}
+
+// A file-size limit (ulimit -f) stops the run with the usual file error
+// instead of killing the process without a word.
+TEST_F(TesmoraTables, FileSizeLimit) {
+    const ProcessResult r = tesmora::testing::RunProcess(
+        Program, {"50", "32767", "300", "220"}, dir_.path(), false, /*fileSizeLimit=*/100000);
+    EXPECT_EQ(r.exitCode, 1) << "killed by a signal?";
+    EXPECT_EQ(r.out, "");
+    // The hexadecimal file is the larger one, so it reaches the limit first.
+    EXPECT_EQ(r.err, ErrorLine(RunError::Kind::FileError, HexName.string(), "File too large"));
+    EXPECT_EQ(fs::file_size(dir_ / HexName), 100000u);
+    EXPECT_EQ(ReadFile(dir_ / DecName).find("};"), std::string::npos);
+}
+
+// Parallel builds calling tesmora-tables -C on one folder: every run works,
+// and the files end as the whole output of one of them.
+TEST_F(TesmoraTables, ParallelRunsIntoOneDirectory) {
+    const std::vector<std::vector<std::string>> inputs = {
+        {"50", "32767", "300", "220"}, {"60", "20000", "310", "-200"},
+        {"50", "12345", "12", "5"},    {"50", "200", "300", "220"},
+        {"50", "3", "300", "220"},     {"50", "0", "300", "220"},
+    };
+    // Each run's files on its own, to compare with.
+    std::vector<std::pair<std::string, std::string>> alone;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        const fs::path own = dir_ / ("alone-" + std::to_string(k));
+        fs::create_directory(own);
+        std::vector<std::string> arguments{"-C", own.string()};
+        arguments.insert(arguments.end(), inputs[k].begin(), inputs[k].end());
+        ASSERT_EQ(Run(arguments).exitCode, 0);
+        alone.emplace_back(ReadFile(own / HexName), ReadFile(own / DecName));
+    }
+    const fs::path shared = dir_ / "shared";
+    fs::create_directory(shared);
+    constexpr std::size_t Processes = 24;
+    std::vector<ProcessResult> results(Processes);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < Processes; ++k) {
+        threads.emplace_back([&, k] {
+            std::vector<std::string> arguments{"-C", shared.string()};
+            const auto& values = inputs[k % inputs.size()];
+            arguments.insert(arguments.end(), values.begin(), values.end());
+            results[k] = Run(arguments);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const ProcessResult& r : results) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    const std::string hex = ReadFile(shared / HexName);
+    const std::string dec = ReadFile(shared / DecName);
+    bool found = false;
+    for (const auto& [aloneHex, aloneDec] : alone) {
+        if (hex != aloneHex) continue;
+        found = true;
+        EXPECT_TRUE(dec == aloneDec) << "the decimal file is from another run";
+    }
+    EXPECT_TRUE(found) << "the hexadecimal file is no single run's output";
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -127,7 +129,7 @@ Outcome RunUnprivileged(const std::function<void()>& job) {
 }
 
 ProcessResult RunProcess(const fs::path& program, const std::vector<std::string>& arguments,
-                         const fs::path& cwd, bool unprivileged) {
+                         const fs::path& cwd, bool unprivileged, long long fileSizeLimit) {
     int out[2];
     int err[2];
     if (pipe(out) != 0) ThrowErrno("pipe");
@@ -152,6 +154,13 @@ ProcessResult RunProcess(const fs::path& program, const std::vector<std::string>
         for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
         const char* failed = nullptr;
         if (drop && !DropPrivileges()) failed = "cannot drop privileges";
+        if (!failed && fileSizeLimit >= 0) {
+            // The limit as a shell's ulimit sets it, whatever this process ignores.
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                               static_cast<rlim_t>(fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) failed = "cannot limit the file size";
+        }
         if (!failed && chdir(directory.c_str()) != 0) failed = "cannot change directory";
         if (!failed) {
             execv(argv[0], argv.data());

@@ -30,9 +30,11 @@ struct ProcessResult {
 
 // Runs program with arguments in directory cwd, with nothing on stdin.
 // With unprivileged set and running as root, the child drops to the
-// unprivileged user first.
+// unprivileged user first. A fileSizeLimit of 0 or more is set as the
+// child's limit in bytes (ulimit -f), with SIGXFSZ at its default action.
 ProcessResult RunProcess(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
-                         const std::filesystem::path& cwd, bool unprivileged = false);
+                         const std::filesystem::path& cwd, bool unprivileged = false,
+                         long long fileSizeLimit = -1);
 
 }  // namespace tesmora::testing

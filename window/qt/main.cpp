@@ -1,10 +1,12 @@
 // tesmora: the window that writes the two SPWM table files.
 #include <QApplication>
 
+#include "file_size_limit.h"
 #include "main_form.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
+    tesmora::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tesmora"));
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
