@@ -177,7 +177,8 @@ TEST(ConcurrentRuns, ARunThatCannotGetTheFilesGivesUp) {
     ASSERT_TRUE(second.failed) << "reported as success";
     EXPECT_EQ(second.kind, RunError::Kind::FileError);
     // The hexadecimal file is always taken first.
-    EXPECT_EQ(fs::path(second.fileName), dir / HexName);
+    const std::u8string hexName = (dir / HexName).u8string();
+    EXPECT_EQ(second.fileName, std::string(hexName.begin(), hexName.end()));
     EXPECT_EQ(second.reason, "文件正被另一次生成使用");
     EXPECT_NE(second.message.find(second.reason), std::string::npos) << second.message;
     EXPECT_FALSE(first.failed) << first.message;
