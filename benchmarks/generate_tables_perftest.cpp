@@ -222,8 +222,8 @@ public:
         if (generate == results_.end() || baseline == results_.end()) return;
         std::printf("\nReal time per run in microseconds (%s):\n",
                     generate->second.begin()->second.median ? "medians" : "single runs");
-        std::printf("%-7s %15s %13s %7s %13s %16s\n", "N", "GenerateTables", "one write", "ratio",
-                    "widths only", "peak heap bytes");
+        std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
+                    "one write", "ratio", "widths only", "peak heap bytes");
         for (const auto& [args, figures] : generate->second) {
             const auto other = baseline->second.find(args);
             if (other == baseline->second.end()) continue;
@@ -232,8 +232,10 @@ public:
                 const auto found = widths->second.find(args);
                 if (found != widths->second.end()) widthsOnly = found->second.microseconds;
             }
-            std::printf("%-7s %15.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
-                        figures.microseconds, other->second.microseconds,
+            // The whole run, files included, shared out over its pulses.
+            const double nsPerPulse = figures.microseconds * 1000.0 / std::stod(args);
+            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
+                        figures.microseconds, nsPerPulse, other->second.microseconds,
                         figures.microseconds / other->second.microseconds, widthsOnly,
                         figures.peakHeap);
         }

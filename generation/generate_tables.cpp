@@ -5,6 +5,11 @@
 #include "table_files.h"
 #include "to_int16.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+
 namespace tesmora {
 
 TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divisionsText,
@@ -16,6 +21,32 @@ TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divis
     in.usin = ToInt16(LeadingNumber(usinText));
     return in;
 }
+
+namespace {
+
+// Runs each(i, seconds) for the pulses i = 1 ... n in order, and before(i)
+// ahead of working out pulse i. The widths are computed some at a time,
+// which lets the cosines overlap; what each pulse leads to still happens in
+// pulse order, and a failure at pulse i comes after before(i).
+template <typename Before, typename Each>
+void ForEachPulse(const PulseWidths& widths, std::int16_t n, Before before, Each each) {
+    std::array<double, 256> block;
+    std::size_t filled = 0;
+    std::size_t next = 0;
+    // Stops on i == N before incrementing, so N = 32767 never wraps.
+    for (std::int16_t i = 1;; ++i) {
+        before(i);
+        if (next == filled) {
+            filled = std::min<std::size_t>(block.size(), static_cast<std::size_t>(n - i + 1));
+            widths.SecondsFrom(i, std::span(block.data(), filled));
+            next = 0;
+        }
+        each(i, block[next++]);
+        if (i == n) break;
+    }
+}
+
+}  // namespace
 
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
                     std::string_view udcText, std::string_view usinText,
@@ -29,17 +60,16 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
     files.Open(in.pulses);
     if (in.pulses >= 1) {
         const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
-        // Stops on i == N before incrementing, so N = 32767 never wraps.
-        for (std::int16_t i = 1;; ++i) {
+        ForEachPulse(
+            widths, in.pulses,
             // The row starts before the width is computed: a run that fails
             // at its first pulse leaves the line end after the header.
-            files.StartItem();
-            const double seconds = widths.Seconds(i);
-            const std::int16_t width = ToInt16(seconds * 1000000.0);
-            if (observer) observer->Pulse(i, seconds, width);
-            files.Append(width, i == in.pulses);
-            if (i == in.pulses) break;
-        }
+            [&](std::int16_t) { files.StartItem(); },
+            [&](std::int16_t i, double seconds) {
+                const std::int16_t width = ToInt16(seconds * 1000000.0);
+                if (observer) observer->Pulse(i, seconds, width);
+                files.Append(width, i == in.pulses);
+            });
     }
     files.Finish();
 }
@@ -51,11 +81,11 @@ void ComputePulses(std::string_view frequencyText, std::string_view divisionsTex
     observer.Start(in);
     if (in.pulses < 1) return;
     const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
-    for (std::int16_t i = 1;; ++i) {
-        const double seconds = widths.Seconds(i);
-        observer.Pulse(i, seconds, ToInt16(seconds * 1000000.0));
-        if (i == in.pulses) break;
-    }
+    ForEachPulse(
+        widths, in.pulses, [](std::int16_t) {},
+        [&](std::int16_t i, double seconds) {
+            observer.Pulse(i, seconds, ToInt16(seconds * 1000000.0));
+        });
 }
 
 }  // namespace tesmora

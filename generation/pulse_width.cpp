@@ -43,6 +43,19 @@ double PulseWidths::Seconds(std::int16_t i) const {
     return k_ * (c1 - c2);
 }
 
+void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) const {
+    if (divisionByZero_) throw RunError::ArithmeticFault();
+    // The same expressions as in Seconds, so the same doubles.
+    double start = std::cos((static_cast<double>(first - 1) / n_) * Pi);
+    int i = first;
+    for (double& width : seconds) {
+        const double end = std::cos((static_cast<double>(i) / n_) * Pi);
+        width = k_ * (start - end);
+        start = end;
+        ++i;
+    }
+}
+
 std::int16_t PulseWidths::Microseconds(std::int16_t i) const {
     const double r = Seconds(i) * 1000000.0;
     return ToInt16(r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace tesmora {
 
@@ -19,6 +20,11 @@ public:
     // The same width in whole microseconds, as the table files hold it.
     // Also raises an overflow RunError when it does not fit in 16 bits.
     std::int16_t Microseconds(std::int16_t i) const;
+    // The seconds of pulses first, first + 1, ... (as many as `seconds`
+    // holds, none past n), each exactly what Seconds gives. For a whole run:
+    // pulse i ends at the angle where pulse i + 1 starts, so each cosine is
+    // taken once, and the cosines run back to back. Raises as Seconds does.
+    void SecondsFrom(std::int16_t first, std::span<double> seconds) const;
 
 private:
     std::int16_t n_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -28,7 +29,8 @@ constexpr std::string_view Rule = "//-------------------------------------------
 // Tables of 39 pulses or more have small widths, so they get less padding.
 constexpr std::int16_t WideTableThreshold = 39;
 
-// Room for the longest item with its separator, "0x00FFFF ,\t" or "-32768 ,\t".
+// Room for the longest item with its separator, "0x00FFFF ,\t" or "-32768 ,\t",
+// rounded up so that an item is always copied as one block of this size.
 constexpr std::size_t ItemRoom = 16;
 
 // The formatters write into the file's buffer: they run twice per pulse,
@@ -87,6 +89,7 @@ void TableFiles::Open(std::int16_t n) {
     decimal_.Create(directory_ / DecimalFileName());
     n_ = n;
     count_ = 0;
+    formattedWidth_ = NoWidth;
     hexadecimal_.Write(Header);
     decimal_.Write(Header);
 }
@@ -98,12 +101,26 @@ void TableFiles::StartItem() {
     }
 }
 
+void TableFiles::FormatItem(std::int16_t width, bool isLast) {
+    static_assert(sizeof(ItemText::bytes) == ItemRoom);
+    char* end = Put(PutHexadecimal(hexadecimalItem_.bytes, width, n_), isLast ? "\t" : " ,\t");
+    hexadecimalItem_.size = static_cast<std::size_t>(end - hexadecimalItem_.bytes);
+    end = Put(PutDecimal(decimalItem_.bytes, width), isLast ? "\t" : ",\t");
+    decimalItem_.size = static_cast<std::size_t>(end - decimalItem_.bytes);
+    // The last item's separator differs, so its texts are never reused.
+    formattedWidth_ = isLast ? NoWidth : width;
+}
+
 void TableFiles::Append(std::int16_t width, bool isLast) {
-    // Formatted in place: this runs for every pulse of both files.
+    // This runs for every pulse: the texts are made only when the width
+    // changes, and each goes into the file's buffer as one fixed-size copy.
+    if (width != formattedWidth_ || isLast) FormatItem(width, isLast);
     char* hexadecimal = hexadecimal_.Reserve(ItemRoom);
-    hexadecimal_.Commit(Put(PutHexadecimal(hexadecimal, width, n_), isLast ? "\t" : " ,\t"));
+    std::memcpy(hexadecimal, hexadecimalItem_.bytes, ItemRoom);
+    hexadecimal_.Commit(hexadecimal + hexadecimalItem_.size);
     char* decimal = decimal_.Reserve(ItemRoom);
-    decimal_.Commit(Put(PutDecimal(decimal, width), isLast ? "\t" : ",\t"));
+    std::memcpy(decimal, decimalItem_.bytes, ItemRoom);
+    decimal_.Commit(decimal + decimalItem_.size);
     ++count_;
 }
 

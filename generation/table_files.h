@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -41,8 +42,20 @@ private:
     std::filesystem::path directory_;
     OutputFile hexadecimal_;
     OutputFile decimal_;
+    // The texts of the last item, separators included: neighbouring pulses
+    // often have the same width (in long tables, nearly all of them do).
+    struct ItemText {
+        char bytes[16] = {};
+        std::size_t size = 0;
+    };
+    void FormatItem(std::int16_t width, bool isLast);
+
     std::int16_t n_ = 0;
     int count_ = 0;
+    int formattedWidth_ = NoWidth;  // whose texts hexadecimalItem_ and decimalItem_ hold
+    ItemText hexadecimalItem_;
+    ItemText decimalItem_;
+    static constexpr int NoWidth = -100000;  // no 16-bit width, nor a last item
 };
 
 }  // namespace tesmora
