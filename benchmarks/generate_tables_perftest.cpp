@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "generate_tables.h"
-#include "pulse_width.h"
 #include "table_files.h"
 
 namespace fs = std::filesystem;
@@ -106,15 +105,24 @@ void BM_GenerateTables(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
-// The widths alone, computed and dropped: the part of a run that no way of
-// writing the files can save.
+// The widths alone, as a run computes them, without the files: the part of
+// a run that no way of writing the files can save.
+class Sum : public tesmora::PulseObserver {
+public:
+    void Start(const tesmora::TableInputs&) override {}
+    void Pulse(std::int16_t, double, std::int16_t width) override { sum_ += width; }
+    long sum() const { return sum_; }
+
+private:
+    long sum_ = 0;
+};
+
 void BM_PulseWidthsOnly(benchmark::State& state) {
-    const auto n = static_cast<std::int16_t>(state.range(0));
+    const std::string n = std::to_string(state.range(0));
     for (auto _ : state) {
-        for (std::int16_t i = 1;; ++i) {
-            benchmark::DoNotOptimize(tesmora::PulseWidth(i, n, 50, 300, 220));
-            if (i == n) break;
-        }
+        Sum sum;
+        tesmora::ComputePulses("50", n, "300", "220", sum);
+        benchmark::DoNotOptimize(sum.sum());
     }
 }
 
