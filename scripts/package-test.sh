@@ -127,6 +127,11 @@ status=0
 lintian --fail-on error --display-info "$deb" >"$tmp/lintian" 2>&1 || status=$?
 grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" | sed 's|^|  |'
 [ "$status" -eq 0 ] || fail "lintian reports errors"
+# Information tags too: the programs are built hardened and stripped as
+# Debian's own packages are.
+if grep -E 'hardening-no-|binary-has-unneeded-section' "$tmp/lintian" >&2; then
+  fail "lintian: the programs are not hardened or stripped as Debian's are"
+fi
 
 echo "dpkg-deb -c:"
 dpkg-deb -c "$deb" | tee "$tmp/contents" | sed 's|^|  |'
