@@ -133,6 +133,17 @@ if grep -E 'hardening-no-|binary-has-unneeded-section' "$tmp/lintian" >&2; then
   fail "lintian: the programs are not hardened or stripped as Debian's are"
 fi
 
+# The copyright file is machine-readable, and its licence is LICENSE word for word.
+copyright="$root/packaging/copyright"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "packaging/copyright is not in the machine-readable format"
+grep -q "^Copyright: $(sed -n 's/^Copyright (c) //p' "$root/LICENSE")\$" "$copyright" ||
+  fail "packaging/copyright does not name the holder in LICENSE"
+sed -n '/^License: Expat$/,/^$/{/^License:/d;s/^ //;s/^\.$//;p}' "$copyright" | sed -n '/./,$p' >"$tmp/licence-text"
+sed -n '/^Permission/,$p' "$root/LICENSE" | diff -u - "$tmp/licence-text" ||
+  fail "the licence in packaging/copyright is not the one in LICENSE"
+step "packaging/copyright: machine-readable, MIT (Expat) as in LICENSE"
+
 echo "dpkg-deb -c:"
 dpkg-deb -c "$deb" | tee "$tmp/contents" | sed 's|^|  |'
 awk '$2 != "root/root" { print "owner:", $0; bad = 1 }
