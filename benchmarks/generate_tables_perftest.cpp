@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "median_reporter.h"
 #include "table_files.h"
 
 namespace fs = std::filesystem;
@@ -194,75 +195,28 @@ BENCHMARK(BM_PulseWidthsOnly)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// Prints the usual table and remembers each benchmark's median (or its only
-// run, without repetitions) for the summary at the end.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal, as the library's own reporter does.
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    struct Figures {
-        double microseconds = 0;
-        double peakHeap = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool isMedian =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
-            Figures& figures = results_[run.run_name.function_name][run.run_name.args];
-            if (figures.median && !isMedian) continue;
-            figures.microseconds = run.GetAdjustedRealTime();
-            const auto peak = run.counters.find("peak_heap_bytes");
-            if (peak != run.counters.end()) figures.peakHeap = peak->second.value;
-            figures.median = isMedian;
-        }
-        ConsoleReporter::ReportRuns(runs);
+void PrintSummary(const tesmora::bench::MedianReporter& results) {
+    const auto& generate = results.Of("BM_GenerateTables");
+    if (generate.empty()) return;
+    std::printf("\nReal time per run in microseconds (%s):\n",
+                tesmora::bench::MedianReporter::Kind(generate));
+    std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
+                "one write", "ratio", "widths only", "peak heap bytes");
+    for (const auto& [args, figures] : generate) {
+        const double oneWrite = results.Microseconds("BM_OneWritePerFile", args);
+        if (oneWrite == 0) continue;
+        const auto peak = figures.counters.find("peak_heap_bytes");
+        // The whole run, files included, shared out over its pulses.
+        const double nsPerPulse = figures.microseconds * 1000.0 / std::stod(args);
+        std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
+                    figures.microseconds, nsPerPulse, oneWrite, figures.microseconds / oneWrite,
+                    results.Microseconds("BM_PulseWidthsOnly", args),
+                    peak == figures.counters.end() ? 0.0 : peak->second);
     }
-
-    void PrintSummary() const {
-        const auto generate = results_.find("BM_GenerateTables");
-        const auto baseline = results_.find("BM_OneWritePerFile");
-        const auto widths = results_.find("BM_PulseWidthsOnly");
-        if (generate == results_.end() || baseline == results_.end()) return;
-        std::printf("\nReal time per run in microseconds (%s):\n",
-                    generate->second.begin()->second.median ? "medians" : "single runs");
-        std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
-                    "one write", "ratio", "widths only", "peak heap bytes");
-        for (const auto& [args, figures] : generate->second) {
-            const auto other = baseline->second.find(args);
-            if (other == baseline->second.end()) continue;
-            double widthsOnly = 0;
-            if (widths != results_.end()) {
-                const auto found = widths->second.find(args);
-                if (found != widths->second.end()) widthsOnly = found->second.microseconds;
-            }
-            // The whole run, files included, shared out over its pulses.
-            const double nsPerPulse = figures.microseconds * 1000.0 / std::stod(args);
-            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
-                        figures.microseconds, nsPerPulse, other->second.microseconds,
-                        figures.microseconds / other->second.microseconds, widthsOnly,
-                        figures.peakHeap);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, Figures>> results_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Root(), ignored);
-    return 0;
+    return tesmora::bench::RunBenchmarks(argc, argv, PrintSummary, Root());
 }

@@ -11,9 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "median_reporter.h"
 
 extern char** environ;
 
@@ -90,59 +91,22 @@ void BM_CpProcess(benchmark::State& state) {
 BENCHMARK(BM_TesmoraTablesProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_CpProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The usual table, then the medians side by side.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool isMedian =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
-            Figure& figure = results_[run.run_name.function_name][run.run_name.args];
-            if (figure.median && !isMedian) continue;
-            figure.microseconds = run.GetAdjustedRealTime();
-            figure.median = isMedian;
-        }
-        ConsoleReporter::ReportRuns(runs);
+void PrintSummary(const tesmora::bench::MedianReporter& results) {
+    const auto& tables = results.Of("BM_TesmoraTablesProcess");
+    if (tables.empty()) return;
+    std::printf("\nReal time per process in microseconds (%s):\n",
+                tesmora::bench::MedianReporter::Kind(tables));
+    std::printf("%-7s %15s %9s %13s %7s\n", "N", "tesmora-tables", "ns/pulse", "cp", "ratio");
+    for (const auto& [args, figures] : tables) {
+        const double cp = results.Microseconds("BM_CpProcess", args);
+        if (cp == 0) continue;
+        std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx\n", args.c_str(), figures.microseconds,
+                    figures.microseconds * 1000.0 / std::stod(args), cp, figures.microseconds / cp);
     }
-
-    void PrintSummary() const {
-        const auto tables = results_.find("BM_TesmoraTablesProcess");
-        const auto cp = results_.find("BM_CpProcess");
-        if (tables == results_.end() || cp == results_.end()) return;
-        std::printf("\nReal time per process in microseconds (%s):\n",
-                    tables->second.begin()->second.median ? "medians" : "single runs");
-        std::printf("%-7s %15s %9s %13s %7s\n", "N", "tesmora-tables", "ns/pulse", "cp", "ratio");
-        for (const auto& [args, figure] : tables->second) {
-            const auto other = cp->second.find(args);
-            if (other == cp->second.end()) continue;
-            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx\n", args.c_str(), figure.microseconds,
-                        figure.microseconds * 1000.0 / std::stod(args), other->second.microseconds,
-                        figure.microseconds / other->second.microseconds);
-        }
-    }
-
-private:
-    struct Figure {
-        double microseconds = 0;
-        bool median = false;
-    };
-    std::map<std::string, std::map<std::string, Figure>> results_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(Root(), ignored);
-    return 0;
+    return tesmora::bench::RunBenchmarks(argc, argv, PrintSummary, Root());
 }

@@ -130,6 +130,32 @@ check_files chinese-directory "$runs/chinese-directory/输出目录" \
 [ "$(ls -A "$runs/chinese-directory")" = "输出目录" ] ||
   fail "chinese-directory: files written outside 输出目录"
 
+# Runs started together into one directory wait for each other: every one
+# works, and both files end as the output of one of them.
+mkdir -p "$runs/parallel"
+pids=""
+for k in 1 2 3 4 5 6 7 8; do
+  case $((k % 4)) in
+    0) values="50 200 300 220" ;; 1) values="50 3 300 220" ;;
+    2) values="50 200 300 -220" ;; 3) values="50 20 300 220" ;;
+  esac
+  # shellcheck disable=SC2086
+  (cd "$runs/parallel" && timeout 120 "$wine" "$exe" $values >"$runs/parallel-$k.err" 2>&1) &
+  pids="$pids $!"
+done
+for pid in $pids; do
+  wait "$pid" || fail "parallel: a run failed: $(cat "$runs"/parallel-*.err)"
+done
+matched=""
+for values in 50_200_300_220 50_3_300_220 50_200_300_-220 50_20_300_220; do
+  if cmp -s "$runs/parallel/$hex" "$golden/$values.hex.txt"; then
+    cmp -s "$runs/parallel/$dec" "$golden/$values.dec.txt" ||
+      fail "parallel: the decimal file is not from the run that wrote the hexadecimal one"
+    matched=$values
+  fi
+done
+[ -n "$matched" ] || fail "parallel: the hexadecimal file is no single run's output"
+
 # A file error carries the system's own reason and the name as given.
 run_case missing-directory 1 -C 没有这个目录
 check_stderr missing-directory "文件错误：无法写入“没有这个目录"
