@@ -1,74 +1,21 @@
 // tesmora-tables: writes the two SPWM table files from the command line,
 // with the same core as the window.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
-#include "file_size_limit.h"
+#include "console.h"
 #include "generate_tables.h"
 #include "pulse_fan_out.h"
 #include "run_error.h"
 #include "version.h"
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 namespace {
 
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-#ifdef _WIN32
-std::wstring WideFromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Utf8FromWide(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.pop_back();  // the terminating null
-    return narrow;
-}
-#endif
-
-// Writes UTF-8 text to stdout or stderr. A Windows console gets it as UTF-16
-// through WriteConsoleW, which shows Chinese whatever the console's code page
-// is and leaves that code page alone; a pipe or a file gets the UTF-8 bytes.
-void Print(std::FILE* stream, const std::string& text) {
-#ifdef _WIN32
-    HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-        std::fflush(stream);
-        const std::wstring wide = WideFromUtf8(text);
-        std::size_t done = 0;
-        while (done < wide.size()) {
-            DWORD written = 0;
-            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-            if (!WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0) {
-                break;
-            }
-            done += written;
-        }
-        return;
-    }
-#endif
-    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // A help or version text that was lost (a full disk, a closed pipe) must
@@ -78,6 +25,8 @@ int FinishStdout() {
     Print(stderr, "tesmora-tables: cannot write to standard output\n");
     return 1;
 }
+
+}  // namespace
 
 int Run(const std::vector<std::string>& arguments) {
     const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
@@ -111,21 +60,3 @@ int Run(const std::vector<std::string>& arguments) {
     if (std::fflush(stdout) != 0) return 1;
     return 0;
 }
-
-}  // namespace
-
-#ifdef _WIN32
-// The wide entry point: the arguments arrive as UTF-16 whatever the ANSI code
-// page is, so a Chinese directory name given to -C survives.
-int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int k = 1; k < argc; ++k) arguments.push_back(Utf8FromWide(argv[k]));
-    return Run(arguments);
-}
-#else
-int main(int argc, char** argv) {
-    tesmora::IgnoreFileSizeSignal();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    return Run(arguments);
-}
-#endif
