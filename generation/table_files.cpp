@@ -30,7 +30,7 @@ constexpr std::string_view Rule = "//-------------------------------------------
 constexpr std::int16_t WideTableThreshold = 39;
 
 // Room for the longest item with its separator, "0x00FFFF ,\t" or "-32768 ,\t",
-// rounded up so that an item is always copied as one block of this size.
+// rounded up: Append copies an item as one block of this size.
 constexpr std::size_t ItemRoom = 16;
 
 // The formatters write into the file's buffer: they run twice per pulse,
@@ -94,11 +94,9 @@ void TableFiles::Open(std::int16_t n) {
     decimal_.Write(Header);
 }
 
-void TableFiles::StartItem() {
-    if (count_ % 10 == 0) {
-        hexadecimal_.Write(LineEnd);
-        decimal_.Write(LineEnd);
-    }
+void TableFiles::StartRow() {
+    hexadecimal_.Write(LineEnd);
+    decimal_.Write(LineEnd);
 }
 
 void TableFiles::FormatItem(std::int16_t width, bool isLast) {
@@ -109,19 +107,6 @@ void TableFiles::FormatItem(std::int16_t width, bool isLast) {
     decimalItem_.size = static_cast<std::size_t>(end - decimalItem_.bytes);
     // The last item's separator differs, so its texts are never reused.
     formattedWidth_ = isLast ? NoWidth : width;
-}
-
-void TableFiles::Append(std::int16_t width, bool isLast) {
-    // This runs for every pulse: the texts are made only when the width
-    // changes, and each goes into the file's buffer as one fixed-size copy.
-    if (width != formattedWidth_ || isLast) FormatItem(width, isLast);
-    char* hexadecimal = hexadecimal_.Reserve(ItemRoom);
-    std::memcpy(hexadecimal, hexadecimalItem_.bytes, ItemRoom);
-    hexadecimal_.Commit(hexadecimal + hexadecimalItem_.size);
-    char* decimal = decimal_.Reserve(ItemRoom);
-    std::memcpy(decimal, decimalItem_.bytes, ItemRoom);
-    decimal_.Commit(decimal + decimalItem_.size);
-    ++count_;
 }
 
 void TableFiles::Finish() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "output_file.h"
@@ -30,8 +31,22 @@ public:
     // hexadecimal file first, so two runs never wait for each other).
     void Open(std::int16_t n);
     // Starts a new row before items 1, 11, 21, ...
-    void StartItem();
-    void Append(std::int16_t width, bool isLast);
+    // This and Append run for every pulse, so both are inline.
+    void StartItem() {
+        if (count_ % 10 == 0) StartRow();
+    }
+    void Append(std::int16_t width, bool isLast) {
+        // The texts are made only when the width changes, and each goes into
+        // the file's buffer as one fixed-size copy.
+        if (width != formattedWidth_ || isLast) FormatItem(width, isLast);
+        char* hexadecimal = hexadecimal_.Reserve(sizeof hexadecimalItem_.bytes);
+        std::memcpy(hexadecimal, hexadecimalItem_.bytes, sizeof hexadecimalItem_.bytes);
+        hexadecimal_.Commit(hexadecimal + hexadecimalItem_.size);
+        char* decimal = decimal_.Reserve(sizeof decimalItem_.bytes);
+        std::memcpy(decimal, decimalItem_.bytes, sizeof decimalItem_.bytes);
+        decimal_.Commit(decimal + decimalItem_.size);
+        ++count_;
+    }
     // Writes the closing lines and closes the hexadecimal, then the decimal file.
     void Finish();
 
@@ -49,6 +64,7 @@ private:
         std::size_t size = 0;
     };
     void FormatItem(std::int16_t width, bool isLast);
+    void StartRow();
 
     std::int16_t n_ = 0;
     int count_ = 0;
