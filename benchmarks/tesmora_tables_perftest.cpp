@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,37 +60,54 @@ fs::path Directory(const std::string& name, std::int64_t n) {
     return directory;
 }
 
-void BM_TesmoraTablesProcess(benchmark::State& state) {
-    const auto command = TablesCommand(Directory("tables", state.range(0)), state.range(0));
-    for (auto _ : state) {
-        if (!Spawn(command)) {
-            state.SkipWithError("tesmora-tables failed");
-            return;
-        }
+// The two commands of one size: tesmora-tables into its folder, and cp of
+// the files it writes into another.
+struct Commands {
+    std::vector<std::string> tables;
+    std::vector<std::string> cp{"cp"};
+};
+
+Commands CommandsFor(std::int64_t n) {
+    Commands commands;
+    commands.tables = TablesCommand(Directory("tables", n), n);
+    const fs::path source = Directory("source", n);
+    if (!Spawn(TablesCommand(source, n))) return {};
+    for (const auto& entry : fs::directory_iterator(source)) {
+        commands.cp.push_back(entry.path().string());
     }
+    commands.cp.push_back(Directory("copies", n).string());
+    return commands;
 }
 
-void BM_CpProcess(benchmark::State& state) {
-    const fs::path source = Directory("source", state.range(0));
-    if (!Spawn(TablesCommand(source, state.range(0)))) {
+// Each iteration runs both commands, one after the other, and times one of
+// them: on a shared machine both then meet the same conditions.
+void TimeOneOfTwo(benchmark::State& state, bool timeTables) {
+    const Commands commands = CommandsFor(state.range(0));
+    if (commands.tables.empty()) {
         state.SkipWithError("tesmora-tables failed");
         return;
     }
-    std::vector<std::string> command{"cp"};
-    for (const auto& entry : fs::directory_iterator(source)) {
-        command.push_back(entry.path().string());
-    }
-    command.push_back(Directory("copies", state.range(0)).string());
     for (auto _ : state) {
-        if (!Spawn(command)) {
-            state.SkipWithError("cp failed");
-            return;
+        for (const bool tables : {true, false}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!Spawn(tables ? commands.tables : commands.cp)) {
+                state.SkipWithError(tables ? "tesmora-tables failed" : "cp failed");
+                return;
+            }
+            if (tables == timeTables) {
+                state.SetIterationTime(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+            }
         }
     }
 }
 
-BENCHMARK(BM_TesmoraTablesProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_CpProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_TesmoraTablesProcess(benchmark::State& state) { TimeOneOfTwo(state, true); }
+void BM_CpProcess(benchmark::State& state) { TimeOneOfTwo(state, false); }
+
+BENCHMARK(BM_TesmoraTablesProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_CpProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void PrintSummary(const tesmora::bench::MedianReporter& results) {
     const auto& tables = results.Of("BM_TesmoraTablesProcess");
