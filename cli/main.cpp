@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "generate_tables.h"
 #include "pulse_fan_out.h"
+#include "report_output.h"
 #include "run_error.h"
 #include "version.h"
 
@@ -95,6 +96,8 @@ int Run(const std::vector<std::string>& arguments) {
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
+    tesmora::ReportOutput report(command.report);
+    report.Attach(observers);
     try {
         const auto& v = command.values;
         if (command.writeFiles) {
@@ -103,10 +106,12 @@ int Run(const std::vector<std::string>& arguments) {
         } else {
             tesmora::ComputePulses(v[0], v[1], v[2], v[3], observers);
         }
+        report.WritePlot(PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
         Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
         return 1;
     }
+    Print(stdout, report.Text());
     if (std::fflush(stdout) != 0) return 1;
     return 0;
 }
