@@ -142,10 +142,11 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
             }
         }
     }
-    s += Sine(f, periodMs, in.usin, 0, "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\"");
+    // The target on top: where the fundamental matches it, its dashes show.
     if (r.fundamental.phaseDeg) {
-        s += Sine(f, periodMs, v1, *r.fundamental.phaseDeg, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+        s += Sine(f, periodMs, v1, *r.fundamental.phaseDeg, "stroke=\"#2ca02c\" stroke-width=\"3\"");
     }
+    s += Sine(f, periodMs, in.usin, 0, "stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"");
     // The legend, in the top right corner.
     const double x = Right - 250;
     s += "<rect x=\"" + N(x - 10) + "\" y=\"" + N(WaveTop + 8) +
@@ -156,7 +157,7 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     s += Line(x, WaveTop + 41, x + 24, WaveTop + 41,
               "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\"");
     s += Text(x + 32, WaveTop + 45, "目标正弦波 Usin = " + std::to_string(in.usin) + " V", "start", 12);
-    s += Line(x, WaveTop + 60, x + 24, WaveTop + 60, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+    s += Line(x, WaveTop + 60, x + 24, WaveTop + 60, "stroke=\"#2ca02c\" stroke-width=\"3\"");
     s += Text(x + 32, WaveTop + 64, "表的基波 " + Fixed(v1, 2) + " V", "start", 12);
     return s;
 }
@@ -171,9 +172,11 @@ std::string SpectrumPanel(const ReportFigures& r) {
     }
     const double yStep = NiceStep(std::max(largest, 1e-3) * 1.1, 5);
     const double yMax = std::ceil(std::max(largest, 1e-3) * 1.1 / yStep) * yStep;
-    const double orders = r.highestOrder + 1;
-    const Frame f{0, orders, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
-    std::string s = Axes(f, NiceStep(orders, 10), yStep, "谐波次数", "占基波 (%)");
+    // Room on the right for the bar of order H.
+    const double xStep = NiceStep(r.highestOrder + 2, 10);
+    const double xMax = std::ceil((r.highestOrder + 2) / xStep) * xStep;
+    const Frame f{0, xMax, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
+    std::string s = Axes(f, xStep, yStep, "谐波次数", "占基波 (%)");
     // Odd orders only, two orders apart: a bar is most of that gap wide.
     const double bar = std::clamp(0.8 * (f.X(2) - f.X(0)), 0.6, 12.0);
     std::string d;
