@@ -111,9 +111,9 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
         return 1;
     }
+    // A report that was lost is a failure, with a message.
     Print(stdout, report.Text());
-    if (std::fflush(stdout) != 0) return 1;
-    return 0;
+    return FinishStdout();
 }
 
 }  // namespace
