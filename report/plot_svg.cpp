@@ -173,8 +173,8 @@ std::string SpectrumPanel(const ReportFigures& r) {
     const double yStep = NiceStep(std::max(largest, 1e-3) * 1.1, 5);
     const double yMax = std::ceil(std::max(largest, 1e-3) * 1.1 / yStep) * yStep;
     // Room on the right for the bar of order H.
-    const double xStep = NiceStep(r.highestOrder + 2, 10);
-    const double xMax = std::ceil((r.highestOrder + 2) / xStep) * xStep;
+    const double xMax = r.highestOrder + 2;
+    const double xStep = NiceStep(xMax, 10);
     const Frame f{0, xMax, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
     std::string s = Axes(f, xStep, yStep, "谐波次数", "占基波 (%)");
     // Odd orders only, two orders apart: a bar is most of that gap wide.
