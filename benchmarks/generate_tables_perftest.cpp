@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "median_reporter.h"
 #include "pulse_width.h"
 #include "table_files.h"
 
@@ -186,35 +187,9 @@ BENCHMARK(BM_PulseWidthsOnly)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-// Prints the usual table and remembers each benchmark's median (or its only
-// run, without repetitions) for the summary at the end.
-class SummaryReporter : public benchmark::ConsoleReporter {
+// The usual table, then each GenerateTables median beside the baseline's.
+class SummaryReporter : public MedianReporter {
 public:
-    // Colours only on a terminal, as the library's own reporter does.
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    struct Figures {
-        double microseconds = 0;
-        double peakHeap = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool isMedian =
-                run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
-            Figures& figures = results_[run.run_name.function_name][run.run_name.args];
-            if (figures.median && !isMedian) continue;
-            figures.microseconds = run.GetAdjustedRealTime();
-            const auto peak = run.counters.find("peak_heap_bytes");
-            if (peak != run.counters.end()) figures.peakHeap = peak->second.value;
-            figures.median = isMedian;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
         const auto generate = results_.find("BM_GenerateTables");
         const auto baseline = results_.find("BM_OneWritePerFile");
@@ -230,17 +205,13 @@ public:
             double widthsOnly = 0;
             if (widths != results_.end()) {
                 const auto found = widths->second.find(args);
-                if (found != widths->second.end()) widthsOnly = found->second.microseconds;
+                if (found != widths->second.end()) widthsOnly = found->second.time;
             }
-            std::printf("%-7s %15.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
-                        figures.microseconds, other->second.microseconds,
-                        figures.microseconds / other->second.microseconds, widthsOnly,
-                        figures.peakHeap);
+            std::printf("%-7s %15.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(), figures.time,
+                        other->second.time, figures.time / other->second.time, widthsOnly,
+                        figures.counters.at("peak_heap_bytes"));
         }
     }
-
-private:
-    std::map<std::string, std::map<std::string, Figures>> results_;
 };
 
 }  // namespace

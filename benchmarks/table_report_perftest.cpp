@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "median_reporter.h"
 #include "report_json.h"
 #include "report_text.h"
 #include "table_report.h"
@@ -106,32 +107,21 @@ BENCHMARK(BM_ReportProcess)->Apply(Sizes);
 BENCHMARK(BM_JsonProcess)->Apply(Sizes);
 
 // The usual table, then the medians (or single runs) side by side.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public MedianReporter {
 public:
-    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !isMedian) continue;
-            Figure& figure = ms_[run.run_name.args][run.run_name.function_name];
-            if (figure.median && !isMedian) continue;
-            figure = {run.GetAdjustedRealTime(), isMedian};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintSummary() const {
+        const auto plain = results_.find("BM_PlainRun");
+        if (plain == results_.end()) return;
         std::printf("\nMilliseconds per run (%s):\n",
-                    !ms_.empty() && ms_.begin()->second.begin()->second.median ? "medians"
-                                                                                : "single runs");
+                    plain->second.begin()->second.median ? "medians" : "single runs");
         std::printf("%-6s %9s %12s %6s %9s %12s %6s %10s\n", "N", "run", "run+report", "ratio",
                     "process", "--report", "ratio", "--report=json");
-        for (const auto& [args, by] : ms_) {
+        for (const auto& [args, figures] : plain->second) {
             auto get = [&](const char* name) {
-                const auto found = by.find(name);
-                return found == by.end() ? 0.0 : found->second.ms;
+                const auto function = results_.find(name);
+                if (function == results_.end()) return 0.0;
+                const auto found = function->second.find(args);
+                return found == function->second.end() ? 0.0 : found->second.time;
             };
             const double run = get("BM_PlainRun"), withReport = get("BM_RunWithReport");
             const double process = get("BM_PlainProcess"), report = get("BM_ReportProcess");
@@ -140,13 +130,6 @@ public:
                         get("BM_JsonProcess"));
         }
     }
-
-private:
-    struct Figure {
-        double ms = 0;
-        bool median = false;
-    };
-    std::map<std::string, std::map<std::string, Figure>> ms_;
 };
 
 }  // namespace

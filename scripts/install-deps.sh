@@ -3,9 +3,9 @@
 # Usage: scripts/install-deps.sh run|test
 set -eu
 
-build="cmake ninja-build g++ pkg-config"
+build="cmake ninja-build g++ pkg-config nlohmann-json3-dev"
 window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
-core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
+core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales librsvg2-bin libxml2-utils"
 window_tests="xvfb xauth imagemagick"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
