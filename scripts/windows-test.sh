@@ -155,6 +155,17 @@ status=0
 grep -qF "tesmora-tables: 除数为零" "$runs/console.out" ||
   fail "console: the message is not readable on the console: $(od -c "$runs/console.out" | head -5)"
 
+# The report: the table files unchanged, the JSON on stdout, the plot as XML.
+run_case report 0 --report=json --plot plot.svg 50 3 300 220
+cmp -s "$runs/report/$hex" "$golden/50_3_300_220.hex.txt" || fail "report: $hex differs"
+cmp -s "$runs/report/$dec" "$golden/50_3_300_220.dec.txt" || fail "report: $dec differs"
+grep -q '"thd_bandwidth_order": 13' "$runs/report.out" || fail "report: $(head -c 300 "$runs/report.out")"
+grep -q '^</svg>' "$runs/report/plot.svg" || fail "report: no plot"
+run_case report-text 0 --no-files --report
+grep -qF "调制比 m = Usin/Udc：0.733333" "$runs/report-text.out" ||
+  fail "report-text: $(head -c 300 "$runs/report-text.out")"
+[ -z "$(ls -A "$runs/report-text")" ] || fail "report-text: --no-files wrote files"
+
 finished=$(date +%s)
 say "files as Wine wrote them:"
 (cd "$runs/defaults" && ls -l -- "$hex" "$dec")
