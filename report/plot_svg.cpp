@@ -146,7 +146,9 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     if (r.fundamental.phaseDeg) {
         s += Sine(f, periodMs, v1, *r.fundamental.phaseDeg, "stroke=\"#2ca02c\" stroke-width=\"3\"");
     }
-    s += Sine(f, periodMs, in.usin, 0, "stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"");
+    // Usin sin(2 pi f t): a negative f turns the target over, as it does the widths.
+    const double target = in.frequency < 0 ? -static_cast<double>(in.usin) : in.usin;
+    s += Sine(f, periodMs, target, 0, "stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"");
     // The legend, in the top right corner.
     const double x = Right - 250;
     s += "<rect x=\"" + N(x - 10) + "\" y=\"" + N(WaveTop + 8) +

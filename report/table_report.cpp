@@ -24,17 +24,6 @@ int HighestOrder(int requested, int pulses) {
 
 }  // namespace
 
-std::string_view WarningCode(ReportWarning warning) {
-    switch (warning) {
-    case ReportWarning::Overmodulation: return "overmodulation";
-    case ReportWarning::NegativeWidths: return "negative_widths";
-    case ReportWarning::ZeroPulses: return "zero_pulses";
-    case ReportWarning::PulsesShorterThanDeadTime: return "pulses_shorter_than_dead_time";
-    case ReportWarning::LowResolution: return "low_resolution";
-    }
-    return "";
-}
-
 TableReport::TableReport(int highestOrder, double deadTimeUs)
     : requestedOrder_(highestOrder),
       deadTimeUs_(deadTimeUs),

@@ -1,14 +1,14 @@
 #!/bin/sh
 # The --plot image: well-formed XML, self-contained, and rendered by
 # rsvg-convert without a single warning, for tables of every kind.
-# Usage: plot_svg_test.sh TESMORA-TABLES
+# Usage: plot_svg_render_test.sh TESMORA-TABLES
 set -eu
 program=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 
-fail() { echo "plot_svg_test: FAILED: $*" >&2; exit 1; }
+fail() { echo "plot_svg_render_test: FAILED: $*" >&2; exit 1; }
 for tool in xmllint rsvg-convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test)"
 done
@@ -37,4 +37,4 @@ none 50 0 300 220
 zero 50 20 300 0
 nothing 0 0 0 0
 CASES
-echo "plot_svg_test: 8 plots are XML and render"
+echo "plot_svg_render_test: 8 plots are XML and render"
