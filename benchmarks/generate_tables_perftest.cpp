@@ -21,44 +21,12 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "heap_counter.h"
 #include "median_reporter.h"
 #include "pulse_width.h"
 #include "table_files.h"
 
 namespace fs = std::filesystem;
-
-// Live and peak heap bytes, counted by the replaced global operator new and
-// delete below. Each block carries its size in a header in front of it.
-namespace {
-
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-constexpr std::size_t HeaderSize = alignof(std::max_align_t);
-
-void* Allocate(std::size_t size) {
-    void* block = std::malloc(size + HeaderSize);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    liveBytes += size;
-    peakBytes = std::max(peakBytes, liveBytes);
-    return static_cast<char*>(block) + HeaderSize;
-}
-
-void Release(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    void* block = static_cast<char*>(pointer) - HeaderSize;
-    liveBytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
 
 namespace {
 
@@ -85,18 +53,9 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Heap bytes allocated at the worst moment of one run, above what was live
-// before it.
-std::size_t PeakHeapOfOneRun(std::int64_t n) {
-    const std::size_t before = liveBytes;
-    peakBytes = liveBytes;
-    Generate(n);
-    return peakBytes - before;
-}
-
 void BM_GenerateTables(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    const std::size_t peak = PeakHeapOfOneRun(n);
+    const std::size_t peak = PeakHeapOf([n] { Generate(n); });
     for (auto _ : state) {
         Generate(n);
     }

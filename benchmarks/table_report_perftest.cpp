@@ -1,8 +1,9 @@
 // The report beside the plain run: in the process (the run writing the two
 // files, with and without the report observing it and the report's text and
 // JSON made), and as whole processes of tesmora-tables, with and without
-// --report. At 32767 pulses the frequency is 1 Hz: at 50 Hz every width of
-// such a table rounds to 0 and there would be no pulse to analyse.
+// --report; and the report's peak heap. At 32767 pulses the frequency is
+// 1 Hz: at 50 Hz every width of such a table rounds to 0 and there would be
+// no pulse to analyse.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "heap_counter.h"
 #include "median_reporter.h"
 #include "report_json.h"
 #include "report_text.h"
@@ -49,15 +51,23 @@ void BM_PlainRun(benchmark::State& state) {
     }
 }
 
+void RunWithReport(std::int64_t pulses, int highestOrder) {
+    tesmora::TableReport report(highestOrder, 0);
+    tesmora::GenerateTables(FrequencyFor(pulses), std::to_string(pulses), "300", "220", Root(),
+                            &report);
+    const tesmora::ReportFigures figures = report.Figures();
+    benchmark::DoNotOptimize(tesmora::ReportText(figures));
+    benchmark::DoNotOptimize(tesmora::ReportJson(figures));
+}
+
 void BM_RunWithReport(benchmark::State& state) {
-    const std::string n = std::to_string(state.range(0));
-    for (auto _ : state) {
-        tesmora::TableReport report(0, 0);
-        tesmora::GenerateTables(FrequencyFor(state.range(0)), n, "300", "220", Root(), &report);
-        const tesmora::ReportFigures figures = report.Figures();
-        benchmark::DoNotOptimize(tesmora::ReportText(figures));
-        benchmark::DoNotOptimize(tesmora::ReportJson(figures));
-    }
+    const std::int64_t n = state.range(0);
+    // The heap at its worst: with the default order, and with the same
+    // order for every N, where it must not grow with N.
+    state.counters["peak_heap_bytes"] = static_cast<double>(PeakHeapOf([n] { RunWithReport(n, 0); }));
+    state.counters["peak_heap_bytes_h801"] =
+        static_cast<double>(PeakHeapOf([n] { RunWithReport(n, 801); }));
+    for (auto _ : state) RunWithReport(n, 0);
 }
 
 // Runs tesmora-tables in Root() with its stdout on /dev/null; true on exit 0.
@@ -114,8 +124,8 @@ public:
         if (plain == results_.end()) return;
         std::printf("\nMilliseconds per run (%s):\n",
                     plain->second.begin()->second.median ? "medians" : "single runs");
-        std::printf("%-6s %9s %12s %6s %9s %12s %6s %10s\n", "N", "run", "run+report", "ratio",
-                    "process", "--report", "ratio", "--report=json");
+        std::printf("%-6s %9s %12s %6s %9s %12s %6s %10s %11s %11s\n", "N", "run", "run+report",
+                    "ratio", "process", "--report", "ratio", "--report=json", "heap", "heap H=801");
         for (const auto& [args, figures] : plain->second) {
             auto get = [&](const char* name) {
                 const auto function = results_.find(name);
@@ -125,9 +135,18 @@ public:
             };
             const double run = get("BM_PlainRun"), withReport = get("BM_RunWithReport");
             const double process = get("BM_PlainProcess"), report = get("BM_ReportProcess");
-            std::printf("%-6s %9.3f %12.3f %5.2fx %9.3f %12.3f %5.2fx %10.3f\n", args.c_str(), run,
-                        withReport, withReport / run, process, report, report / process,
-                        get("BM_JsonProcess"));
+            auto heap = [&](const char* counter) {
+                const auto function = results_.find("BM_RunWithReport");
+                if (function == results_.end()) return 0.0;
+                const auto found = function->second.find(args);
+                if (found == function->second.end()) return 0.0;
+                const auto value = found->second.counters.find(counter);
+                return value == found->second.counters.end() ? 0.0 : value->second;
+            };
+            std::printf("%-6s %9.3f %12.3f %5.2fx %9.3f %12.3f %5.2fx %13.3f %11.0f %11.0f\n",
+                        args.c_str(), run, withReport, withReport / run, process, report,
+                        report / process, get("BM_JsonProcess"), heap("peak_heap_bytes"),
+                        heap("peak_heap_bytes_h801"));
         }
     }
 };
