@@ -7,6 +7,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "c_names.h"
+#include "integer_type.h"
+
 namespace tesmora {
 namespace {
 
@@ -47,24 +50,7 @@ std::optional<int> ParseInteger(const std::string& text) {
     return value;
 }
 
-bool IsIdentifier(const std::string& text) {
-    if (text.empty()) return false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
-        if (!(letter || (digit && k > 0))) return false;
-    }
-    return true;
-}
-
-bool IsHeaderType(const std::string& text) {
-    for (const char* type : {"auto", "uint8_t", "uint16_t", "uint32_t", "int8_t", "int16_t",
-                             "int32_t"}) {
-        if (text == type) return true;
-    }
-    return false;
-}
+bool IsHeaderType(const std::string& text) { return text == "auto" || FindIntegerType(text); }
 
 // One option: its names, whether it takes a value, and what it does with it.
 // The handler returns an error text, empty when the value is good.
@@ -126,7 +112,8 @@ const std::vector<Option>& Options() {
          }},
         {"name", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (!IsIdentifier(v)) return "--name needs a C identifier, not '" + v + "'";
+             const std::string problem = ArrayNameProblem(v);
+             if (!problem.empty()) return "--name: " + problem;
              c.header.name = v;
              return std::string();
          }},
