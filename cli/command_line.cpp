@@ -145,9 +145,15 @@ const std::vector<Option>& Options() {
          }},
         {"qualifier", 0, true,
          [](CommandLine& c, const std::string& v) {
-             // It goes into the header as C source: one line, no comment breaker.
-             if (v.find_first_of("\r\n") != std::string::npos || v.find("*/") != std::string::npos) {
+             // It goes into the header as C source: one line, and nothing that
+             // would comment out the declaration or end the header's comment.
+             if (v.find_first_of("\r\n") != std::string::npos) {
                  return std::string("--qualifier must be one line of C");
+             }
+             for (const char* breaker : {"*/", "/*", "//", "?\?"}) {
+                 if (v.find(breaker) != std::string::npos) {
+                     return "--qualifier must not contain " + std::string(breaker);
+                 }
              }
              c.header.qualifier = v;
              return std::string();

@@ -41,8 +41,15 @@ std::vector<std::string> ReproducingArguments(const HeaderPlan& plan) {
     }
     if (o.minPulseUs > 0) a.insert(a.end(), {"--min-pulse", ExactNumberText(o.minPulseUs)});
     if (o.maxDuty > 0) a.insert(a.end(), {"--max-duty", ExactNumberText(o.maxDuty)});
-    const TableInputs& in = plan.inputs;
-    for (int value : {in.frequency, in.pulses, in.udc, in.usin}) a.push_back(std::to_string(value));
+    // The texts as given, so the comment comes out the same too; after "--"
+    // when one starts with a minus sign and might pass for an option.
+    for (const std::string& text : plan.texts) {
+        if (!text.empty() && text[0] == '-') {
+            a.push_back("--");
+            break;
+        }
+    }
+    a.insert(a.end(), plan.texts.begin(), plan.texts.end());
     return a;
 }
 

@@ -8,8 +8,8 @@
 namespace tesmora {
 
 // The arguments of a tesmora-tables command that makes the same header
-// again: --no-files, --header and every option that shapes the table, then
-// the four converted values.
+// again, byte for byte: --no-files, --header and every option that shapes
+// the table, then the four values as they were given.
 std::vector<std::string> ReproducingArguments(const HeaderPlan& plan);
 
 // The block comment that opens a header: the inputs, the options, the tool's
