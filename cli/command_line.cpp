@@ -255,21 +255,25 @@ std::string UsageText() {
            "      --dead-time US   count the pulses shorter than the driver's dead time\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG\n"
            "\n"
-           "Firmware header:\n"
-           "      --header FILE.h  write the table as a typed C header (UTF-8)\n"
-           "      --name NAME      the array's name (default SPWMTABLE)\n"
+           "Firmware header (UTF-8, LF; replaced only when the run succeeds):\n"
+           "      --header FILE.h  also write the table as a typed C header\n"
+           "      --name NAME      the array's name (default SPWMTABLE); NAME_LENGTH\n"
+           "                       and, with a timer clock, NAME_TOP are defined\n"
            "      --type TYPE      auto, uint8_t, uint16_t, uint32_t, int8_t, int16_t\n"
            "                       or int32_t (default auto: the smallest that fits)\n"
            "      --per-line K     items to a line (default 10)\n"
            "      --hex, --dec     hexadecimal (default) or decimal items\n"
-           "      --qualifier TEXT before the type (default \"static const\")\n"
+           "      --qualifier TEXT before the type (default \"static const\"; e.g.\n"
+           "                       \"static const PROGMEM\" or \"static const __code\")\n"
            "      --timer-clock HZ values in timer counts at this clock, not in us\n"
            "      --prescaler P    the timer's prescaler (default 1)\n"
            "      --center-aligned up-down counting: counts and TOP are halved\n"
-           "      --min-pulse US   make pulses shorter than US zero\n"
-           "      --max-duty D     cap pulses at D times the slot (0 < D <= 1)\n"
+           "      --min-pulse US   make the header's pulses shorter than US zero\n"
+           "      --max-duty D     cap the header's pulses at D times the slot\n"
+           "                       (0 < D <= 1)\n"
            "\n"
-           "Exit status: 0 on success, 1 if the run fails, 2 on a usage error.\n";
+           "Exit status: 0 on success, 1 if the run fails, 2 on a usage error or a\n"
+           "header that cannot be made as asked (nothing is written then).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
