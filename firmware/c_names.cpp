@@ -42,19 +42,26 @@ bool EndsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// Reserved in C or C++ anywhere a header can put a name, or a name of
-// <stdint.h> (int8_t, UINT16_MAX, INT32_C ...).
-bool IsReserved(std::string_view name) {
-    if (name[0] == '_' || name.find("__") != std::string_view::npos) return true;
-    if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) return true;
+// Why a name is reserved in C or C++ wherever a header can put it, or is a
+// name of <stdint.h> (int8_t, UINT16_MAX, INT32_C ...); empty when it is not.
+std::string Reservation(std::string_view name) {
+    if (name[0] == '_') return "a leading underscore";
+    if (name.find("__") != std::string_view::npos) return "a double underscore";
+    if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) {
+        return "<stdint.h>: int... and uint... ending in _t";
+    }
     if (StartsWith(name, "INT") || StartsWith(name, "UINT")) {
         for (std::string_view end : {"_MAX", "_MIN", "_C"}) {
-            if (EndsWith(name, end)) return true;
+            if (EndsWith(name, end)) return "<stdint.h>: INT... and UINT... ending in _MAX, _MIN or _C";
         }
     }
-    // <errno.h>'s E0 ... and EABC ...
-    return name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'));
+    if (name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'))) {
+        return "<errno.h>: E followed by a capital or a digit";
+    }
+    return {};
 }
+
+bool IsReserved(std::string_view name) { return !Reservation(name).empty(); }
 
 }  // namespace
 
@@ -63,7 +70,8 @@ std::string ArrayNameProblem(std::string_view name) {
     shown.append(name).push_back('\'');
     if (!IsIdentifier(name)) return shown + " is not a C identifier";
     if (IsKeyword(name)) return shown + " is a C or C++ keyword or a standard macro";
-    if (IsReserved(name)) return shown + " is reserved for the compiler and its library";
+    const std::string reservation = Reservation(name);
+    if (!reservation.empty()) return shown + " is reserved (" + reservation + ")";
     return {};
 }
 
