@@ -1,7 +1,6 @@
 #include "header_writer.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "c_literal.h"
 #include "c_names.h"
@@ -17,8 +16,19 @@ std::string FileNameUtf8(const std::filesystem::path& path) {
 
 // AVR's PROGMEM needs its header, wherever the word stands in the qualifier.
 bool NamesProgmem(const std::string& qualifier) {
-    static const std::regex word("(^|[^A-Za-z0-9_])PROGMEM([^A-Za-z0-9_]|$)");
-    return std::regex_search(qualifier, word);
+    auto inWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    const std::string word = "PROGMEM";
+    for (std::size_t at = qualifier.find(word); at != std::string::npos;
+         at = qualifier.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace

@@ -155,6 +155,15 @@ TEST_F(TesmoraTablesHeader, TimerCountsLimitsAndAvrHeader) {
          }) {
         EXPECT_NE(h.find(part), std::string::npos) << part << "\nin\n" << h;
     }
+    // Only the word itself brings in the AVR header.
+    for (const char* qualifier : {"static const MY_PROGMEM", "const PROGMEM_FAR"}) {
+        ASSERT_EQ(Run({"--no-files", "--header", "other.h", "--qualifier", qualifier}).exitCode, 0);
+        EXPECT_EQ(Header("other.h").find("pgmspace"), std::string::npos) << qualifier;
+    }
+    ASSERT_EQ(Run({"--no-files", "--header", "far.h", "--qualifier", "const PROGMEM_FAR PROGMEM"})
+                  .exitCode,
+              0);
+    EXPECT_NE(Header("far.h").find("#include <avr/pgmspace.h>\n"), std::string::npos);
 }
 
 TEST_F(TesmoraTablesHeader, WarningsGoToStderrAndTheHeaderIsStillMade) {
