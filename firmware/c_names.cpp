@@ -55,13 +55,17 @@ std::string Reservation(std::string_view name) {
             if (EndsWith(name, end)) return "<stdint.h>: INT... and UINT... ending in _MAX, _MIN or _C";
         }
     }
-    if (name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'))) {
-        return "<errno.h>: E followed by a capital or a digit";
-    }
     return {};
 }
 
-bool IsReserved(std::string_view name) { return !Reservation(name).empty(); }
+// <errno.h> keeps E followed by a capital or a digit for its macros. Only the
+// guard, which is ours to choose, steers clear of them: refusing EPWM_TABLE as
+// an array name would get in the way of every TI ePWM user for nothing.
+bool IsErrnoStyle(std::string_view name) {
+    return name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'));
+}
+
+bool IsReserved(std::string_view name) { return !Reservation(name).empty() || IsErrnoStyle(name); }
 
 }  // namespace
 

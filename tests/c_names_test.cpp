@@ -13,7 +13,8 @@ using tesmora::IncludeGuard;
 
 TEST(ArrayName, IdentifiersThatCompilersAcceptAsTheirOwn) {
     for (const char* name : {"SPWMTABLE", "sine2", "Table_1", "a", "spwm_int8_table", "int8",
-                             "Ex", "INT16_TABLE", "integer_t_table"}) {
+                             "Ex", "INT16_TABLE", "integer_t_table",
+                             "EPWM_TABLE"}) {
         EXPECT_EQ(ArrayNameProblem(name), "") << name;
     }
 }
@@ -44,8 +45,6 @@ TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
              Case{"int_fast16_t", "reserved"},
              Case{"INT16_MAX", "reserved"},
              Case{"UINT8_C", "reserved"},
-             Case{"EINVAL", "reserved"},  // <errno.h>
-             Case{"E2BIG", "reserved"},
          }) {
         const std::string problem = ArrayNameProblem(c.name);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
