@@ -1,6 +1,6 @@
 #include "report_output.h"
 
-#include "output_file.h"
+#include "replacing_file.h"
 #include "report_json.h"
 #include "report_text.h"
 
@@ -18,10 +18,11 @@ void ReportOutput::Attach(PulseFanOut& observers) {
 
 void ReportOutput::WritePlot(const std::filesystem::path& path) const {
     if (options_.plotPath.empty()) return;
-    OutputFile file;
-    file.Create(path);
+    // Whoever has the plot open sees the old one or the whole new one.
+    ReplacingFile file(path);
+    file.Create();
     file.Write(PlotSvg(report_.Figures(), sketch_));
-    file.Close();
+    file.Commit();
 }
 
 std::string ReportOutput::Text() const {

@@ -18,8 +18,9 @@ public:
 
     // Lets the report see the run's pulses, if a report or plot was asked for.
     void Attach(PulseFanOut& observers);
-    // After a successful run: writes the plot file, if asked for (a file
-    // error is a RunError, as for the table files).
+    // After a successful run: writes the plot file, if asked for, and puts
+    // it in place of an earlier one (a file error is a RunError, as for the
+    // table files).
     void WritePlot(const std::filesystem::path& path) const;
     // The report for stdout, or nothing.
     std::string Text() const;

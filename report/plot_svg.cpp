@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "number_text.h"
+#include "fixed_decimals.h"
 
 namespace tesmora {
 namespace {

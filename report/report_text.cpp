@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "number_text.h"
+#include "fixed_decimals.h"
 
 namespace tesmora {
 namespace {

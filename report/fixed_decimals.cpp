@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "fixed_decimals.h"
 
 #include <charconv>
 #include <cmath>
