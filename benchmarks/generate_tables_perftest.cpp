@@ -149,7 +149,7 @@ BENCHMARK(BM_PulseWidthsOnly)
 // The usual table, then each GenerateTables median beside the baseline's.
 class SummaryReporter : public MedianReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         const auto generate = results_.find("BM_GenerateTables");
         const auto baseline = results_.find("BM_OneWritePerFile");
         const auto widths = results_.find("BM_PulseWidthsOnly");
@@ -176,13 +176,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv, reporter);
     std::error_code ignored;
     fs::remove_all(Root(), ignored);
-    return 0;
+    return status;
 }

@@ -35,7 +35,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The figures side by side, after all benchmarks ran.
+    virtual void PrintSummary() const = 0;
+
 protected:
     // Function name, then arguments.
     std::map<std::string, std::map<std::string, Figures>> results_;
 };
+
+// A benchmark program's main: the benchmarks named on the command line, then
+// the reporter's summary. Returns the exit status.
+inline int RunBenchmarks(int argc, char** argv, MedianReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -119,7 +119,7 @@ BENCHMARK(BM_JsonProcess)->Apply(Sizes);
 // The usual table, then the medians (or single runs) side by side.
 class SummaryReporter : public MedianReporter {
 public:
-    void PrintSummary() const {
+    void PrintSummary() const override {
         const auto plain = results_.find("BM_PlainRun");
         if (plain == results_.end()) return;
         std::printf("\nMilliseconds per run (%s):\n",
@@ -154,13 +154,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
+    const int status = RunBenchmarks(argc, argv, reporter);
     std::error_code ignored;
     fs::remove_all(Root(), ignored);
-    return 0;
+    return status;
 }
