@@ -4,7 +4,7 @@
 set -eu
 
 build="cmake ninja-build g++ pkg-config"
-window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
+window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
 window_tests="xvfb xauth imagemagick"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64"
