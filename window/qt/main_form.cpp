@@ -127,6 +127,11 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
                                 Px(control.rect.width), Px(control.rect.height));
         }
     }
+    // Screen readers announce each field by the label that names it.
+    for (const form::Buddy& buddy : form::FieldLabels) {
+        findChild<QLabel*>(ToQString(buddy.label))
+            ->setBuddy(findChild<QLineEdit*>(ToQString(buddy.field)));
+    }
     for (std::size_t k = 0; k < form::RunFields.size(); ++k) {
         runFields_[k] = findChild<QLineEdit*>(ToQString(form::RunFields[k]));
     }
