@@ -136,6 +136,7 @@ void MainFormTest::initTestCase() {
     // As the program does at start: Qt's own texts in Chinese.
     QVERIFY2(tesmora::InstallQtChineseTranslation(*QCoreApplication::instance()),
              "Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    tesmora::UseWindowFontThroughout();
 }
 
 void MainFormTest::init() {

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     // The window is Chinese whatever the system's language, so Qt's own
     // texts are too. Without the translation they stay English.
     tesmora::InstallQtChineseTranslation(app);
+    tesmora::UseWindowFontThroughout();
     tesmora::MainForm form;
     form.show();
     return app.exec();
