@@ -12,6 +12,7 @@
 
 #include <limits>
 
+#include "chinese_fonts.h"
 #include "generate_tables.h"
 #include "main_form_description.h"
 #include "run_error.h"
@@ -34,7 +35,7 @@ QString ToQString(std::string_view utf8) {
 }
 
 QFont ToQFont(const form::Font& font) {
-    QFont result(ToQString(font.face));
+    QFont result(ChineseFamily(ToQString(font.face)));
     result.setPointSizeF(font.points);
     result.setBold(font.bold);
     // The CJK faces have no hints of their own; FreeType's auto-hinter would
@@ -81,28 +82,12 @@ QLineEdit* MakeField(QWidget* parent, const form::Control& control) {
 
 }  // namespace
 
-void InstallChineseFontSubstitutes() {
-    // Windows has the fonts themselves; elsewhere take a Song/Ming face for
-    // 宋体 and a Hei face for 黑体, whichever is installed first.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                QStringLiteral("AR PL SungtiL GB"),
-                                QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("WenQuanYi Zen Hei")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"),
-                               {QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
-                                QStringLiteral("Noto Sans CJK SC"),
-                                QStringLiteral("Droid Sans Fallback")});
-}
-
 void UseWindowFontThroughout() {
-    InstallChineseFontSubstitutes();
     QApplication::setFont(ToQFont(form::WindowFont));
 }
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     InitPictures();
-    InstallChineseFontSubstitutes();
 
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ToQString(form::Caption));

@@ -9,10 +9,6 @@
 
 namespace tesmora {
 
-// Makes "宋体" and "黑体" resolve to installed Chinese fonts of the same
-// style where the system has neither. Safe to call more than once.
-void InstallChineseFontSubstitutes();
-
 // Makes the window's own font the application's default, so that Qt's own
 // boxes (the error message) show their Chinese in it too and no Latin face
 // is loaded just for widgets before they take the window's font.
