@@ -2,7 +2,8 @@
 // text: time from launch to the first painted frame, and memory once idle.
 // Each repetition launches the program once, with first_paint_probe
 // preloaded to take the figures. Needs an X display (scripts/bench.sh runs
-// it under xvfb-run).
+// it under xvfb-run). TESMORA_STARTUP_OTHER may name another build of the
+// window (an older commit, say) to measure in the same runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -144,17 +145,24 @@ public:
     }
 
     void PrintSummary() const {
-        const auto window = results_.find("StartUp/tesmora");
         const auto baseline = results_.find("StartUp/minimal_window");
-        if (window == results_.end() || baseline == results_.end()) return;
-        const Figures& a = window->second;
+        if (baseline == results_.end()) return;
         const Figures& b = baseline->second;
-        std::printf("\nWindow start-up (%s):\n", a.median ? "medians" : "single runs");
-        std::printf("%-22s %10s %15s %7s\n", "", "tesmora", "minimal window", "ratio");
-        std::printf("%-22s %10.1f %15.1f %6.2fx\n", "first paint (ms)", a.milliseconds,
-                    b.milliseconds, a.milliseconds / b.milliseconds);
-        std::printf("%-22s %10.1f %15.1f %6.2fx\n", "idle RSS (MiB)", a.rss, b.rss, a.rss / b.rss);
-        std::printf("%-22s %10.1f %15.1f %6.2fx\n", "idle private (MiB)", a.privateMiB, b.privateMiB, a.privateMiB / b.privateMiB);
+        for (const auto& [name, label] :
+             {std::pair{"StartUp/tesmora", "tesmora"}, std::pair{"StartUp/other", "other"}}) {
+            const auto window = results_.find(name);
+            if (window == results_.end()) continue;
+            const Figures& a = window->second;
+            std::printf("\n%s against the minimal window (%s):\n", label,
+                        a.median ? "medians" : "single runs");
+            std::printf("%-20s %10s %15s %7s\n", "", label, "minimal window", "ratio");
+            std::printf("%-20s %10.1f %15.1f %6.2fx\n", "first paint (ms)", a.milliseconds,
+                        b.milliseconds, a.milliseconds / b.milliseconds);
+            std::printf("%-20s %10.1f %15.1f %6.2fx\n", "idle RSS (MiB)", a.rss, b.rss,
+                        a.rss / b.rss);
+            std::printf("%-20s %10.1f %15.1f %6.2fx\n", "idle private (MiB)", a.privateMiB,
+                        b.privateMiB, a.privateMiB / b.privateMiB);
+        }
     }
 
 private:
@@ -164,10 +172,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const auto& [name, program] :
-         {std::pair{"StartUp/tesmora", TESMORA_WINDOW_PROGRAM},
-          std::pair{"StartUp/minimal_window", TESMORA_MINIMAL_WINDOW_PROGRAM}}) {
-        benchmark::RegisterBenchmark(name, BM_StartUp, std::string(program))
+    std::vector<std::pair<const char*, std::string>> programs{
+        {"StartUp/tesmora", TESMORA_WINDOW_PROGRAM},
+        {"StartUp/minimal_window", TESMORA_MINIMAL_WINDOW_PROGRAM}};
+    if (const char* other = std::getenv("TESMORA_STARTUP_OTHER"); other != nullptr && *other)
+        programs.emplace_back("StartUp/other", other);
+    for (const auto& [name, program] : programs) {
+        benchmark::RegisterBenchmark(name, BM_StartUp, program)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
