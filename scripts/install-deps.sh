@@ -4,7 +4,7 @@
 set -eu
 
 build="cmake ninja-build g++ pkg-config nlohmann-json3-dev"
-window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
+window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
 # The report's plot is checked as XML and rendered.
 report_tests="librsvg2-bin libxml2-utils"
