@@ -124,7 +124,8 @@ void MainForm::CreateControls() {
         DWORD exStyle = 0;
         switch (control.kind) {
         case form::Kind::Label:
-            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+            // Clipped by the controls above it, so it never paints over a field.
+            style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_CLIPSIBLINGS;
             break;
         case form::Kind::TextField:
             className = L"EDIT";
@@ -147,17 +148,13 @@ void MainForm::CreateControls() {
     }
 }
 
-// Tab goes through the controls in their order in the window's child list.
-// Each field follows the label that names it, which is how screen readers
-// find a field's name; the other labels go last.
+// Tab goes through the controls in their order in the window's child list,
+// which is also the order from the top down. The labels go below the rest:
+// a caption's box may reach into a field (Label2(1) does by design), and
+// there the field is on top.
 void MainForm::ArrangeTabOrder() {
     std::vector<HWND> order;
-    for (std::string_view name : form::TabOrder) {
-        for (const form::Buddy& buddy : form::FieldLabels) {
-            if (buddy.field == name) order.push_back(Control(buddy.label));
-        }
-        order.push_back(Control(name));
-    }
+    for (std::string_view name : form::TabOrder) order.push_back(Control(name));
     for (HWND control : controls_) {
         if (std::find(order.begin(), order.end(), control) == order.end()) order.push_back(control);
     }
@@ -192,9 +189,20 @@ void MainForm::Layout(int dpi) {
         SetWindowPos(child, nullptr, px(control.rect.left), px(control.rect.top), width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    const RECT frame = WindowRectForClient(px(form::ClientWidth), px(form::ClientHeight), Style, ExStyle, dpi);
+    const int width = px(form::ClientWidth), height = px(form::ClientHeight);
+    RECT frame = WindowRectForClient(width, height, Style, ExStyle, dpi);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame may not be what was asked for at this DPI (the system draws
+    // it at its own); correct by what the client area came out as.
+    RECT client;
+    GetClientRect(window_, &client);
+    if (client.right != width || client.bottom != height) {
+        GetWindowRect(window_, &frame);
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + width - client.right,
+                     frame.bottom - frame.top + height - client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     InvalidateRect(window_, nullptr, TRUE);
 }
 
