@@ -11,7 +11,12 @@ wine=$(command -v wine || true)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 session_dir=$(mktemp -d)
-export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A home of its own too: Wine links the prefix's Documents and Desktop to the
+# home's, and no menu entries for the host's desktop.
+mkdir -p "$session_dir/home"
+export HOME="$session_dir/home"
+export WINEPREFIX="$session_dir/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=C.UTF-8
 session_wm=""
 
@@ -22,11 +27,12 @@ session_end() {
 }
 trap session_end EXIT
 
-# session_start [DPI]: boots the prefix (at DPI, 96 unless given) and starts
-# the window manager.
+# session_start [DPI]: boots the prefix (at DPI, 96 unless given) and, on a
+# display, starts the window manager.
 session_start() {
   timeout 300 "$wine" wineboot --init >"$session_dir/wineboot.log" 2>&1 ||
     session_fail "Wine cannot start a prefix (see $session_dir/wineboot.log)"
+  [ -n "${DISPLAY:-}" ] || return 0
   session_set_dpi "${1:-96}"
   # Openbox draws every button of its title layout whatever a window asks
   # for; show the icon, caption and close button, as the window asks.
