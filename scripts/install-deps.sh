@@ -7,7 +7,7 @@ build="cmake ninja-build g++ pkg-config"
 window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
 window_tests="xvfb xauth imagemagick"
-windows="g++-mingw-w64-x86-64-posix googletest wine wine64"
+windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl unzip"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in
