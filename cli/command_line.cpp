@@ -1,5 +1,12 @@
 #include "command_line.h"
 
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
 namespace tesmora {
 namespace {
 
@@ -17,17 +24,257 @@ CommandLine UsageError(std::string message) {
     return result;
 }
 
+// Option values are read strictly: the whole text must be the number.
+std::optional<double> ParseNumber(const std::string& text) {
+    double value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || first == last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseInteger(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+    return value;
+}
+
+bool IsIdentifier(const std::string& text) {
+    if (text.empty()) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!(letter || (digit && k > 0))) return false;
+    }
+    return true;
+}
+
+bool IsHeaderType(const std::string& text) {
+    for (const char* type : {"auto", "uint8_t", "uint16_t", "uint32_t", "int8_t", "int16_t",
+                             "int32_t"}) {
+        if (text == type) return true;
+    }
+    return false;
+}
+
+// One option: its names, whether it takes a value, and what it does with it.
+// The handler returns an error text, empty when the value is good.
+struct Option {
+    std::string_view longName;
+    char shortName;  // 0: none
+    bool takesValue;
+    std::function<std::string(CommandLine&, const std::string&)> apply;
+};
+
+std::string Positive(const std::string& name, const std::string& text, double& out) {
+    const auto value = ParseNumber(text);
+    if (!value || *value <= 0) return name + " needs a positive number, not '" + text + "'";
+    out = *value;
+    return {};
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options{
+        {"directory", 'C', true,
+         [](CommandLine& c, const std::string& v) {
+             c.directory = v;
+             return std::string();
+         }},
+        {"no-files", 0, false,
+         [](CommandLine& c, const std::string&) {
+             c.writeFiles = false;
+             return std::string();
+         }},
+        {"harmonics", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto h = ParseInteger(v);
+             if (!h || *h < 3 || *h > 2001) {
+                 return "--harmonics needs a whole number from 3 to 2001, not '" + v + "'";
+             }
+             c.report.harmonics = *h;
+             return std::string();
+         }},
+        {"dead-time", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto us = ParseNumber(v);
+             if (!us || *us < 0) {
+                 return "--dead-time needs a number of microseconds, 0 or more, not '" + v + "'";
+             }
+             c.report.deadTimeUs = *us;
+             return std::string();
+         }},
+        {"plot", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return std::string("--plot needs a file name");
+             c.report.plotPath = v;
+             return std::string();
+         }},
+        {"header", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return std::string("--header needs a file name");
+             c.header.path = v;
+             return std::string();
+         }},
+        {"name", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (!IsIdentifier(v)) return "--name needs a C identifier, not '" + v + "'";
+             c.header.name = v;
+             return std::string();
+         }},
+        {"type", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (!IsHeaderType(v)) {
+                 return "--type needs auto, uint8_t, uint16_t, uint32_t, int8_t, int16_t or "
+                        "int32_t, not '" + v + "'";
+             }
+             c.header.type = v;
+             return std::string();
+         }},
+        {"per-line", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto k = ParseInteger(v);
+             if (!k || *k < 1) return "--per-line needs a whole number of 1 or more, not '" + v + "'";
+             c.header.perLine = *k;
+             return std::string();
+         }},
+        {"hex", 0, false,
+         [](CommandLine& c, const std::string&) {
+             c.header.hexadecimal = true;
+             return std::string();
+         }},
+        {"dec", 0, false,
+         [](CommandLine& c, const std::string&) {
+             c.header.hexadecimal = false;
+             return std::string();
+         }},
+        {"qualifier", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             // It goes into the header as C source: one line, no comment breaker.
+             if (v.find_first_of("\r\n") != std::string::npos || v.find("*/") != std::string::npos) {
+                 return std::string("--qualifier must be one line of C");
+             }
+             c.header.qualifier = v;
+             return std::string();
+         }},
+        {"timer-clock", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             return Positive("--timer-clock", v, c.header.timerClockHz);
+         }},
+        {"prescaler", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             return Positive("--prescaler", v, c.header.prescaler);
+         }},
+        {"center-aligned", 0, false,
+         [](CommandLine& c, const std::string&) {
+             c.header.centerAligned = true;
+             return std::string();
+         }},
+        {"min-pulse", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             return Positive("--min-pulse", v, c.header.minPulseUs);
+         }},
+        {"max-duty", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto d = ParseNumber(v);
+             if (!d || *d <= 0 || *d > 1) {
+                 return "--max-duty needs a number above 0 and at most 1, not '" + v + "'";
+             }
+             c.header.maxDuty = *d;
+             return std::string();
+         }},
+    };
+    return options;
+}
+
+const Option* FindLong(std::string_view name) {
+    for (const Option& option : Options()) {
+        if (option.longName == name) return &option;
+    }
+    return nullptr;
+}
+
+const Option* FindShort(char name) {
+    for (const Option& option : Options()) {
+        if (option.shortName != 0 && option.shortName == name) return &option;
+    }
+    return nullptr;
+}
+
+// Options that only mean something together with another.
+std::string CheckCombinations(const CommandLine& c, const std::vector<std::string>& given) {
+    auto was = [&](std::string_view name) {
+        for (const std::string& g : given) {
+            if (g == name) return true;
+        }
+        return false;
+    };
+    if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
+    if (!c.report.Wanted()) {
+        for (const char* name : {"harmonics", "dead-time"}) {
+            if (was(name)) return std::string("--") + name + " needs --report or --plot";
+        }
+    }
+    if (!c.header.Wanted()) {
+        for (const char* name : {"name", "type", "per-line", "hex", "dec", "qualifier",
+                                 "timer-clock", "prescaler", "center-aligned", "min-pulse",
+                                 "max-duty"}) {
+            if (was(name)) return std::string("--") + name + " needs --header";
+        }
+    }
+    if (c.header.timerClockHz == 0) {
+        for (const char* name : {"prescaler", "center-aligned"}) {
+            if (was(name)) return std::string("--") + name + " needs --timer-clock";
+        }
+    }
+    if (!c.writeFiles && !c.report.Wanted() && !c.header.Wanted()) {
+        return "--no-files needs --report, --plot or --header";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: tesmora-tables [-C DIR] [FREQUENCY DIVISIONS UDC USIN]\n"
+    return "Usage: tesmora-tables [-C DIR] [OPTIONS] [FREQUENCY DIVISIONS UDC USIN]\n"
            "Writes the SPWM pulse-width table of one half period into\n"
            "\"SPWM脉宽数组表16进制.txt\" and \"SPWM脉宽数组表10进制.txt\".\n"
            "With no values the defaults 50 200 300 220 are used.\n"
            "\n"
            "  -C, --directory DIR  write the files into DIR (it must exist)\n"
+           "      --no-files       write neither table file (with --report, --plot\n"
+           "                       or --header)\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
+           "\n"
+           "Report on the output waveform:\n"
+           "      --report[=text|json]  print harmonics, THD, modulation and pulse\n"
+           "                       checks on standard output (text by default)\n"
+           "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1)\n"
+           "      --dead-time US   count the pulses shorter than the driver's dead time\n"
+           "      --plot FILE.svg  draw the pulse train and the spectrum as SVG\n"
+           "\n"
+           "Firmware header:\n"
+           "      --header FILE.h  write the table as a typed C header (UTF-8)\n"
+           "      --name NAME      the array's name (default SPWMTABLE)\n"
+           "      --type TYPE      auto, uint8_t, uint16_t, uint32_t, int8_t, int16_t\n"
+           "                       or int32_t (default auto: the smallest that fits)\n"
+           "      --per-line K     items to a line (default 10)\n"
+           "      --hex, --dec     hexadecimal (default) or decimal items\n"
+           "      --qualifier TEXT before the type (default \"static const\")\n"
+           "      --timer-clock HZ values in timer counts at this clock, not in us\n"
+           "      --prescaler P    the timer's prescaler (default 1)\n"
+           "      --center-aligned up-down counting: counts and TOP are halved\n"
+           "      --min-pulse US   make pulses shorter than US zero\n"
+           "      --max-duty D     cap pulses at D times the slot (0 < D <= 1)\n"
            "\n"
            "Exit status: 0 on success, 1 if the run fails, 2 on a usage error.\n";
 }
@@ -35,35 +282,72 @@ std::string UsageText() {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     std::vector<std::string> values;
+    std::vector<std::string> given;  // long names of the options seen
     bool optionsEnded = false;
     for (std::size_t k = 0; k < arguments.size(); ++k) {
         const std::string& argument = arguments[k];
         if (optionsEnded || !LooksLikeOption(argument)) {
             values.push_back(argument);
-        } else if (argument == "--") {
+            continue;
+        }
+        if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") {
             result.action = CommandLine::Action::Help;
             return result;
-        } else if (argument == "--version") {
+        }
+        if (argument == "--version") {
             result.action = CommandLine::Action::Version;
             return result;
-        } else if (argument == "-C" || argument == "--directory") {
-            if (k + 1 == arguments.size()) return UsageError(argument + " needs a directory");
-            result.directory = arguments[++k];
-        } else if (argument.rfind("--directory=", 0) == 0) {
-            result.directory = argument.substr(12);
-        } else if (argument.rfind("-C", 0) == 0) {
-            result.directory = argument.substr(2);
-        } else {
-            return UsageError("unknown option " + argument);
         }
+        const Option* option = nullptr;
+        std::optional<std::string> value;  // given in the same argument
+        std::string shown = argument;
+        if (argument.rfind("--", 0) == 0) {
+            const std::size_t equals = argument.find('=');
+            const std::string name = argument.substr(2, equals == std::string::npos
+                                                            ? std::string::npos
+                                                            : equals - 2);
+            shown = "--" + name;
+            if (equals != std::string::npos) value = argument.substr(equals + 1);
+            if (name == "report") {
+                // The form only follows "=", so "--report 50 ..." keeps its values.
+                const std::string format = value.value_or("text");
+                if (format == "text") {
+                    result.report.format = ReportOptions::Format::Text;
+                } else if (format == "json") {
+                    result.report.format = ReportOptions::Format::Json;
+                } else {
+                    return UsageError("--report takes text or json, not '" + format + "'");
+                }
+                given.push_back(name);
+                continue;
+            }
+            option = FindLong(name);
+        } else {
+            option = FindShort(argument[1]);
+            if (option && argument.size() > 2) value = argument.substr(2);  // -Cout
+        }
+        if (option == nullptr) return UsageError("unknown option " + argument);
+        if (!option->takesValue) {
+            if (value) return UsageError(shown + " takes no value");
+        } else if (!value) {
+            if (k + 1 == arguments.size()) return UsageError(shown + " needs a value");
+            value = arguments[++k];
+        }
+        const std::string error = option->apply(result, value.value_or(std::string()));
+        if (!error.empty()) return UsageError(error);
+        given.emplace_back(option->longName);
     }
     if (values.size() == 4) {
         for (std::size_t k = 0; k < 4; ++k) result.values[k] = values[k];
     } else if (!values.empty()) {
         return UsageError("expected 4 values, got " + std::to_string(values.size()));
     }
+    const std::string error = CheckCombinations(result, given);
+    if (!error.empty()) return UsageError(error);
     return result;
 }
 

@@ -6,6 +6,35 @@
 
 namespace tesmora {
 
+// --report and --plot: what the table does to the inverter's output.
+struct ReportOptions {
+    enum class Format { None, Text, Json };
+
+    Format format = Format::None;  // None: no report on stdout
+    int harmonics = 0;             // the highest order shown; 0: the default, 4N + 1
+    double deadTimeUs = 0;
+    std::string plotPath;          // empty: no plot
+
+    bool Wanted() const { return format != Format::None || !plotPath.empty(); }
+};
+
+// --header: the table as a typed C header for a firmware build.
+struct HeaderOptions {
+    std::string path;  // empty: no header
+    std::string name = "SPWMTABLE";
+    std::string type = "auto";  // auto, uint8_t ... int32_t
+    int perLine = 10;
+    bool hexadecimal = true;
+    std::string qualifier = "static const";
+    double timerClockHz = 0;  // 0: the values are microseconds, not counts
+    double prescaler = 1;
+    bool centerAligned = false;
+    double minPulseUs = 0;  // 0: no limit
+    double maxDuty = 0;     // 0: no limit, else 0 < D <= 1
+
+    bool Wanted() const { return !path.empty(); }
+};
+
 // What tesmora-tables was asked to do, read from its arguments (UTF-8).
 struct CommandLine {
     enum class Action { Generate, Help, Version, UsageError };
@@ -13,6 +42,9 @@ struct CommandLine {
     Action action = Action::Generate;
     std::string directory;           // empty: the current directory
     std::array<std::string, 4> values{"50", "200", "300", "220"};  // the window's defaults
+    bool writeFiles = true;          // false with --no-files
+    ReportOptions report;
+    HeaderOptions header;
     std::string error;               // for UsageError
 };
 

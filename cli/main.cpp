@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "generate_tables.h"
+#include "pulse_fan_out.h"
 #include "run_error.h"
 #include "version.h"
 
@@ -92,9 +93,16 @@ int Run(const std::vector<std::string>& arguments) {
     case tesmora::CommandLine::Action::Generate:
         break;
     }
+    // Whatever is made besides the table files sees the pulses of the same run.
+    tesmora::PulseFanOut observers;
     try {
         const auto& v = command.values;
-        tesmora::GenerateTables(v[0], v[1], v[2], v[3], PathFromUtf8(command.directory));
+        if (command.writeFiles) {
+            tesmora::GenerateTables(v[0], v[1], v[2], v[3], PathFromUtf8(command.directory),
+                                    observers.Empty() ? nullptr : &observers);
+        } else {
+            tesmora::ComputePulses(v[0], v[1], v[2], v[3], observers);
+        }
     } catch (const tesmora::RunError& error) {
         Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
         return 1;

@@ -88,6 +88,106 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--frobnicate"},
                       std::vector<std::string>{"-v"},
                       std::vector<std::string>{"-e5", "200", "300", "220"},
-                      std::vector<std::string>{"---"}));
+                      std::vector<std::string>{"---"},
+                      // Report and header options: bad values and lone companions.
+                      std::vector<std::string>{"--report=xml"},
+                      std::vector<std::string>{"--report="},
+                      std::vector<std::string>{"--no-files"},
+                      std::vector<std::string>{"--no-files", "-C", "out"},
+                      std::vector<std::string>{"--report", "--harmonics", "2"},
+                      std::vector<std::string>{"--report", "--harmonics", "2003"},
+                      std::vector<std::string>{"--report", "--harmonics", "7.5"},
+                      std::vector<std::string>{"--report", "--harmonics"},
+                      std::vector<std::string>{"--report", "--dead-time", "-1"},
+                      std::vector<std::string>{"--report", "--dead-time", "1us"},
+                      std::vector<std::string>{"--harmonics", "9"},
+                      std::vector<std::string>{"--dead-time", "2"},
+                      std::vector<std::string>{"--no-files=yes", "--report"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "2table"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "spwm-table"},
+                      std::vector<std::string>{"--header", "t.h", "--name", ""},
+                      std::vector<std::string>{"--header", "t.h", "--type", "uint64_t"},
+                      std::vector<std::string>{"--header", "t.h", "--per-line", "0"},
+                      std::vector<std::string>{"--header", "t.h", "--hex", "--dec"},
+                      std::vector<std::string>{"--header", "t.h", "--timer-clock", "0"},
+                      std::vector<std::string>{"--header", "t.h", "--timer-clock", "-72e6"},
+                      std::vector<std::string>{"--header", "t.h", "--timer-clock", "fast"},
+                      std::vector<std::string>{"--header", "t.h", "--timer-clock", "1e6",
+                                               "--prescaler", "0"},
+                      std::vector<std::string>{"--header", "t.h", "--prescaler", "8"},
+                      std::vector<std::string>{"--header", "t.h", "--center-aligned"},
+                      std::vector<std::string>{"--header", "t.h", "--min-pulse", "0"},
+                      std::vector<std::string>{"--header", "t.h", "--max-duty", "0"},
+                      std::vector<std::string>{"--header", "t.h", "--max-duty", "1.5"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "a\nb"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "x */ y"},
+                      std::vector<std::string>{"--header="},
+                      std::vector<std::string>{"--name", "T"},
+                      std::vector<std::string>{"--dec"}));
+
+TEST(ParseCommandLine, ReportOptions) {
+    using Format = tesmora::ReportOptions::Format;
+    struct Case {
+        std::vector<std::string> arguments;
+        Format format;
+        int harmonics;
+        double deadTime;
+        std::string plot;
+        bool files;
+    };
+    const Case cases[] = {
+        {{"--report"}, Format::Text, 0, 0, "", true},
+        {{"--report=text", "60", "100", "310", "230"}, Format::Text, 0, 0, "", true},
+        {{"--report=json", "--no-files"}, Format::Json, 0, 0, "", false},
+        // "--report 50 ..." keeps 50 as a value: the form only follows "=".
+        {{"--report", "50", "200", "300", "220"}, Format::Text, 0, 0, "", true},
+        {{"--plot", "p.svg", "--harmonics", "3"}, Format::None, 3, 0, "p.svg", true},
+        {{"--plot=p.svg", "--no-files", "--dead-time", "0"}, Format::None, 0, 0, "p.svg", false},
+        {{"--report", "--harmonics=2001", "--dead-time", "1.5"}, Format::Text, 2001, 1.5, "", true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine r = ParseCommandLine(c.arguments);
+        ASSERT_EQ(r.action, Action::Generate) << c.arguments[0] << ": " << r.error;
+        EXPECT_EQ(r.report.format, c.format) << c.arguments[0];
+        EXPECT_EQ(r.report.harmonics, c.harmonics) << c.arguments[0];
+        EXPECT_EQ(r.report.deadTimeUs, c.deadTime) << c.arguments[0];
+        EXPECT_EQ(r.report.plotPath, c.plot) << c.arguments[0];
+        EXPECT_EQ(r.writeFiles, c.files) << c.arguments[0];
+    }
+    EXPECT_EQ(ParseCommandLine({"--report", "50", "200", "300", "220"}).values[0], "50");
+}
+
+TEST(ParseCommandLine, HeaderOptions) {
+    const CommandLine plain = ParseCommandLine({"--header", "spwm.h"});
+    ASSERT_EQ(plain.action, Action::Generate) << plain.error;
+    EXPECT_EQ(plain.header.path, "spwm.h");
+    EXPECT_EQ(plain.header.name, "SPWMTABLE");
+    EXPECT_EQ(plain.header.type, "auto");
+    EXPECT_EQ(plain.header.perLine, 10);
+    EXPECT_TRUE(plain.header.hexadecimal);
+    EXPECT_EQ(plain.header.qualifier, "static const");
+    EXPECT_EQ(plain.header.timerClockHz, 0);
+    EXPECT_TRUE(plain.writeFiles);
+
+    const CommandLine full = ParseCommandLine(
+        {"--no-files", "--header=out/t.h", "--name", "_sine2", "--type", "int32_t", "--per-line",
+         "8", "--dec", "--qualifier", "static const PROGMEM", "--timer-clock", "16e6",
+         "--prescaler", "8", "--center-aligned", "--min-pulse", "0.5", "--max-duty", "1", "50",
+         "200", "300", "-220"});
+    ASSERT_EQ(full.action, Action::Generate) << full.error;
+    EXPECT_FALSE(full.writeFiles);
+    EXPECT_EQ(full.header.path, "out/t.h");
+    EXPECT_EQ(full.header.name, "_sine2");
+    EXPECT_EQ(full.header.type, "int32_t");
+    EXPECT_EQ(full.header.perLine, 8);
+    EXPECT_FALSE(full.header.hexadecimal);
+    EXPECT_EQ(full.header.qualifier, "static const PROGMEM");
+    EXPECT_EQ(full.header.timerClockHz, 16e6);
+    EXPECT_EQ(full.header.prescaler, 8);
+    EXPECT_TRUE(full.header.centerAligned);
+    EXPECT_EQ(full.header.minPulseUs, 0.5);
+    EXPECT_EQ(full.header.maxDuty, 1);
+    EXPECT_EQ(full.values, (Values{"50", "200", "300", "-220"}));
+}
 
 }  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "generate_tables.h"
+
+namespace tesmora {
+
+// Passes every pulse of one run on to each of several observers, so the
+// report and the header are made in the same pass as the files.
+class PulseFanOut : public PulseObserver {
+public:
+    void Add(PulseObserver& observer) { observers_.push_back(&observer); }
+    bool Empty() const { return observers_.empty(); }
+
+    void Start(const TableInputs& inputs) override {
+        for (PulseObserver* observer : observers_) observer->Start(inputs);
+    }
+    void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
+        for (PulseObserver* observer : observers_) observer->Pulse(i, seconds, width);
+    }
+
+private:
+    std::vector<PulseObserver*> observers_;
+};
+
+}  // namespace tesmora
