@@ -68,16 +68,31 @@ close_box() {
   done
 }
 
-# --- 96 DPI: the window as it opens. ---
-work="$runs/keys"
-mkdir -p "$work"
-session_open "$exe" "$work"
-session_shot "$runs/window-96.png"
+# open_at DPI WIDTH HEIGHT: opens the window in $runs/dpi-DPI ($work) and
+# takes a screenshot ($shot), in which the client area has to be WIDTH x
+# HEIGHT pixels; its corner is at cx, cy.
+open_at() {
+  work="$runs/dpi-$1"
+  shot="$runs/window-$1.png"
+  mkdir -p "$work"
+  session_open "$exe" "$work"
+  session_shot "$shot"
+  # shellcheck disable=SC2046
+  set -- "$1" "$2" "$3" $(session_client "$shot")
+  [ "$4 $5" = "$2 $3" ] || fail "client area at $1 DPI is $4 x $5, not $2 x $3"
+  cx=$6 cy=$7
+}
 
-set -- $(session_client "$runs/window-96.png")
-[ "$1 $2" = "300 285" ] || fail "client area at 96 DPI is $1 x $2, not 300 x 285"
-cx=$3 cy=$4
-shot="$runs/window-96.png"
+# in_process DPI: the window's in-process tests, at the display's DPI.
+in_process() {
+  tests="$build/bin/win32_main_form_tests.exe"
+  [ -f "$tests" ] || fail "$tests is not built"
+  (cd "$runs" && TESMORA_EXPECTED_DPI=$1 timeout 120 "$wine" "$tests" --gtest_brief=1) ||
+    fail "in-process window tests at $1 DPI"
+}
+
+# --- 96 DPI: the window as it opens. ---
+open_at 96 300 285
 # count W H X Y EXPRESSION, relative to the client area.
 count() { session_count "$shot" "$1" "$2" $((cx + $3)) $((cy + $4)) "$5"; }
 grey='r==128/255&&g==128/255&&b==128/255'
@@ -149,27 +164,15 @@ expect_golden "overflow leaves the files" 50_20_-300_220
 session_close
 say "real keys: Esc in every field and on the button, Tab order, Enter, click, error boxes, exit code 0"
 
-# --- The in-process checks at 96 DPI: window messages, tab items, rectangles, fonts. ---
-tests="$build/bin/win32_main_form_tests.exe"
-if [ -f "$tests" ]; then
-  (cd "$runs" && TESMORA_EXPECTED_DPI=96 timeout 120 "$wine" "$tests" --gtest_brief=1) ||
-    fail "in-process window tests at 96 DPI"
-fi
+# --- In-process checks: window messages, tab items, rectangles, fonts. ---
+in_process 96
 
 # --- 144 DPI: laid out again from twips, not stretched. ---
 session_set_dpi 144
-work="$runs/dpi-144"
-mkdir -p "$work"
-session_open "$exe" "$work"
-session_shot "$runs/window-144.png"
-set -- $(session_client "$runs/window-144.png")
-[ "$1 $2" = "450 428" ] || fail "client area at 144 DPI is $1 x $2, not 450 x 428"
+open_at 144 450 428
 keys Escape
 expect_golden "Esc at 144 DPI" 50_200_300_220
 session_close
-if [ -f "$tests" ]; then
-  (cd "$runs" && TESMORA_EXPECTED_DPI=144 timeout 120 "$wine" "$tests" --gtest_brief=1) ||
-    fail "in-process window tests at 144 DPI"
-fi
+in_process 144
 say "144 DPI: client 450 x 428"
 say "passed in $(($(date +%s) - started)) s; screenshots in $runs"

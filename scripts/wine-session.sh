@@ -1,6 +1,7 @@
 # Sourced by the scripts that show tesmora.exe under Wine on a virtual X
 # display (run inside xvfb-run): a throwaway prefix, a window manager, and
-# helpers to start the window, find it and read its pixels.
+# helpers to start the window, find it and read its pixels. The caller sets
+# root (the checkout) and may set session_name (for messages).
 # Needs wine, xvfb, xauth, openbox, xdotool and imagemagick.
 
 session_fail() { echo "${session_name:-wine-session}: FAILED: $*" >&2; exit 1; }
@@ -34,15 +35,7 @@ session_start() {
     session_fail "Wine cannot start a prefix (see $session_dir/wineboot.log)"
   [ -n "${DISPLAY:-}" ] || return 0
   session_set_dpi "${1:-96}"
-  # Openbox draws every button of its title layout whatever a window asks
-  # for; show the icon, caption and close button, as the window asks.
-  cat >"$session_dir/rc.xml" <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><titleLayout>NLC</titleLayout></theme>
-</openbox_config>
-RC
-  openbox --sm-disable --config-file "$session_dir/rc.xml" >/dev/null 2>&1 &
+  openbox --sm-disable --config-file "$root/scripts/openbox-rc.xml" >/dev/null 2>&1 &
   session_wm=$!
 }
 

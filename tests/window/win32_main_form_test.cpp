@@ -377,5 +377,62 @@ TEST_F(Win32MainFormTest, ClosingTheWindowEndsTheMessageLoopWithZero) {
     EXPECT_EQ(form_->Handle(), nullptr);
 }
 
+// What Explorer and the loader read from tesmora.exe, which is built next to
+// this test: the icon first, in 16 and 32 pixels of 256 colours, and the
+// manifest's DPI awareness, common controls 6 and long paths.
+TEST(Win32Program, CarriesItsIconAndManifest) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const fs::path exe = fs::path(self).parent_path() / L"tesmora.exe";
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr) << exe;
+
+    std::vector<ULONG_PTR> groups;
+    EnumResourceNamesW(
+        module, RT_GROUP_ICON,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
+            reinterpret_cast<std::vector<ULONG_PTR>*>(found)->push_back(reinterpret_cast<ULONG_PTR>(name));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&groups));
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups.front(), 1u) << "the first icon group is the one Explorer shows";
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    // GRPICONDIR: reserved, type, count, then 14-byte entries.
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+    ASSERT_EQ(bytes[4], 2);
+    for (int k = 0; k < 2; ++k) {
+        const unsigned char* entry = bytes + 6 + 14 * k;
+        const int size = k == 0 ? 16 : 32;
+        EXPECT_EQ(entry[0], size);
+        EXPECT_EQ(entry[1], size);
+        EXPECT_EQ(entry[6] | entry[7] << 8, 8) << "bits per pixel of the " << size << " pixel image";
+    }
+
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST);
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    for (const char* wanted : {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm<",
+                               ">PerMonitorV2, PerMonitor<", ">true</longPathAware>",
+                               "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""})
+        EXPECT_NE(text.find(wanted), std::string::npos) << wanted;
+    FreeLibrary(module);
+}
+
+// The same manifest is in this test: the process runs per-monitor aware.
+TEST(Win32Program, RunsPerMonitorDpiAware) {
+    using GetContext = HANDLE(WINAPI*)();
+    using GetAwareness = int(WINAPI*)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto getContext = reinterpret_cast<GetContext>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
+    const auto getAwareness = reinterpret_cast<GetAwareness>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!getContext || !getAwareness) GTEST_SKIP() << "no per-monitor DPI on this system";
+    EXPECT_EQ(getAwareness(getContext()), 2) << "DPI_AWARENESS_PER_MONITOR_AWARE";
+}
+
 }  // namespace
 }  // namespace tesmora

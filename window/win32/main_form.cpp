@@ -215,7 +215,7 @@ void MainForm::Paint() {
 }
 
 void MainForm::Command1_Click() {
-    std::string texts[form::RunFields.size()];
+    std::array<std::string, form::RunFields.size()> texts;
     for (std::size_t k = 0; k < form::RunFields.size(); ++k)
         texts[k] = WideToUtf8(WindowText(Control(form::RunFields[k])));
     try {
