@@ -3,6 +3,8 @@
 # repetitions; prints the medians and, at the end, the ratio of each
 # GenerateTables median to the one-write-per-file baseline.
 # Extra arguments go to the benchmark, e.g. --benchmark_repetitions=20.
+# Then the window's start-up against a minimal Qt window (window_startup
+# below; TESMORA_STARTUP_RUNS launches of each, 21 by default).
 set -eu
 cd "$(dirname "$0")/.."
 dir=build-bench
@@ -19,3 +21,31 @@ if ! {
 fi
 "$dir/benchmarks/generate_tables_perftest" --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true "$@"
+
+# --- The window's start-up -------------------------------------------------
+# tesmora against a minimal Qt Widgets window with one Chinese label: time to
+# the first painted frame and memory once idle, medians over launches taken
+# in random order. Needs the window's build (Qt) and xvfb-run.
+window_startup() {
+  wdir=build-bench-window
+  wlog="$wdir/bench-build.log"
+  if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "bench: no xvfb-run; the window's start-up is not measured" >&2
+    return 0
+  fi
+  mkdir -p "$wdir"
+  if ! {
+    cmake -S . -B "$wdir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESMORA_WINDOW=ON \
+      -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=ON -DTESMORA_FUZZ=OFF >"$wlog" 2>&1 &&
+      cmake --build "$wdir" --target window_startup_perftest >>"$wlog" 2>&1
+  }; then
+    echo "bench: window build failed; log follows ($wlog)" >&2
+    cat "$wlog" >&2
+    exit 1
+  fi
+  echo
+  xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" "$wdir/benchmarks/window_startup_perftest" \
+    --benchmark_repetitions="${TESMORA_STARTUP_RUNS:-21}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+}
+window_startup

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Opens the window on a virtual X display and saves a picture of the screen.
+# Opens the window on a virtual X display and saves a picture of it.
 # Usage: scripts/screenshot.sh [output.png [build dir]]
 # Needs xvfb, xauth and imagemagick (scripts/install-deps.sh test). With
 # openbox installed the window also gets its title bar; with xdotool, set
@@ -47,4 +47,6 @@ wait 2>/dev/null || true
 SESSION
 
 xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" sh "$work/session.sh" "$program" "$out" "$work" "$root"
+# Only the window (with its frame, if any): cut away the empty black screen.
+convert "$out" -trim +repage -strip "$out"
 echo "Saved $out"

@@ -157,6 +157,16 @@ check_stderr unknown-option "unknown option --选项"
 run_case version 0 --version
 grep -q '^tesmora-tables [0-9]' "$runs/version.out" || fail "version: $(cat "$runs/version.out")"
 
+# A firmware header under a Chinese name replaces the one before it, and
+# leaves no temporary file behind.
+mkdir -p "$runs/header"
+printf 'old\n' >"$runs/header/表.h"
+run_case header 0 --header 表.h --timer-clock 72e6 50 3 300 220
+[ "$(ls -A "$runs/header" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s\n' "$dec" "$hex" 表.h | LC_ALL=C sort | tr '\n' ' ')" ] ||
+  fail "header: the directory holds $(ls -A "$runs/header")"
+grep -q '^#define SPWMTABLE_TOP 240000UL$' "$runs/header/表.h" || fail "header: not replaced: $(head -3 "$runs/header/表.h")"
+cmp -s "$runs/header/$hex" "$golden/50_3_300_220.hex.txt" || fail "header: $hex differs"
+
 # On a console the message goes out as UTF-16 and has to arrive readable.
 mkdir -p "$runs/console"
 status=0
