@@ -11,6 +11,7 @@
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "report_output.h"
 #include "run_error.h"
@@ -96,6 +97,10 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
     case tesmora::CommandLine::Action::Generate:
         break;
+    }
+    if (const std::string clash = tesmora::OutputPathClash(command); !clash.empty()) {
+        Print(stderr, "tesmora-tables: " + clash + "\n");
+        return 2;
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
