@@ -21,43 +21,11 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "heap_counter.h"
 #include "median_reporter.h"
 #include "table_files.h"
 
 namespace fs = std::filesystem;
-
-// Live and peak heap bytes, counted by the replaced global operator new and
-// delete below. Each block carries its size in a header in front of it.
-namespace {
-
-std::size_t liveBytes = 0;
-std::size_t peakBytes = 0;
-constexpr std::size_t HeaderSize = alignof(std::max_align_t);
-
-void* Allocate(std::size_t size) {
-    void* block = std::malloc(size + HeaderSize);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    liveBytes += size;
-    peakBytes = std::max(peakBytes, liveBytes);
-    return static_cast<char*>(block) + HeaderSize;
-}
-
-void Release(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    void* block = static_cast<char*>(pointer) - HeaderSize;
-    liveBytes -= *static_cast<std::size_t*>(block);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
 
 namespace {
 
@@ -84,18 +52,9 @@ std::string ReadFile(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Heap bytes allocated at the worst moment of one run, above what was live
-// before it.
-std::size_t PeakHeapOfOneRun(std::int64_t n) {
-    const std::size_t before = liveBytes;
-    peakBytes = liveBytes;
-    Generate(n);
-    return peakBytes - before;
-}
-
 void BM_GenerateTables(benchmark::State& state) {
     const std::int64_t n = state.range(0);
-    const std::size_t peak = PeakHeapOfOneRun(n);
+    const std::size_t peak = PeakHeapOf([n] { Generate(n); });
     for (auto _ : state) {
         Generate(n);
     }
@@ -195,28 +154,42 @@ BENCHMARK(BM_PulseWidthsOnly)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-void PrintSummary(const tesmora::bench::MedianReporter& results) {
-    const auto& generate = results.Of("BM_GenerateTables");
-    if (generate.empty()) return;
-    std::printf("\nReal time per run in microseconds (%s):\n",
-                tesmora::bench::MedianReporter::Kind(generate));
-    std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
-                "one write", "ratio", "widths only", "peak heap bytes");
-    for (const auto& [args, figures] : generate) {
-        const double oneWrite = results.Microseconds("BM_OneWritePerFile", args);
-        if (oneWrite == 0) continue;
-        const auto peak = figures.counters.find("peak_heap_bytes");
-        // The whole run, files included, shared out over its pulses.
-        const double nsPerPulse = figures.microseconds * 1000.0 / std::stod(args);
-        std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
-                    figures.microseconds, nsPerPulse, oneWrite, figures.microseconds / oneWrite,
-                    results.Microseconds("BM_PulseWidthsOnly", args),
-                    peak == figures.counters.end() ? 0.0 : peak->second);
+// The usual table, then each GenerateTables median beside the baseline's.
+class SummaryReporter : public MedianReporter {
+public:
+    void PrintSummary() const override {
+        const auto generate = results_.find("BM_GenerateTables");
+        const auto baseline = results_.find("BM_OneWritePerFile");
+        const auto widths = results_.find("BM_PulseWidthsOnly");
+        if (generate == results_.end() || baseline == results_.end()) return;
+        std::printf("\nReal time per run in microseconds (%s):\n",
+                    generate->second.begin()->second.median ? "medians" : "single runs");
+        std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
+                    "one write", "ratio", "widths only", "peak heap bytes");
+        for (const auto& [args, figures] : generate->second) {
+            const auto other = baseline->second.find(args);
+            if (other == baseline->second.end()) continue;
+            double widthsOnly = 0;
+            if (widths != results_.end()) {
+                const auto found = widths->second.find(args);
+                if (found != widths->second.end()) widthsOnly = found->second.time;
+            }
+            // The whole run, files included, shared out over its pulses.
+            const double nsPerPulse = figures.time * 1000.0 / std::stod(args);
+            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
+                        figures.time, nsPerPulse, other->second.time,
+                        figures.time / other->second.time, widthsOnly,
+                        figures.counters.at("peak_heap_bytes"));
+        }
     }
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tesmora::bench::RunBenchmarks(argc, argv, PrintSummary, Root());
+    SummaryReporter reporter;
+    const int status = RunBenchmarks(argc, argv, reporter);
+    std::error_code ignored;
+    fs::remove_all(Root(), ignored);
+    return status;
 }

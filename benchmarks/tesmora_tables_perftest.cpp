@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,22 +110,32 @@ void BM_CpProcess(benchmark::State& state) { TimeOneOfTwo(state, false); }
 BENCHMARK(BM_TesmoraTablesProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_CpProcess)->Arg(200)->Arg(32767)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-void PrintSummary(const tesmora::bench::MedianReporter& results) {
-    const auto& tables = results.Of("BM_TesmoraTablesProcess");
-    if (tables.empty()) return;
-    std::printf("\nReal time per process in microseconds (%s):\n",
-                tesmora::bench::MedianReporter::Kind(tables));
-    std::printf("%-7s %15s %9s %13s %7s\n", "N", "tesmora-tables", "ns/pulse", "cp", "ratio");
-    for (const auto& [args, figures] : tables) {
-        const double cp = results.Microseconds("BM_CpProcess", args);
-        if (cp == 0) continue;
-        std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx\n", args.c_str(), figures.microseconds,
-                    figures.microseconds * 1000.0 / std::stod(args), cp, figures.microseconds / cp);
+// The usual table, then each tesmora-tables median beside cp's.
+class SummaryReporter : public MedianReporter {
+public:
+    void PrintSummary() const override {
+        const auto tables = results_.find("BM_TesmoraTablesProcess");
+        const auto cp = results_.find("BM_CpProcess");
+        if (tables == results_.end() || cp == results_.end()) return;
+        std::printf("\nReal time per process in microseconds (%s):\n",
+                    tables->second.begin()->second.median ? "medians" : "single runs");
+        std::printf("%-7s %15s %9s %13s %7s\n", "N", "tesmora-tables", "ns/pulse", "cp", "ratio");
+        for (const auto& [args, figures] : tables->second) {
+            const auto other = cp->second.find(args);
+            if (other == cp->second.end()) continue;
+            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx\n", args.c_str(), figures.time,
+                        figures.time * 1000.0 / std::stod(args), other->second.time,
+                        figures.time / other->second.time);
+        }
     }
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tesmora::bench::RunBenchmarks(argc, argv, PrintSummary, Root());
+    SummaryReporter reporter;
+    const int status = RunBenchmarks(argc, argv, reporter);
+    std::error_code ignored;
+    fs::remove_all(Root(), ignored);
+    return status;
 }

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "c_names.h"
+#include "integer_type.h"
+
 namespace tesmora {
 namespace {
 
@@ -47,24 +50,7 @@ std::optional<int> ParseInteger(const std::string& text) {
     return value;
 }
 
-bool IsIdentifier(const std::string& text) {
-    if (text.empty()) return false;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
-        if (!(letter || (digit && k > 0))) return false;
-    }
-    return true;
-}
-
-bool IsHeaderType(const std::string& text) {
-    for (const char* type : {"auto", "uint8_t", "uint16_t", "uint32_t", "int8_t", "int16_t",
-                             "int32_t"}) {
-        if (text == type) return true;
-    }
-    return false;
-}
+bool IsHeaderType(const std::string& text) { return text == "auto" || FindIntegerType(text); }
 
 // One option: its names, whether it takes a value, and what it does with it.
 // The handler returns an error text, empty when the value is good.
@@ -126,7 +112,8 @@ const std::vector<Option>& Options() {
          }},
         {"name", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (!IsIdentifier(v)) return "--name needs a C identifier, not '" + v + "'";
+             const std::string problem = ArrayNameProblem(v);
+             if (!problem.empty()) return "--name: " + problem;
              c.header.name = v;
              return std::string();
          }},
@@ -158,9 +145,15 @@ const std::vector<Option>& Options() {
          }},
         {"qualifier", 0, true,
          [](CommandLine& c, const std::string& v) {
-             // It goes into the header as C source: one line, no comment breaker.
-             if (v.find_first_of("\r\n") != std::string::npos || v.find("*/") != std::string::npos) {
+             // It goes into the header as C source: one line, and nothing that
+             // would comment out the declaration or end the header's comment.
+             if (v.find_first_of("\r\n") != std::string::npos) {
                  return std::string("--qualifier must be one line of C");
+             }
+             for (const char* breaker : {"*/", "/*", "//", "?\?"}) {
+                 if (v.find(breaker) != std::string::npos) {
+                     return "--qualifier must not contain " + std::string(breaker);
+                 }
              }
              c.header.qualifier = v;
              return std::string();
@@ -258,25 +251,31 @@ std::string UsageText() {
            "Report on the output waveform:\n"
            "      --report[=text|json]  print harmonics, THD, modulation and pulse\n"
            "                       checks on standard output (text by default)\n"
-           "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1)\n"
+           "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1,\n"
+           "                       at most 2001)\n"
            "      --dead-time US   count the pulses shorter than the driver's dead time\n"
-           "      --plot FILE.svg  draw the pulse train and the spectrum as SVG\n"
+           "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
+           "                       relative to the current directory, not to -C)\n"
            "\n"
-           "Firmware header:\n"
-           "      --header FILE.h  write the table as a typed C header (UTF-8)\n"
-           "      --name NAME      the array's name (default SPWMTABLE)\n"
+           "Firmware header (UTF-8, LF; replaced only when the run succeeds):\n"
+           "      --header FILE.h  also write the table as a typed C header\n"
+           "      --name NAME      the array's name (default SPWMTABLE); NAME_LENGTH\n"
+           "                       and, with a timer clock, NAME_TOP are defined\n"
            "      --type TYPE      auto, uint8_t, uint16_t, uint32_t, int8_t, int16_t\n"
            "                       or int32_t (default auto: the smallest that fits)\n"
            "      --per-line K     items to a line (default 10)\n"
            "      --hex, --dec     hexadecimal (default) or decimal items\n"
-           "      --qualifier TEXT before the type (default \"static const\")\n"
+           "      --qualifier TEXT before the type (default \"static const\"; e.g.\n"
+           "                       \"static const PROGMEM\" or \"static const __code\")\n"
            "      --timer-clock HZ values in timer counts at this clock, not in us\n"
            "      --prescaler P    the timer's prescaler (default 1)\n"
            "      --center-aligned up-down counting: counts and TOP are halved\n"
-           "      --min-pulse US   make pulses shorter than US zero\n"
-           "      --max-duty D     cap pulses at D times the slot (0 < D <= 1)\n"
+           "      --min-pulse US   make the header's pulses shorter than US zero\n"
+           "      --max-duty D     cap the header's pulses at D times the slot\n"
+           "                       (0 < D <= 1)\n"
            "\n"
-           "Exit status: 0 on success, 1 if the run fails, 2 on a usage error.\n";
+           "Exit status: 0 on success, 1 if the run fails, 2 on a usage error or a\n"
+           "header that cannot be made as asked (nothing is written then).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "header_options.h"
+
 namespace tesmora {
 
 // --report and --plot: what the table does to the inverter's output.
@@ -16,23 +18,6 @@ struct ReportOptions {
     std::string plotPath;          // empty: no plot
 
     bool Wanted() const { return format != Format::None || !plotPath.empty(); }
-};
-
-// --header: the table as a typed C header for a firmware build.
-struct HeaderOptions {
-    std::string path;  // empty: no header
-    std::string name = "SPWMTABLE";
-    std::string type = "auto";  // auto, uint8_t ... int32_t
-    int perLine = 10;
-    bool hexadecimal = true;
-    std::string qualifier = "static const";
-    double timerClockHz = 0;  // 0: the values are microseconds, not counts
-    double prescaler = 1;
-    bool centerAligned = false;
-    double minPulseUs = 0;  // 0: no limit
-    double maxDuty = 0;     // 0: no limit, else 0 < D <= 1
-
-    bool Wanted() const { return !path.empty(); }
 };
 
 // What tesmora-tables was asked to do, read from its arguments (UTF-8).

@@ -2,13 +2,18 @@
 // with the same core as the window.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
 #include "console.h"
 #include "generate_tables.h"
+#include "header_plan.h"
+#include "header_writer.h"
+#include "output_paths.h"
 #include "pulse_fan_out.h"
+#include "report_output.h"
 #include "run_error.h"
 #include "version.h"
 
@@ -43,8 +48,34 @@ int Run(const std::vector<std::string>& arguments) {
     case tesmora::CommandLine::Action::Generate:
         break;
     }
+    if (const std::string clash = tesmora::OutputPathClash(command); !clash.empty()) {
+        Print(stderr, "tesmora-tables: " + clash + "\n");
+        return 2;
+    }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
+    tesmora::ReportOutput report(command.report);
+    report.Attach(observers);
+    // The firmware header: a first pass finds its type and checks every value,
+    // so a header that cannot be made stops the run before anything is written.
+    std::optional<tesmora::HeaderWriter> header;
+    std::string headerRunError;
+    if (command.header.Wanted()) {
+        try {
+            tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
+            for (const std::string& warning : plan.warnings) {
+                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+            }
+            header.emplace(std::move(plan), PathFromUtf8(command.header.path));
+            observers.Add(*header);
+        } catch (const tesmora::HeaderError& error) {
+            Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
+            return 2;
+        } catch (const tesmora::RunError& error) {
+            // The run below stops the same way and reports it as it always has.
+            headerRunError = error.what();
+        }
+    }
     try {
         const auto& v = command.values;
         if (command.writeFiles) {
@@ -57,6 +88,26 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
         return 1;
     }
-    if (std::fflush(stdout) != 0) return 1;
-    return 0;
+    if (command.header.Wanted()) {
+        if (!header) {  // only when the two passes disagree, which they never should
+            Print(stderr, "tesmora-tables: " + headerRunError + "\n");
+            return 1;
+        }
+        try {
+            header->Commit();
+        } catch (const tesmora::RunError& error) {
+            Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
+            return 1;
+        }
+    }
+    // Last, so that a run that failed anywhere writes no plot and prints no report.
+    try {
+        report.WritePlot(PathFromUtf8(command.report.plotPath));
+    } catch (const tesmora::RunError& error) {
+        Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
+        return 1;
+    }
+    // A report that was lost is a failure, with a message.
+    Print(stdout, report.Text());
+    return FinishStdout();
 }

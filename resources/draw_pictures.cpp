@@ -1,5 +1,6 @@
 // Draws the program's pictures: the icon (16 and 32 pixels, as PNGs and as
-// one 256-colour ICO) and the 72 x 57 button picture. Run by remake.sh.
+// one 256-colour ICO) and the 72 x 57 button picture (as a PNG, and as a
+// 24-bit BMP for the Windows resources). Run by remake.sh.
 //
 // Usage: draw_pictures <output directory>
 #include <QColor>
@@ -296,8 +297,8 @@ QImage DrawButtonPicture() {
     return out;
 }
 
-bool Save(const QImage& image, const QString& path) {
-    if (image.save(path, "PNG")) return true;
+bool Save(const QImage& image, const QString& path, const char* format = "PNG") {
+    if (image.save(path, format)) return true;
     std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(path));
     return false;
 }
@@ -313,7 +314,8 @@ int main(int argc, char** argv) {
     const QImage icon16 = DrawIcon(16);
     const QImage icon32 = DrawIcon(32);
     if (!Save(icon16, dir.filePath("tesmora-16.png")) || !Save(icon32, dir.filePath("tesmora-32.png")) ||
-        !Save(DrawButtonPicture(), dir.filePath("command1.png")))
+        !Save(DrawButtonPicture(), dir.filePath("command1.png")) ||
+        !Save(DrawButtonPicture().convertToFormat(QImage::Format_RGB888), dir.filePath("command1.bmp"), "BMP"))
         return 1;
     QFile ico(dir.filePath("tesmora.ico"));
     if (!ico.open(QIODevice::WriteOnly) || ico.write(Ico({icon16, icon32})) < 0 || !ico.flush()) {

@@ -9,4 +9,4 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O1 -fPIC -Wall -Wextra -o "$work/draw_pictures" "$here/draw_pictures.cpp" \
   $(pkg-config --cflags --libs Qt6Gui)
 QT_QPA_PLATFORM=offscreen "$work/draw_pictures" "$here"
-echo "Wrote tesmora-16.png, tesmora-32.png, tesmora.ico and command1.png in $here"
+echo "Wrote tesmora-16.png, tesmora-32.png, tesmora.ico, command1.png and command1.bmp in $here"

@@ -116,7 +116,7 @@ echo "package: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 needed="libc6 libstdc++6"
-[ "$window" = yes ] && needed="$needed libqt6widgets6 qt6-qpa-plugins fonts-arphic-uming fonts-wqy-zenhei"
+[ "$window" = yes ] && needed="$needed libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-arphic-uming fonts-wqy-zenhei"
 for package in $needed; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
     fail "Depends lacks $package: $depends"

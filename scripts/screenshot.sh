@@ -1,5 +1,5 @@
 #!/bin/sh
-# Opens the window on a virtual X display and saves a picture of the screen.
+# Opens the window on a virtual X display and saves a picture of it.
 # Usage: scripts/screenshot.sh [output.png [build dir]]
 # Needs xvfb, xauth and imagemagick (scripts/install-deps.sh test). With
 # openbox installed the window also gets its title bar; with xdotool, set
@@ -20,19 +20,10 @@ trap 'rm -rf "$work"' EXIT
 
 cat >"$work/session.sh" <<'SESSION'
 set -eu
-program="$1" out="$2" work="$3"
+program="$1" out="$2" work="$3" root="$4"
 wm=""
 if command -v openbox >/dev/null 2>&1; then
-  # Openbox draws every button of its title layout whatever a window asks
-  # for; show only the icon, caption and close button, as window managers
-  # that honour the window's hints do.
-  cat >"$work/rc.xml" <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><titleLayout>NLC</titleLayout></theme>
-</openbox_config>
-RC
-  openbox --sm-disable --config-file "$work/rc.xml" >/dev/null 2>&1 &
+  openbox --sm-disable --config-file "$root/scripts/openbox-rc.xml" >/dev/null 2>&1 &
   wm=$!
   sleep 1
 fi
@@ -55,5 +46,7 @@ kill "$app" 2>/dev/null || true
 wait 2>/dev/null || true
 SESSION
 
-xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" sh "$work/session.sh" "$program" "$out" "$work"
+xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" sh "$work/session.sh" "$program" "$out" "$work" "$root"
+# Only the window (with its frame, if any): cut away the empty black screen.
+convert "$out" -trim +repage -strip "$out"
 echo "Saved $out"

@@ -1,7 +1,9 @@
 #!/bin/sh
-# Cross-builds the core and tesmora-tables for 64-bit Windows (MinGW-w64,
-# static) into build-win/ and tests them under Wine, headless: the core's unit
-# tests, then tesmora-tables.exe's files, file names, exit codes and messages.
+# Cross-builds the core, tesmora-tables.exe, the window tesmora.exe and the
+# Windows packages (MinGW-w64, static) into build-win/ and tests them under
+# Wine: the core's unit tests and tesmora-tables.exe's files, file names,
+# exit codes and messages headless; then the window on a virtual display
+# (windows-window-test.sh) and the MSI and zip (windows-package-test.sh).
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win"
@@ -42,16 +44,25 @@ if ! grep -q 'mingw-w64-x86_64.cmake' "$build/CMakeCache.txt" 2>/dev/null; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
   toolchain="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
 fi
-cmake -S "$root" -B "$build" -G Ninja $toolchain -DTESMORA_WERROR=ON -DTESMORA_WINDOW=OFF \
+cmake -S "$root" -B "$build" -G Ninja $toolchain -DTESMORA_WERROR=ON -DTESMORA_WINDOW=ON \
   -DTESMORA_TESTS=ON -DTESMORA_BENCHMARKS=OFF -DTESMORA_FUZZ=OFF >/dev/null
 cmake --build "$build"
+cmake --build "$build" --target windows-packages
 built=$(date +%s)
 
-# Statically linked: the program needs no MinGW runtime DLL on a bare Windows.
-imports=$(x86_64-w64-mingw32-objdump -p "$build/bin/tesmora-tables.exe" | sed -n 's/.*DLL Name: //p')
-if echo "$imports" | grep -qi '^lib'; then
-  fail "tesmora-tables.exe needs MinGW DLLs: $(echo $imports)"
-fi
+# Statically linked: the programs need no DLL but those that come with
+# Windows (no MinGW runtime, no C++ library of ours).
+for program in tesmora.exe tesmora-tables.exe; do
+  imports=$(x86_64-w64-mingw32-objdump -p "$build/bin/$program" | sed -n 's/.*DLL Name: //p')
+  [ -n "$imports" ] || fail "objdump lists no DLLs for $program"
+  for dll in $imports; do
+    case "$(echo "$dll" | tr '[:upper:]' '[:lower:]')" in
+      kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | msimg32.dll | uxtheme.dll | msvcrt.dll | \
+        advapi32.dll | shell32.dll | ole32.dll) ;;
+      *) fail "$program needs $dll, which does not come with Windows" ;;
+    esac
+  done
+done
 
 # The core's unit tests, each run through Wine (the toolchain's emulator).
 ctest --test-dir "$build" -L core --output-on-failure -j "$(nproc)"
@@ -172,6 +183,16 @@ check_stderr unknown-option "unknown option --选项"
 run_case version 0 --version
 grep -q '^tesmora-tables [0-9]' "$runs/version.out" || fail "version: $(cat "$runs/version.out")"
 
+# A firmware header under a Chinese name replaces the one before it, and
+# leaves no temporary file behind.
+mkdir -p "$runs/header"
+printf 'old\n' >"$runs/header/表.h"
+run_case header 0 --header 表.h --timer-clock 72e6 50 3 300 220
+[ "$(ls -A "$runs/header" | LC_ALL=C sort | tr '\n' ' ')" = "$(printf '%s\n' "$dec" "$hex" 表.h | LC_ALL=C sort | tr '\n' ' ')" ] ||
+  fail "header: the directory holds $(ls -A "$runs/header")"
+grep -q '^#define SPWMTABLE_TOP 240000UL$' "$runs/header/表.h" || fail "header: not replaced: $(head -3 "$runs/header/表.h")"
+cmp -s "$runs/header/$hex" "$golden/50_3_300_220.hex.txt" || fail "header: $hex differs"
+
 # On a console the message goes out as UTF-16 and has to arrive readable.
 mkdir -p "$runs/console"
 status=0
@@ -181,8 +202,31 @@ status=0
 grep -qF "tesmora-tables: 除数为零" "$runs/console.out" ||
   fail "console: the message is not readable on the console: $(od -c "$runs/console.out" | head -5)"
 
-finished=$(date +%s)
+# The report: the table files unchanged, the JSON on stdout, the plot as XML.
+run_case report 0 --report=json --plot plot.svg 50 3 300 220
+cmp -s "$runs/report/$hex" "$golden/50_3_300_220.hex.txt" || fail "report: $hex differs"
+cmp -s "$runs/report/$dec" "$golden/50_3_300_220.dec.txt" || fail "report: $dec differs"
+grep -q '"thd_bandwidth_order": 13' "$runs/report.out" || fail "report: $(head -c 300 "$runs/report.out")"
+grep -q '^</svg>' "$runs/report/plot.svg" || fail "report: no plot"
+run_case report-text 0 --no-files --report
+grep -qF "调制比 m = Usin/Udc：0.733333" "$runs/report-text.out" ||
+  fail "report-text: $(head -c 300 "$runs/report-text.out")"
+[ -z "$(ls -A "$runs/report-text")" ] || fail "report-text: --no-files wrote files"
+
+cli_done=$(date +%s)
 say "files as Wine wrote them:"
 (cd "$runs/defaults" && ls -l -- "$hex" "$dec")
+"$wineserver" -k >/dev/null 2>&1 || true
+
+"$root/scripts/windows-window-test.sh" "$build"
+window_done=$(date +%s)
+"$root/scripts/windows-package-test.sh" "$build"
+finished=$(date +%s)
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+say "sizes (bytes): tesmora.exe $(stat -c %s "$build/packaging/windows/stage/tesmora.exe")," \
+  "tesmora-tables.exe $(stat -c %s "$build/packaging/windows/stage/tesmora-tables.exe") (stripped)," \
+  "MSI $(stat -c %s "$build/tesmora-$version-x64.msi"), zip $(stat -c %s "$build/tesmora-$version-win64.zip")"
 say "passed in $((finished - started)) s (Wine start $((booted - started)) s," \
-  "cross build $((built - booted)) s, Wine runs $((finished - built)) s)"
+  "cross build $((built - booted)) s, core and CLI $((cli_done - built)) s," \
+  "window $((window_done - cli_done)) s, packages $((finished - window_done)) s)"

@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header", "t.h", "--name", "2table"},
                       std::vector<std::string>{"--header", "t.h", "--name", "spwm-table"},
                       std::vector<std::string>{"--header", "t.h", "--name", ""},
+                      // Keywords and reserved names would not compile or clash.
+                      std::vector<std::string>{"--header", "t.h", "--name", "int"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "class"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "_sine2"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "uint8_t"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "PROGMEM"},
                       std::vector<std::string>{"--header", "t.h", "--type", "uint64_t"},
                       std::vector<std::string>{"--header", "t.h", "--per-line", "0"},
                       std::vector<std::string>{"--header", "t.h", "--hex", "--dec"},
@@ -121,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header", "t.h", "--max-duty", "1.5"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "a\nb"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "x */ y"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const /* x"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const // x"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const ?\?="},
                       std::vector<std::string>{"--header="},
                       std::vector<std::string>{"--name", "T"},
                       std::vector<std::string>{"--dec"}));
@@ -170,14 +179,14 @@ TEST(ParseCommandLine, HeaderOptions) {
     EXPECT_TRUE(plain.writeFiles);
 
     const CommandLine full = ParseCommandLine(
-        {"--no-files", "--header=out/t.h", "--name", "_sine2", "--type", "int32_t", "--per-line",
+        {"--no-files", "--header=out/t.h", "--name", "sine2", "--type", "int32_t", "--per-line",
          "8", "--dec", "--qualifier", "static const PROGMEM", "--timer-clock", "16e6",
          "--prescaler", "8", "--center-aligned", "--min-pulse", "0.5", "--max-duty", "1", "50",
          "200", "300", "-220"});
     ASSERT_EQ(full.action, Action::Generate) << full.error;
     EXPECT_FALSE(full.writeFiles);
     EXPECT_EQ(full.header.path, "out/t.h");
-    EXPECT_EQ(full.header.name, "_sine2");
+    EXPECT_EQ(full.header.name, "sine2");
     EXPECT_EQ(full.header.type, "int32_t");
     EXPECT_EQ(full.header.perLine, 8);
     EXPECT_FALSE(full.header.hexadecimal);

@@ -1,5 +1,6 @@
 // The window as a user meets it: driven by key presses and clicks on the
 // offscreen platform, in a scratch working directory.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 
 #include "main_form.h"
 #include "picture_button.h"
+#include "qt_translation.h"
 #include "run_error.h"
 
 namespace {
@@ -45,7 +47,7 @@ QString Message(tesmora::RunError::Kind kind, const std::string& fileName = {},
 }
 
 // Answers every message box that comes up while it lives, the way a user
-// would (with its OK button), and keeps what the boxes said.
+// would (with its OK button), and keeps what the boxes and their buttons said.
 class MessageBoxWatch {
 public:
     MessageBoxWatch() {
@@ -55,6 +57,7 @@ public:
     }
 
     QStringList texts;
+    QStringList buttonTexts;
     bool allModal = true;
     QPointer<QWidget> lastParent;
 
@@ -65,6 +68,7 @@ private:
         texts << box->text();
         allModal = allModal && box->isModal();
         lastParent = box->parentWidget();
+        for (QAbstractButton* button : box->buttons()) buttonTexts << button->text();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else
@@ -80,6 +84,7 @@ class MainFormTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -103,6 +108,9 @@ private slots:
     void fontsResolveToChineseFaces_data();
     void fontsResolveToChineseFaces();
     void buttonPictureShowsTheFaceThroughRed();
+    void buttonCaptionIsPaintedInItsFont();
+    void fieldsAreNamedByTheirLabels_data();
+    void fieldsAreNamedByTheirLabels();
     void closingTheWindowEndsTheEventLoop();
 
 private:
@@ -123,6 +131,13 @@ private:
     QString previousDir_;
     std::unique_ptr<tesmora::MainForm> form_;
 };
+
+void MainFormTest::initTestCase() {
+    // As the program does at start: Qt's own texts in Chinese.
+    QVERIFY2(tesmora::InstallQtChineseTranslation(*QCoreApplication::instance()),
+             "Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    tesmora::UseWindowFontThroughout();
+}
 
 void MainFormTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
@@ -230,6 +245,8 @@ void MainFormTest::zeroDivisorIsReported() {
     QTest::mouseClick(Button(), Qt::LeftButton);
 
     QCOMPARE(boxes.texts, QStringList{Message(tesmora::RunError::Kind::ArithmeticFault)});
+    // One button, in the window's language.
+    QCOMPARE(boxes.buttonTexts, QStringList{QString::fromUtf8("确定")});
     QVERIFY(boxes.allModal);
     QCOMPARE(boxes.lastParent.data(), static_cast<QWidget*>(form_.get()));
     QCOMPARE(ReadBytes(Path(HexName)), QByteArray("SPWMTABLE[]={\r\n"));
@@ -461,6 +478,8 @@ void MainFormTest::fontsResolveToChineseFaces() {
                            "Noto Serif CJK SC"};
     const QStringList hei{"SimHei", "黑体", "WenQuanYi Zen Hei", "Noto Sans CJK SC"};
     QVERIFY2((style == "hei" ? hei : song).contains(info.family()), qPrintable(info.family()));
+    // The same face as the labels, not just one of the same style.
+    if (style == "song") QCOMPARE(info.family(), QFontInfo(form_->findChild<QLabel*>("Label4")->font()).family());
     QCOMPARE(info.pointSizeF(), points);
     QCOMPARE(info.bold(), bold);
 
@@ -507,6 +526,82 @@ void MainFormTest::buttonPictureShowsTheFaceThroughRed() {
     }
     QVERIFY(white > 300);
     QVERIFY(ink > 50);
+}
+
+namespace {
+
+// How much a button's caption darkens its face: the button against a twin
+// of the same size and picture with no caption.
+int CaptionInk(const QImage& withCaption, const QImage& without) {
+    int ink = 0;
+    for (int y = 0; y < withCaption.height(); ++y)
+        for (int x = 0; x < withCaption.width(); ++x)
+            ink += std::abs(qGray(withCaption.pixel(x, y)) - qGray(without.pixel(x, y)));
+    return ink;
+}
+
+// A hidden twin beside the button, so it has the same palette and style.
+QImage Face(const QString& caption, const QFont& font, const tesmora::PictureButton& like) {
+    tesmora::PictureButton twin(caption, like.parentWidget());
+    twin.hide();
+    twin.setFont(font);
+    twin.resize(like.size());
+    twin.SetPicture(like.Picture().toImage(), Qt::transparent);
+    return twin.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+void MainFormTest::buttonCaptionIsPaintedInItsFont() {
+    // The button paints its own face; its caption must come out in the bold
+    // Song face it is given, as the labels do, not in the style's font.
+    tesmora::PictureButton* button = Button();
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage bare = Face(QString(), button->font(), *button);
+    QFont regular = button->font();
+    regular.setBold(false);
+    const int ink = CaptionInk(shown, bare);
+    const int boldInk = CaptionInk(Face(button->text(), button->font(), *button), bare);
+    const int regularInk = CaptionInk(Face(button->text(), regular, *button), bare);
+    QVERIFY2(ink > 0, "no caption on the face");
+    QCOMPARE(ink, boldInk);
+    // Bold strokes carry clearly more ink than regular ones.
+    QVERIFY2(ink * 10 > regularInk * 14,
+             qPrintable(QString("caption ink %1, regular %2").arg(ink).arg(regularInk)));
+}
+
+void MainFormTest::fieldsAreNamedByTheirLabels_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");  // object name
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Text1") << "Text1" << "Label4" << QString::fromUtf8("输出频率 ：");
+    QTest::newRow("Text2") << "Text2" << "Label1_0" << QString::fromUtf8("0-180°分成 ：");
+    QTest::newRow("Text3") << "Text3" << "Label2_0" << QString::fromUtf8("方波幅值Udc：");
+    QTest::newRow("Text4") << "Text4" << "Label2_1" << QString::fromUtf8("正弦波幅值Usin：");
+}
+
+void MainFormTest::fieldsAreNamedByTheirLabels() {
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    auto* name = form_->findChild<QLabel*>(label);
+    QVERIFY(name);
+    QCOMPARE(name->buddy(), Field(field));
+    QCOMPARE(name->text(), caption);
+
+    // What a screen reader gets: the field's accessible name, and the label
+    // that names it.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Field(field));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), caption);
+    QList<QAccessibleInterface*> labelledBy;
+    for (const auto& relation : accessible->relations(QAccessible::Label))
+        labelledBy << relation.first;
+    QCOMPARE(labelledBy.size(), 1);
+    QCOMPARE(labelledBy.first()->object(), static_cast<QObject*>(name));
+    // The label takes no focus of its own for it.
+    QCOMPARE(name->focusPolicy(), Qt::NoFocus);
 }
 
 void MainFormTest::closingTheWindowEndsTheEventLoop() {

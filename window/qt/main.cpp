@@ -3,6 +3,7 @@
 
 #include "file_size_limit.h"
 #include "main_form.h"
+#include "qt_translation.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(TESMORA_VERSION));
     // Lets Wayland compositors match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("tesmora"));
+    // The window is Chinese whatever the system's language, so Qt's own
+    // texts are too. Without the translation they stay English.
+    tesmora::InstallQtChineseTranslation(app);
+    tesmora::UseWindowFontThroughout();
     tesmora::MainForm form;
     form.show();
     return app.exec();

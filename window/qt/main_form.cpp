@@ -1,7 +1,9 @@
 #include "main_form.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,6 +12,7 @@
 
 #include <limits>
 
+#include "chinese_fonts.h"
 #include "generate_tables.h"
 #include "main_form_description.h"
 #include "run_error.h"
@@ -32,10 +35,24 @@ QString ToQString(std::string_view utf8) {
 }
 
 QFont ToQFont(const form::Font& font) {
-    QFont result(ToQString(font.face));
+    QFont result(ChineseFamily(ToQString(font.face)));
     result.setPointSizeF(font.points);
     result.setBold(font.bold);
+    // The CJK faces have no hints of their own; FreeType's auto-hinter would
+    // first study dozens of glyphs spread over a 20 MB font file, which
+    // costs start-up time and megabytes of memory for no visible gain at
+    // these sizes.
+    result.setHintingPreference(QFont::PreferNoHinting);
     return result;
+}
+
+// Reads one of the program's own PNG pictures with Qt's built-in PNG
+// reader. Left to guess the format, Qt would load every image format plugin
+// (and the JPEG library) just to ask each whether it can read the file.
+QImage ReadPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 // A label sizes itself to its caption, from its top-left corner.
@@ -65,23 +82,12 @@ QLineEdit* MakeField(QWidget* parent, const form::Control& control) {
 
 }  // namespace
 
-void InstallChineseFontSubstitutes() {
-    // Windows has the fonts themselves; elsewhere take a Song/Ming face for
-    // 宋体 and a Hei face for 黑体, whichever is installed first.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
-                                QStringLiteral("AR PL SungtiL GB"),
-                                QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("WenQuanYi Zen Hei")});
-    QFont::insertSubstitutions(QStringLiteral("黑体"),
-                               {QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
-                                QStringLiteral("Noto Sans CJK SC"),
-                                QStringLiteral("Droid Sans Fallback")});
+void UseWindowFontThroughout() {
+    QApplication::setFont(ToQFont(form::WindowFont));
 }
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     InitPictures();
-    InstallChineseFontSubstitutes();
 
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(ToQString(form::Caption));
@@ -93,11 +99,11 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_QuitOnClose, true);
     setFixedSize(Px(form::ClientWidth), Px(form::ClientHeight));
 
+    picture_ = QPixmap::fromImage(ReadPng(QStringLiteral(":/tesmora-32.png")));
     QIcon icon;
-    icon.addFile(QStringLiteral(":/tesmora-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/tesmora-32.png"), QSize(32, 32));
+    icon.addPixmap(QPixmap::fromImage(ReadPng(QStringLiteral(":/tesmora-16.png"))));
+    icon.addPixmap(picture_);
     setWindowIcon(icon);
-    picture_ = QPixmap(QStringLiteral(":/tesmora-32.png"));
 
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(form::Background));
@@ -127,11 +133,16 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
                                 Px(control.rect.width), Px(control.rect.height));
         }
     }
+    // Screen readers announce each field by the label that names it.
+    for (const form::Buddy& buddy : form::FieldLabels) {
+        findChild<QLabel*>(ToQString(buddy.label))
+            ->setBuddy(findChild<QLineEdit*>(ToQString(buddy.field)));
+    }
     for (std::size_t k = 0; k < form::RunFields.size(); ++k) {
         runFields_[k] = findChild<QLineEdit*>(ToQString(form::RunFields[k]));
     }
 
-    Command1->SetPicture(QImage(QStringLiteral(":/command1.png")),
+    Command1->SetPicture(ReadPng(QStringLiteral(":/command1.png")),
                          ToQColor(form::PictureTransparent));
     Command1->setCursor(Qt::ArrowCursor);
     Command1->setAutoDefault(false);  // no default button: Enter does nothing

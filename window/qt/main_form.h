@@ -9,9 +9,10 @@
 
 namespace tesmora {
 
-// Makes "宋体" and "黑体" resolve to installed Chinese fonts of the same
-// style where the system has neither. Safe to call more than once.
-void InstallChineseFontSubstitutes();
+// Makes the window's own font the application's default, so that Qt's own
+// boxes (the error message) show their Chinese in it too and no Latin face
+// is loaded just for widgets before they take the window's font.
+void UseWindowFontThroughout();
 
 // The program's only window: four fields, their labels and units, and the
 // button (or Esc) that writes both table files into the current directory.

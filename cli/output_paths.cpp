@@ -1,0 +1,50 @@
+#include "output_paths.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "table_files.h"
+
+namespace tesmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+fs::path Resolved(const fs::path& path) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(path, error);
+    if (error) return path.lexically_normal();
+    fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+}  // namespace
+
+std::string OutputPathClash(const CommandLine& command) {
+    std::vector<std::pair<std::string, fs::path>> outputs;
+    if (command.writeFiles) {
+        const fs::path directory = FromUtf8(command.directory);
+        for (const fs::path& table :
+             {TableFiles::HexadecimalFileName(), TableFiles::DecimalFileName()}) {
+            const std::u8string name = (directory / table).u8string();
+            outputs.emplace_back(std::string(name.begin(), name.end()), Resolved(directory / table));
+        }
+    }
+    for (const auto* extra : {&command.header.path, &command.report.plotPath}) {
+        if (extra->empty()) continue;
+        const fs::path resolved = Resolved(FromUtf8(*extra));
+        for (const auto& [name, path] : outputs) {
+            if (path == resolved) return *extra + " is the same file as " + name;
+        }
+        outputs.emplace_back(*extra, resolved);
+    }
+    return {};
+}
+
+}  // namespace tesmora

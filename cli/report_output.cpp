@@ -1,0 +1,37 @@
+#include "report_output.h"
+
+#include "replacing_file.h"
+#include "report_json.h"
+#include "report_text.h"
+
+namespace tesmora {
+
+ReportOutput::ReportOutput(const ReportOptions& options)
+    : options_(options), report_(options.harmonics, options.deadTimeUs) {}
+
+void ReportOutput::Attach(PulseFanOut& observers) {
+    if (options_.format != ReportOptions::Format::None || !options_.plotPath.empty()) {
+        observers.Add(report_);
+    }
+    if (!options_.plotPath.empty()) observers.Add(sketch_);
+}
+
+void ReportOutput::WritePlot(const std::filesystem::path& path) const {
+    if (options_.plotPath.empty()) return;
+    // Whoever has the plot open sees the old one or the whole new one.
+    ReplacingFile file(path);
+    file.Create();
+    file.Write(PlotSvg(report_.Figures(), sketch_));
+    file.Commit();
+}
+
+std::string ReportOutput::Text() const {
+    switch (options_.format) {
+    case ReportOptions::Format::None: return {};
+    case ReportOptions::Format::Text: return ReportText(report_.Figures());
+    case ReportOptions::Format::Json: return ReportJson(report_.Figures());
+    }
+    return {};
+}
+
+}  // namespace tesmora

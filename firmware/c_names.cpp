@@ -1,0 +1,103 @@
+#include "c_names.h"
+
+#include <algorithm>
+
+namespace tesmora {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsIdentifier(std::string_view text) {
+    if (text.empty() || !IsLetter(text[0])) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsLetter(c) || IsDigit(c); });
+}
+
+// C23 and C++20 keywords and alternative tokens, and the predefined macros a
+// header cannot take the name of.
+bool IsKeyword(std::string_view name) {
+    static constexpr std::string_view Keywords[] = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool",
+        "break", "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "co_await",
+        "co_return", "co_yield", "compl", "concept", "const", "const_cast", "consteval",
+        "constexpr", "constinit", "continue", "decltype", "default", "delete", "do", "double",
+        "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+        "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
+        "protected", "public", "register", "reinterpret_cast", "requires", "restrict", "return",
+        "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+        "typeid", "typename", "typeof", "typeof_unqual", "union", "unsigned", "using",
+        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        // Macros of the header's own includes and of the 8051 and AVR qualifiers.
+        "NULL", "PROGMEM", "SIZE_MAX", "PTRDIFF_MIN", "PTRDIFF_MAX", "SIG_ATOMIC_MIN",
+        "SIG_ATOMIC_MAX", "WCHAR_MIN", "WCHAR_MAX", "WINT_MIN", "WINT_MAX", "defined"};
+    return std::find(std::begin(Keywords), std::end(Keywords), name) != std::end(Keywords);
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Why a name is reserved in C or C++ wherever a header can put it, or is a
+// name of <stdint.h> (int8_t, UINT16_MAX, INT32_C ...); empty when it is not.
+std::string Reservation(std::string_view name) {
+    if (name[0] == '_') return "a leading underscore";
+    if (name.find("__") != std::string_view::npos) return "a double underscore";
+    if ((StartsWith(name, "int") || StartsWith(name, "uint")) && EndsWith(name, "_t")) {
+        return "<stdint.h>: int... and uint... ending in _t";
+    }
+    if (StartsWith(name, "INT") || StartsWith(name, "UINT")) {
+        for (std::string_view end : {"_MAX", "_MIN", "_C"}) {
+            if (EndsWith(name, end)) return "<stdint.h>: INT... and UINT... ending in _MAX, _MIN or _C";
+        }
+    }
+    return {};
+}
+
+// <errno.h> keeps E followed by a capital or a digit for its macros. Only the
+// guard, which is ours to choose, steers clear of them: refusing EPWM_TABLE as
+// an array name would get in the way of every TI ePWM user for nothing.
+bool IsErrnoStyle(std::string_view name) {
+    return name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'));
+}
+
+bool IsReserved(std::string_view name) { return !Reservation(name).empty() || IsErrnoStyle(name); }
+
+}  // namespace
+
+std::string ArrayNameProblem(std::string_view name) {
+    std::string shown(1, '\'');
+    shown.append(name).push_back('\'');
+    if (!IsIdentifier(name)) return shown + " is not a C identifier";
+    if (IsKeyword(name)) return shown + " is a C or C++ keyword or a standard macro";
+    const std::string reservation = Reservation(name);
+    if (!reservation.empty()) return shown + " is reserved (" + reservation + ")";
+    return {};
+}
+
+std::string IncludeGuard(std::string_view fileName, const std::vector<std::string>& taken) {
+    std::string guard;
+    for (const char c : fileName) {
+        if (IsDigit(c) || (c >= 'A' && c <= 'Z')) {
+            guard += c;
+        } else if (c >= 'a' && c <= 'z') {
+            guard += static_cast<char>(c - 'a' + 'A');
+        } else if (!guard.empty() && guard.back() != '_') {
+            guard += '_';
+        }
+    }
+    while (!guard.empty() && guard.back() == '_') guard.pop_back();
+    auto clashes = [&] { return std::find(taken.begin(), taken.end(), guard) != taken.end(); };
+    // "H" alone is all that is left of a name like "表.h".
+    if (guard.size() < 3 || !IsLetter(guard[0]) || IsKeyword(guard) || IsReserved(guard)) {
+        guard = guard.empty() ? "TESMORA_H" : "TESMORA_" + guard;
+    }
+    while (clashes()) guard = "TESMORA_" + guard;
+    return guard;
+}
+
+}  // namespace tesmora

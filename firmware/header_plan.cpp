@@ -1,0 +1,160 @@
+#include "header_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "header_values.h"
+#include "number_text.h"
+
+namespace tesmora {
+namespace {
+
+// A value of the array with its place, for the messages.
+struct Item {
+    int index = -1;  // in the array, from 0; -1: none
+    double value = 0;
+};
+
+// The first pass: sees every pulse, keeps no list.
+class HeaderSurvey : public PulseObserver {
+public:
+    explicit HeaderSurvey(const HeaderOptions& options)
+        : options_(options), type_(FindIntegerType(options.type)) {}
+
+    void Start(const TableInputs& inputs) override {
+        if (inputs.pulses < 1) {
+            throw HeaderError("a header needs at least one pulse, and the divisions value gives " +
+                              std::to_string(inputs.pulses));
+        }
+        inputs_ = inputs;
+        // f = 0 stops the run at its first pulse: there is no slot to measure.
+        if (inputs.frequency != 0) values_.emplace(options_, inputs);
+    }
+
+    void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
+        const HeaderValue v = values_->Of(seconds, width);
+        const int index = i - 1;
+        if (index == 0) {
+            min_ = max_ = v.value;
+        } else {
+            min_ = std::min(min_, v.value);
+            max_ = std::max(max_, v.value);
+        }
+        capped_ += v.capped;
+        zeroed_ += v.zeroed;
+        Remember(outsideType_, type_ && !type_->Holds(v.value), index, v.value);
+        Remember(outsideUnsigned_, !WidestIntegerType(false).Holds(v.value) && v.value > 0, index,
+                 v.value);
+        Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
+        if (values_->Timer() && std::fabs(v.value) >= values_->Top()) {
+            Remember(firstFull_, true, index, v.value);
+            ++full_;
+        }
+    }
+
+    HeaderPlan Finish(const std::array<std::string, 4>& texts) const {
+        HeaderPlan plan;
+        plan.options = options_;
+        plan.texts = texts;
+        plan.inputs = inputs_;
+        plan.min = min_;
+        plan.max = max_;
+        plan.capped = capped_;
+        plan.zeroed = zeroed_;
+        if (type_) {
+            if (outsideType_.index >= 0) {
+                throw HeaderError(Shown(outsideType_) + " does not fit in " +
+                                  std::string(type_->name) + " (" + NumberText(type_->min) +
+                                  " to " + NumberText(type_->max) + ")");
+            }
+            plan.type = type_;
+        } else {
+            plan.type = SmallestIntegerType(min_, max_);
+            if (!plan.type) {
+                const bool negative = min_ < 0;
+                throw HeaderError(Shown(negative ? outsideSigned_ : outsideUnsigned_) +
+                                  " does not fit in any type, not even " +
+                                  std::string(WidestIntegerType(negative).name));
+            }
+        }
+        if (values_->Timer()) TimerWarnings(plan);
+        return plan;
+    }
+
+private:
+    static void Remember(Item& item, bool when, int index, double value) {
+        if (when && item.index < 0) item = Item{index, value};
+    }
+
+    std::string Shown(const Item& item) const {
+        return options_.name + "[" + std::to_string(item.index) + "] = " + NumberText(item.value) +
+               " (pulse " + std::to_string(item.index + 1) + ")";
+    }
+
+    void TimerWarnings(HeaderPlan& plan) const {
+        const TimerScale& timer = *values_->Timer();
+        const double top = values_->Top();
+        const double exact = values_->ExactTop();
+        const std::string topName = options_.name + "_TOP";
+        const int n = inputs_.pulses;
+        if (top >= 1e18) {
+            throw HeaderError(topName + " = " + NumberText(top) +
+                              " counts is beyond any timer: use a larger prescaler");
+        }
+        if (top < 1) {
+            plan.warnings.push_back("the slot is " + NumberText(exact) +
+                                    " counts, shorter than one count: use a faster timer clock "
+                                    "or a smaller prescaler");
+            return;
+        }
+        if (std::fabs(exact - top) > 1e-9 * exact) {
+            plan.warnings.push_back(
+                "the slot is " + NumberText(exact) + " counts, not a whole number: with " +
+                topName + " = " + NumberText(top) + " the switching frequency is " +
+                NumberText(timer.SwitchingHz(top)) + " Hz and the output frequency " +
+                NumberText(timer.OutputHz(top, n)) + " Hz (asked for " +
+                NumberText(2.0 * n * std::abs(inputs_.frequency)) + " Hz and " +
+                NumberText(std::abs(inputs_.frequency)) + " Hz)");
+        }
+        if (full_ > 0) {
+            plan.warnings.push_back(std::to_string(full_) + (full_ == 1 ? " pulse is " : " pulses are ") +
+                                    topName + " (" + NumberText(top) +
+                                    ") or more and fill" + (full_ == 1 ? "s" : "") +
+                                    " the slot; the first is " + Shown(firstFull_));
+        }
+        const double limit = std::min(plan.type->max, 65535.0);
+        if (top > limit) {
+            const std::string where = limit < 65535.0 ? std::string(plan.type->name)
+                                                      : std::string("a 16-bit timer");
+            plan.warnings.push_back(topName + " = " + NumberText(top) + " does not fit in " +
+                                    where + "; the smallest prescaler with which it fits is " +
+                                    NumberText(timer.SmallestPrescalerFor(limit, n,
+                                                                          inputs_.frequency)));
+        }
+    }
+
+    HeaderOptions options_;
+    const IntegerType* type_;  // nullptr: auto
+    TableInputs inputs_;
+    std::optional<HeaderValues> values_;
+    double min_ = 0;
+    double max_ = 0;
+    int capped_ = 0;
+    int zeroed_ = 0;
+    Item outsideType_;
+    Item outsideUnsigned_;
+    Item outsideSigned_;
+    Item firstFull_;
+    int full_ = 0;
+};
+
+}  // namespace
+
+HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts) {
+    HeaderSurvey survey(options);
+    ComputePulses(texts[0], texts[1], texts[2], texts[3], survey);
+    return survey.Finish(texts);
+}
+
+}  // namespace tesmora

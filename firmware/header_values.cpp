@@ -1,0 +1,48 @@
+#include "header_values.h"
+
+#include <cmath>
+
+namespace tesmora {
+namespace {
+
+// Products such as 0.95 * 1000 land a hair below the whole number they
+// stand for; this much slack keeps that whole number.
+constexpr double Slack = 1e-9;
+
+}  // namespace
+
+HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inputs) {
+    if (options.TimerCounts()) {
+        timer_.emplace(options.timerClockHz, options.prescaler, options.centerAligned);
+        exactTop_ = timer_->ExactTop(inputs.pulses, inputs.frequency);
+        top_ = timer_->Top(inputs.pulses, inputs.frequency);
+        // The timer's slot is what it really counts: TOP.
+        slot_ = top_;
+    } else {
+        slot_ = 1e6 / (2.0 * inputs.pulses * std::fabs(static_cast<double>(inputs.frequency)));
+    }
+    if (options.maxDuty > 0) {
+        hasCap_ = true;
+        cap_ = std::floor(options.maxDuty * slot_ * (1 + Slack));
+    }
+    if (options.minPulseUs > 0) {
+        minPulse_ = timer_ ? options.minPulseUs / timer_->CountUs() : options.minPulseUs;
+    }
+}
+
+HeaderValue HeaderValues::Of(double seconds, std::int16_t width) const {
+    HeaderValue result;
+    result.value = timer_ ? timer_->Count(seconds) : width;
+    const double sign = result.value < 0 ? -1.0 : 1.0;
+    if (hasCap_ && std::fabs(result.value) > cap_) {
+        result.value = sign * cap_ + 0.0;  // + 0.0: never a negative zero
+        result.capped = true;
+    }
+    if (minPulse_ > 0 && result.value != 0 && std::fabs(result.value) < minPulse_ * (1 - Slack)) {
+        result.value = 0;
+        result.zeroed = true;
+    }
+    return result;
+}
+
+}  // namespace tesmora

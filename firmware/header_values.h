@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "generate_tables.h"
+#include "header_options.h"
+#include "timer_scale.h"
+
+namespace tesmora {
+
+// The value one pulse has in the header, and what the pulse limits did to it.
+struct HeaderValue {
+    double value = 0;  // a whole number: microseconds or timer counts
+    bool capped = false;  // cut down to the --max-duty cap
+    bool zeroed = false;  // shorter than --min-pulse, made zero
+};
+
+// Turns each pulse of a run into its header value: the rounded microseconds
+// of the table files, or timer counts from the unrounded width; then the
+// --max-duty cap (the largest whole value not above D times the slot), then
+// --min-pulse (a value shorter than the limit becomes 0), both on the
+// magnitude, so negative widths are treated like positive ones. Needs at
+// least one pulse and a frequency other than 0.
+class HeaderValues {
+public:
+    HeaderValues(const HeaderOptions& options, const TableInputs& inputs);
+
+    HeaderValue Of(double seconds, std::int16_t width) const;
+
+    const std::optional<TimerScale>& Timer() const { return timer_; }
+    // The slot period in counts, before and after rounding; 0 without a timer.
+    double ExactTop() const { return exactTop_; }
+    double Top() const { return top_; }
+    // The slot period in the unit of the values (microseconds or counts).
+    double Slot() const { return slot_; }
+    // The --max-duty cap and the --min-pulse limit in the unit of the
+    // values; 0 when not asked for.
+    bool HasCap() const { return hasCap_; }
+    double Cap() const { return cap_; }
+    double MinPulse() const { return minPulse_; }
+
+private:
+    std::optional<TimerScale> timer_;
+    double exactTop_ = 0;
+    double top_ = 0;
+    double slot_ = 0;
+    bool hasCap_ = false;
+    double cap_ = 0;
+    double minPulse_ = 0;
+};
+
+}  // namespace tesmora

@@ -1,0 +1,81 @@
+#include "header_writer.h"
+
+#include <algorithm>
+
+#include "c_literal.h"
+#include "c_names.h"
+#include "header_comment.h"
+
+namespace tesmora {
+namespace {
+
+std::string FileNameUtf8(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// AVR's PROGMEM needs its header, wherever the word stands in the qualifier.
+bool NamesProgmem(const std::string& qualifier) {
+    auto inWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    const std::string word = "PROGMEM";
+    for (std::size_t at = qualifier.find(word); at != std::string::npos;
+         at = qualifier.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+HeaderWriter::HeaderWriter(HeaderPlan plan, std::filesystem::path path)
+    : plan_(std::move(plan)), path_(std::move(path)), file_(path_) {}
+
+void HeaderWriter::Start(const TableInputs& inputs) {
+    const HeaderOptions& o = plan_.options;
+    values_.emplace(o, inputs);
+    const std::string name = FileNameUtf8(path_);
+    guard_ = IncludeGuard(name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
+    itemWidth_ = std::max(IntegerLiteral(plan_.min, *plan_.type, o.hexadecimal).size(),
+                          IntegerLiteral(plan_.max, *plan_.type, o.hexadecimal).size());
+
+    std::string text = HeaderComment(plan_, name);
+    text += "#ifndef " + guard_ + "\n#define " + guard_ + "\n\n#include <stdint.h>\n";
+    if (NamesProgmem(o.qualifier)) text += "#include <avr/pgmspace.h>\n";
+    text += "\n#define " + o.name + "_LENGTH " + std::to_string(inputs.pulses) + "\n";
+    if (values_->Timer()) {
+        text += "#define " + o.name + "_TOP " +
+                UnsignedLiteral(values_->Top()) + "\n";
+    }
+    text += "\n";
+    if (!o.qualifier.empty()) text += o.qualifier + " ";
+    text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
+    file_.Create();
+    file_.Write(text);
+}
+
+void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
+    const HeaderOptions& o = plan_.options;
+    const std::string literal =
+        IntegerLiteral(values_->Of(seconds, width).value, *plan_.type, o.hexadecimal);
+    const bool firstOnLine = (i - 1) % o.perLine == 0;
+    const bool lastOnLine = i % o.perLine == 0 || i == plan_.inputs.pulses;
+    item_.assign(firstOnLine ? "    " : " ");
+    item_.append(itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
+    item_ += literal;
+    if (i != plan_.inputs.pulses) item_ += ',';
+    if (lastOnLine) item_ += '\n';
+    file_.Write(item_);
+}
+
+void HeaderWriter::Commit() {
+    file_.Write("};\n\n#endif /* " + guard_ + " */\n");
+    file_.Commit();
+}
+
+}  // namespace tesmora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "generate_tables.h"
+#include "output_pulse.h"
+
+namespace tesmora {
+
+// The first half period of the output, kept for drawing at a bounded size:
+// every pulse while there are at most Columns of them, else the on-time per
+// column of the drawing, which is all a screen can show of them anyway.
+class PulseTrainSketch : public PulseObserver {
+public:
+    static constexpr int Columns = 400;
+
+    void Start(const TableInputs& inputs) override;
+    void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
+
+    const TableInputs& Inputs() const { return inputs_; }
+    bool HasEveryPulse() const { return inputs_.pulses <= Columns; }
+    const std::vector<OutputPulse>& Pulses() const { return pulses_; }
+    // Column c covers [c, c + 1) * T / (2 * Columns): the mean output there,
+    // as a share of |Udc| (-1 ... 1).
+    const std::vector<double>& ColumnDuty() const { return duty_; }
+
+private:
+    TableInputs inputs_;
+    std::vector<OutputPulse> pulses_;
+    std::vector<double> duty_;
+};
+
+}  // namespace tesmora

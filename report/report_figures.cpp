@@ -1,0 +1,16 @@
+#include "report_figures.h"
+
+namespace tesmora {
+
+std::string_view WarningCode(ReportWarning warning) {
+    switch (warning) {
+    case ReportWarning::Overmodulation: return "overmodulation";
+    case ReportWarning::NegativeWidths: return "negative_widths";
+    case ReportWarning::ZeroPulses: return "zero_pulses";
+    case ReportWarning::PulsesShorterThanDeadTime: return "pulses_shorter_than_dead_time";
+    case ReportWarning::LowResolution: return "low_resolution";
+    }
+    return "";
+}
+
+}  // namespace tesmora

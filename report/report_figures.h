@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "generate_tables.h"
+
+namespace tesmora {
+
+// Something in a table that the engineer should look at before using it.
+enum class ReportWarning {
+    Overmodulation,             // some pulse is wider than its slot
+    NegativeWidths,
+    ZeroPulses,
+    PulsesShorterThanDeadTime,
+    LowResolution,              // fewer than 10 distinct widths
+};
+
+// The English code of a warning, as in the JSON form.
+std::string_view WarningCode(ReportWarning warning);
+
+struct HarmonicFigure {
+    int order = 0;
+    double amplitudeV = 0;
+    std::optional<double> percentOfFundamental;  // none without a fundamental
+};
+
+// Every figure of a report. An empty optional is a figure that does not
+// exist for these inputs (a period for f = 0, a ratio to a fundamental of 0).
+struct ReportFigures {
+    TableInputs inputs;
+    std::optional<double> modulationIndex;  // Usin / Udc
+    std::optional<double> periodUs;         // T
+    std::optional<double> slotUs;           // Ts = T / 2N
+    std::optional<double> switchingHz;      // 2 N f
+
+    struct Widths {
+        std::optional<int> minUs;  // as written, with the sign
+        std::optional<int> maxUs;
+        int zeroCount = 0;
+        int clippedCount = 0;
+        std::optional<double> maxDuty;  // the largest |w| / Ts
+        int distinctCount = 0;
+    } widths;
+
+    struct Area {
+        std::int64_t tableUs = 0;           // sum of |w| as written
+        double unroundedUs = 0;             // the same before rounding
+        std::optional<double> exactUs;      // |Usin / Udc| * T / pi
+        std::optional<double> errorPercent; // (table - exact) / exact
+    } area;
+
+    struct Fundamental {
+        double amplitudeV = 0;
+        std::optional<double> ratioToUsin;
+        std::optional<double> phaseDeg;  // of V1 sin(wt + phase)
+    } fundamental;
+
+    std::vector<HarmonicFigure> harmonics;  // odd orders 3 ... highestOrder
+    int highestOrder = 0;                   // H
+    std::optional<double> thdPercent;           // all harmonics, through the RMS
+    std::optional<double> thdBandwidthPercent;  // orders up to H
+    std::optional<double> wthdPercent;          // orders up to H, each over its order
+
+    double deadTimeUs = 0;
+    int shorterPulses = 0;  // non-zero pulses shorter than the dead time
+
+    std::vector<ReportWarning> warnings;
+};
+
+}  // namespace tesmora

@@ -1,0 +1,94 @@
+#include "report_text.h"
+
+#include <cstdio>
+
+#include "fixed_decimals.h"
+
+namespace tesmora {
+namespace {
+
+std::string Count(const std::optional<int>& x) { return x ? std::to_string(*x) : "—"; }
+
+class Lines {
+public:
+    void Heading(const std::string& text) { text_ += text + "\n"; }
+    void Item(const std::string& label, const std::string& value, const std::string& unit = "") {
+        text_ += "  " + label + "：" + value;
+        if (!unit.empty() && value != "—") text_ += " " + unit;
+        text_ += "\n";
+    }
+    void Raw(const std::string& line) { text_ += line + "\n"; }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
+
+std::string WarningText(ReportWarning warning) {
+    switch (warning) {
+    case ReportWarning::Overmodulation: return "过调制：有脉冲宽于其时隙，按占满时隙计";
+    case ReportWarning::NegativeWidths: return "表中有负脉宽";
+    case ReportWarning::ZeroPulses: return "表中有宽度为零的脉冲";
+    case ReportWarning::PulsesShorterThanDeadTime:
+        return "有脉冲短于死区时间，在驱动中会丢失或变形";
+    case ReportWarning::LowResolution: return "分辨率低：不同的脉宽少于 10 种";
+    }
+    return "";
+}
+
+std::string ReportText(const ReportFigures& r) {
+    Lines out;
+    const std::string order = std::to_string(r.highestOrder);
+    out.Heading("SPWM 脉宽表报告");
+    out.Heading("输入");
+    out.Item("输出频率", std::to_string(r.inputs.frequency), "Hz");
+    out.Item("脉冲个数 N", std::to_string(r.inputs.pulses));
+    out.Item("方波幅值Udc", std::to_string(r.inputs.udc), "V");
+    out.Item("正弦波幅值Usin", std::to_string(r.inputs.usin), "V");
+    out.Heading("调制");
+    out.Item("调制比 m = Usin/Udc", Fixed(r.modulationIndex, 6));
+    out.Item("周期 T", Fixed(r.periodUs, 3), "µs");
+    out.Item("时隙 Ts = T/2N", Fixed(r.slotUs, 3), "µs");
+    out.Item("开关频率 2Nf", Fixed(r.switchingHz, 0), "Hz");
+    out.Heading("脉宽（表中所写）");
+    out.Item("最小", Count(r.widths.minUs), "µs");
+    out.Item("最大", Count(r.widths.maxUs), "µs");
+    out.Item("宽度为零的脉冲", std::to_string(r.widths.zeroCount), "个");
+    out.Item("宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
+    out.Item("最大占空比 |w|/Ts", Fixed(r.widths.maxDuty, 6));
+    out.Item("不同的脉宽", std::to_string(r.widths.distinctCount), "种");
+    out.Heading("面积");
+    out.Item("表中 Σ|w|", std::to_string(r.area.tableUs), "µs");
+    out.Item("取整前 Σ|w|", Fixed(r.area.unroundedUs, 3), "µs");
+    out.Item("正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
+    out.Item("误差", Fixed(r.area.errorPercent, 4), "%");
+    out.Heading("基波");
+    out.Item("幅值", Fixed(r.fundamental.amplitudeV, 4), "V");
+    out.Item("与 |Usin| 之比", Fixed(r.fundamental.ratioToUsin, 6));
+    out.Item("相位", Fixed(r.fundamental.phaseDeg, 3), "°");
+    out.Heading("谐波畸变");
+    out.Item("THD（全部谐波，由有效值）", Fixed(r.thdPercent, 4), "%");
+    out.Item("THD（至 " + order + " 次）", Fixed(r.thdBandwidthPercent, 4), "%");
+    out.Item("WTHD（至 " + order + " 次）", Fixed(r.wthdPercent, 4), "%");
+    out.Heading("死区时间");
+    out.Item("死区时间", Fixed(r.deadTimeUs, 3), "µs");
+    out.Item("短于死区时间的脉冲", std::to_string(r.shorterPulses), "个");
+    out.Heading("警告");
+    if (r.warnings.empty()) out.Raw("  无");
+    for (ReportWarning w : r.warnings) {
+        out.Raw("  " + std::string(WarningCode(w)) + "：" + WarningText(w));
+    }
+    out.Heading("谐波（奇次 3 … " + order + "，偶次为零）");
+    out.Raw("  次数      幅值 (V)    占基波 (%)");
+    for (const HarmonicFigure& h : r.harmonics) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
+                      Fixed(h.amplitudeV, 4).c_str(), Fixed(h.percentOfFundamental, 4).c_str());
+        out.Raw(line);
+    }
+    return out.Take();
+}
+
+}  // namespace tesmora

@@ -1,0 +1,125 @@
+#!/bin/sh
+# Makes headers with tesmora-tables --header and compiles them with the tool
+# chains firmware is built with: host gcc and clang as C99 and C++17 (where a
+# program also checks every value), arm-none-eabi-gcc for a Cortex-M3,
+# avr-gcc for an ATmega328P with PROGMEM, and sdcc for the 8051 with __code.
+# Warnings are errors everywhere. Quiet on success but for one summary line.
+# Usage: scripts/firmware-test.sh [BUILD_DIR]
+set -eu
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+program="$build/bin/tesmora-tables"
+src="$root/tests/firmware"
+golden="$root/tests/golden"
+strict="-Wall -Wextra -Werror -pedantic"
+
+fail() { echo "firmware-test: FAILED: $*" >&2; exit 1; }
+[ -x "$program" ] || fail "$program is missing (scripts/build.sh builds it)"
+for tool in gcc g++ clang clang++ arm-none-eabi-gcc avr-gcc sdcc; do
+  command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (scripts/install-deps.sh test installs it)"
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+compiled=0
+checked=0
+
+# run LOG COMMAND...: runs it, and on failure shows what it printed.
+run() {
+  log="$1"; shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    fail "$*"
+  fi
+}
+
+# The items of a golden decimal file as a C initializer list: the rows
+# between "SPWMTABLE[]={" and "};" are one already.
+items() {
+  tr -d '\r' <"$golden/$1.dec.txt" | sed -n '2,/^};/p' | sed '/^};/d' >"$2"
+}
+
+# check CASE TYPE "F N UDC USIN" DEFINES [OPTIONS...]: makes CASE.h with the
+# options and the values, then builds and runs the check on every host
+# compiler and language.
+check() {
+  case_name="$1"; type="$2"; values="$3"; defines="$4"; shift 4
+  # shellcheck disable=SC2086
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name.h" "$@" -- $values
+  set -- $values
+  flags="-DTABLE_HEADER=\"$case_name.h\" -DTABLE=SPWMTABLE -DTYPE=$type -DF=$1 -DN=$2 -DUDC=$3 -DUSIN=$4 $defines"
+  for compiler in "gcc -std=c99" "clang -std=c99" "g++ -x c++ -std=c++17" "clang++ -x c++ -std=c++17"; do
+    # shellcheck disable=SC2086
+    run "$case_name.cc.log" $compiler $strict $flags -I. "$src/check_table.c" -o check -lm
+    run "$case_name.run.log" ./check
+    compiled=$((compiled + 1))
+  done
+  checked=$((checked + 1))
+}
+
+items 50_200_300_220 default.inc
+items 50_20_300_220 twenty.inc
+items 50_200_300_-220 negative.inc
+items 50_20_-300_220 negative20.inc
+
+# Microseconds: the widths of the classic files.
+check us_defaults uint8_t "50 200 300 220" "-DGOLDEN=\"default.inc\""
+check us_twenty_dec uint16_t "50 20 300 220" "-DGOLDEN=\"twenty.inc\"" --dec --per-line 7
+check us_negative int8_t "50 200 300 -220" "-DGOLDEN=\"negative.inc\""
+check us_negative20 int16_t "50 20 -300 220" "-DGOLDEN=\"negative20.inc\"" --dec
+check us_wide int32_t "50 20 300 220" "-DGOLDEN=\"twenty.inc\"" --type int32_t
+# Timer counts.
+check stm32_72mhz uint16_t "50 200 300 220" "-DCLOCK=72e6" --timer-clock 72e6
+check avr_16mhz_p8 uint8_t "50 200 300 220" "-DCLOCK=16e6 -DPRESCALER=8" \
+  --timer-clock 16e6 --prescaler 8
+check centre_48mhz uint16_t "50 200 300 220" "-DCLOCK=48e6 -DCENTRE=1" \
+  --timer-clock 48e6 --center-aligned --dec
+check limits_16mhz uint8_t "50 200 300 220" "-DCLOCK=16e6 -DPRESCALER=8 -DCAP_DUTY=0.7 -DMIN_US=3" \
+  --timer-clock 16e6 --prescaler 8 --max-duty 0.7 --min-pulse 3
+check counts_uint32 uint32_t "50 20 300 220" "-DCLOCK=4e9" --timer-clock 4e9
+check counts_int32 int32_t "50 20 300 -220" "-DCLOCK=4e9" --timer-clock 4e9 --dec
+check odd_frequency uint16_t "60 200 300 220" "-DCLOCK=16e6" --timer-clock 16e6
+
+# A name and a path that a careless header would get wrong: the guard, and a
+# comment that must not end early.
+mkdir -p "odd */dir"
+run odd.gen.log "$program" --no-files --header "odd */dir/50Hz table ??=.h" --name sine_table \
+  --timer-clock 72e6 50 20 300 220
+cp "odd */dir/50Hz table ??=.h" odd.h
+run odd.cc.log gcc -std=c99 $strict -DTABLE_HEADER='"odd.h"' -DTABLE=sine_table -DTYPE=uint16_t \
+  -I. -c "$src/use_table.c" -o odd.o
+compiled=$((compiled + 1))
+
+# Cross compilers: the same tables with each target's qualifier.
+cross() {
+  case_name="$1"; type="$2"; values="$3"; shift 3
+  # shellcheck disable=SC2086
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name-arm.h" "$@" -- $values
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name-avr.h" \
+    --qualifier "static const PROGMEM" "$@" -- $values
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name-8051.h" \
+    --qualifier "static const __code" "$@" -- $values
+  defines="-DTABLE=SPWMTABLE -DTYPE=$type"
+  # shellcheck disable=SC2086
+  run "$case_name.arm.log" arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 -Os $strict \
+    $defines -DTABLE_HEADER="\"$case_name-arm.h\"" -I. -c "$src/use_table.c" -o arm.o
+  # shellcheck disable=SC2086
+  run "$case_name.avr.log" avr-gcc -mmcu=atmega328p -std=c99 -Os $strict \
+    $defines -DTABLE_HEADER="\"$case_name-avr.h\"" -I. -c "$src/use_table.c" -o avr.o
+  grep -q '^#include <avr/pgmspace.h>$' "$case_name-avr.h" || fail "$case_name-avr.h lacks pgmspace.h"
+  # sdcc reads the table from code memory; --Werror makes its warnings fail.
+  # shellcheck disable=SC2086
+  run "$case_name.sdcc.log" sdcc -mmcs51 --std-c99 --Werror $defines \
+    -DTABLE_HEADER="\"$case_name-8051.h\"" -I. -c "$src/use_table.c" -o 8051.rel
+  compiled=$((compiled + 3))
+}
+
+cross us uint8_t "50 200 300 220"
+cross us_signed int16_t "50 20 300 -220"
+cross counts16 uint16_t "50 200 300 220" --timer-clock 72e6
+cross counts32 uint32_t "50 20 300 220" --timer-clock 4e9 --dec
+cross signed32 int32_t "50 20 300 -220" --timer-clock 4e9
+cross small8 int8_t "50 200 300 -220" --per-line 16
+
+echo "firmware-test: $compiled compilations, every value checked in $checked headers on 4 host compilers"

@@ -1,0 +1,101 @@
+// Names that go into a header as C: the array's name and the include guard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "c_names.h"
+
+namespace {
+
+using tesmora::ArrayNameProblem;
+using tesmora::IncludeGuard;
+
+TEST(ArrayName, IdentifiersThatCompilersAcceptAsTheirOwn) {
+    for (const char* name : {"SPWMTABLE", "sine2", "Table_1", "a", "spwm_int8_table", "int8",
+                             "Ex", "INT16_TABLE", "integer_t_table",
+                             "EPWM_TABLE"}) {
+        EXPECT_EQ(ArrayNameProblem(name), "") << name;
+    }
+}
+
+TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    for (const Case& c : {
+             Case{"", "not a C identifier"},
+             Case{"2table", "not a C identifier"},
+             Case{"spwm-table", "not a C identifier"},
+             Case{"sp wm", "not a C identifier"},
+             Case{"\xe8\xa1\xa8", "not a C identifier"},  // 表
+             Case{"int", "keyword"},
+             Case{"static", "keyword"},
+             Case{"class", "keyword"},      // C++
+             Case{"bool", "keyword"},       // C23
+             Case{"and", "keyword"},        // C++ alternative token
+             Case{"PROGMEM", "standard macro"},
+             Case{"NULL", "standard macro"},
+             Case{"SIZE_MAX", "standard macro"},
+             Case{"_sine", "reserved"},
+             Case{"_Table", "reserved"},
+             Case{"spwm__table", "reserved"},  // C++ reserves "__" anywhere
+             Case{"uint8_t", "reserved"},
+             Case{"int_fast16_t", "reserved"},
+             Case{"INT16_MAX", "reserved"},
+             Case{"UINT8_C", "reserved"},
+         }) {
+        const std::string problem = ArrayNameProblem(c.name);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(std::string("'") + c.name + "'"), std::string::npos) << problem;
+    }
+}
+
+TEST(IncludeGuard, FromTheFileName) {
+    struct Case {
+        const char* file;
+        const char* guard;
+    };
+    for (const Case& c : {
+             Case{"spwm.h", "SPWM_H"},
+             Case{"SPWM_Table.h", "SPWM_TABLE_H"},
+             Case{"my-table.v2.hpp", "MY_TABLE_V2_HPP"},
+             Case{"sine  table..h", "SINE_TABLE_H"},
+             Case{".hidden.h", "HIDDEN_H"},
+             Case{"__x.h", "X_H"},
+             Case{"spwm", "SPWM"},
+             // Not an identifier or reserved as it stands: prefixed.
+             Case{"50hz.h", "TESMORA_50HZ_H"},
+             Case{"errors.h", "TESMORA_ERRORS_H"},
+             Case{"int8_max", "TESMORA_INT8_MAX"},
+             Case{"uint16_c", "TESMORA_UINT16_C"},
+             Case{"null", "TESMORA_NULL"},
+             // Non-ASCII letters are not identifier characters in C99.
+             Case{"\xe8\xa1\xa8.h", "TESMORA_H"},              // 表.h
+             Case{"spwm\xe8\xa1\xa8.h", "SPWM_H"},             // spwm表.h
+             Case{"t\xc3\xa4\x62le.h", "T_BLE_H"},             // täble.h
+             Case{"", "TESMORA_H"},
+         }) {
+        EXPECT_EQ(IncludeGuard(c.file, {"SPWMTABLE", "SPWMTABLE_LENGTH", "SPWMTABLE_TOP"}),
+                  c.guard)
+            << c.file;
+    }
+}
+
+TEST(IncludeGuard, NeverOneOfTheHeadersOwnNames) {
+    const std::vector<std::string> taken{"SPWM_H", "SPWM_H_LENGTH", "SPWM_H_TOP"};
+    EXPECT_EQ(IncludeGuard("spwm.h", taken), "TESMORA_SPWM_H");
+    EXPECT_EQ(IncludeGuard("spwm.h", {"SPWM_H", "TESMORA_SPWM_H"}), "TESMORA_TESMORA_SPWM_H");
+    EXPECT_EQ(IncludeGuard("sine_top", {"SINE", "SINE_LENGTH", "SINE_TOP"}), "TESMORA_SINE_TOP");
+}
+
+TEST(IncludeGuard, IsAlwaysAnUnreservedIdentifier) {
+    for (const char* file : {"9.h", "-.h", "...", "_", "a.b", "E1.h", "\xff\xfe", "x y z",
+                             "e.h", "int_t", "INT_MAX.h"}) {
+        const std::string guard = IncludeGuard(file, {});
+        EXPECT_EQ(ArrayNameProblem(guard), "") << file << " -> " << guard;
+    }
+}
+
+}  // namespace
