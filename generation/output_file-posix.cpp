@@ -31,6 +31,9 @@ bool OutputFile::TryLock() {
     // one process (two windows, a test) would not exclude each other.
     while (::flock(static_cast<int>(handle_), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return false;
+        // A file system without locks (some FUSE and network mounts): the
+        // files are still written, as they were before there were locks.
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == ENOLCK) return true;
         if (errno != EINTR) Fail(SystemReason(errno));
     }
     return true;
