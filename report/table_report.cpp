@@ -124,7 +124,7 @@ ReportFigures TableReport::Figures() const {
         r.wthdPercent = Clean(std::sqrt(weighted) / v1 * 100);
     }
 
-    r.deadTimeUs = deadTimeUs_;
+    r.deadTimeUs = Clean(deadTimeUs_);  // --dead-time -0
     r.shorterPulses = shorterPulses_;
 
     if (clippedCount_ > 0) r.warnings.push_back(ReportWarning::Overmodulation);

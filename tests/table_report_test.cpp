@@ -225,6 +225,8 @@ TEST(TableReport, WidthsDeadTimeAndWarnings) {
         EXPECT_DOUBLE_EQ(*r.slotUs, slotUs);
         EXPECT_DOUBLE_EQ(*r.switchingHz, 2.0 * c.in.n * std::abs(c.in.f));
     }
+    // "--dead-time -0" is a dead time of 0, shown without a sign.
+    EXPECT_FALSE(std::signbit(Report(50, 200, 300, 220, 0, -0.0).deadTimeUs));
     // Over-modulated: 50 20 100 220 has widths up to 1099 us in 500 us slots.
     const ReportFigures over = Report(50, 20, 100, 220);
     EXPECT_GT(over.widths.clippedCount, 0);
