@@ -176,7 +176,8 @@ std::string SpectrumPanel(const ReportFigures& r) {
     const double yMax = std::ceil(std::max(largest, 1e-3) * 1.1 / yStep) * yStep;
     // Room on the right for the bar of order H.
     const double xMax = r.highestOrder + 2;
-    const double xStep = NiceStep(xMax, 10);
+    // Orders are whole numbers: no tick between two of them.
+    const double xStep = std::max(1.0, NiceStep(xMax, 10));
     const Frame f{0, xMax, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
     std::string s = Axes(f, xStep, yStep, "谐波次数", "占基波 (%)");
     // Odd orders only, two orders apart: a bar is most of that gap wide.

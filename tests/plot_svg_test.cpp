@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "generate_tables.h"
 #include "plot_svg.h"
@@ -71,6 +72,33 @@ TEST(PlotSvg, OneBarPerVisibleHarmonic) {
     for (const auto& h : p.figures.harmonics) visible += *h.percentOfFundamental > 0.01;
     EXPECT_GE(Count(bars, "M"), visible);
     EXPECT_LE(Count(bars, "M"), p.figures.harmonics.size());
+}
+
+// The labels under the spectrum: its x axis is the harmonic order.
+std::vector<std::string> OrderLabels(const std::string& svg) {
+    const std::string tick = "y=\"638.00\" font-size=\"12\" text-anchor=\"middle\">";
+    std::vector<std::string> labels;
+    for (std::size_t at = svg.find(tick); at != std::string::npos; at = svg.find(tick, at + 1)) {
+        const std::size_t from = at + tick.size();
+        labels.push_back(svg.substr(from, svg.find('<', from) - from));
+    }
+    return labels;
+}
+
+TEST(PlotSvg, HarmonicOrdersAreWholeNumbers) {
+    for (int highest : {3, 4, 5, 2001}) {
+        SCOPED_TRACE(highest);
+        tesmora::TableReport report(highest, 0);
+        tesmora::PulseTrainSketch sketch;
+        tesmora::ComputePulses("50", "5", "300", "220", report);
+        tesmora::ComputePulses("50", "5", "300", "220", sketch);
+        const std::vector<std::string> labels =
+            OrderLabels(tesmora::PlotSvg(report.Figures(), sketch));
+        ASSERT_GE(labels.size(), 3u);
+        for (const std::string& label : labels) {
+            EXPECT_EQ(label.find('.'), std::string::npos) << label;
+        }
+    }
 }
 
 TEST(PlotSvg, TablesWithoutPulsesOrFundamentalSayso) {
