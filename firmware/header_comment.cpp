@@ -84,9 +84,14 @@ std::string HeaderComment(const HeaderPlan& plan, const std::string& fileName) {
              (o.centerAligned ? "2 * " + top + " counts, " + top + " = "
                               : top + " counts, " + top + " = ") +
              NumberText(values.Top()) + " (" + NumberText(values.ExactTop()) + " before rounding)");
-        line("Achieved: switching frequency " + NumberText(values.Timer()->SwitchingHz(values.Top())) +
-             " Hz, output frequency " +
-             NumberText(values.Timer()->OutputHz(values.Top(), in.pulses)) + " Hz");
+        if (values.Top() >= 1) {
+            line("Achieved: switching frequency " +
+                 NumberText(values.Timer()->SwitchingHz(values.Top())) + " Hz, output frequency " +
+                 NumberText(values.Timer()->OutputHz(values.Top(), in.pulses)) + " Hz");
+        } else {
+            // A TOP of 0 switches at no frequency at all.
+            line("Achieved: nothing, the slot is shorter than one count");
+        }
     } else {
         line("Values:   pulse widths in microseconds, rounded to the nearest, ties to even");
         line("Slot:     " + NumberText(slotUs) + " us");

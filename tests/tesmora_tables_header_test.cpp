@@ -175,6 +175,19 @@ TEST_F(TesmoraTablesHeader, WarningsGoToStderrAndTheHeaderIsStillMade) {
               "SPWMTABLE_TOP = 667 the switching frequency is 23988.006 Hz and the output "
               "frequency 59.970015 Hz (asked for 24000 Hz and 60 Hz)\n");
     EXPECT_NE(Header("t.h").find("#define SPWMTABLE_TOP 667\n"), std::string::npos);
+
+    // Half a count to the slot: TOP rounds to 0, and nothing is achieved.
+    const ProcessResult slow = Run({"--no-files", "--header", "slow.h", "--timer-clock", "1e4"});
+    EXPECT_EQ(slow.exitCode, 0);
+    EXPECT_EQ(slow.err,
+              "tesmora-tables: warning: the slot is 0.5 counts, shorter than one count: use a "
+              "faster timer clock or a smaller prescaler\n");
+    const std::string header = Header("slow.h");
+    EXPECT_NE(header.find("#define SPWMTABLE_TOP 0\n"), std::string::npos);
+    EXPECT_NE(header.find(" * Achieved: nothing, the slot is shorter than one count\n"),
+              std::string::npos)
+        << header;
+    EXPECT_EQ(header.find("inf"), std::string::npos) << header;
 }
 
 std::string ErrorLine(RunError::Kind kind, const std::string& fileName = {},
