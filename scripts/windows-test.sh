@@ -65,7 +65,10 @@ for program in tesmora.exe tesmora-tables.exe; do
 done
 
 # The core's unit tests, each run through Wine (the toolchain's emulator).
-ctest --test-dir "$build" -L core --output-on-failure -j "$(nproc)"
+# On a loaded machine Wine now and then fails to start a program at all (the
+# test "fails" in a few ms without running); one more try tells that apart
+# from a real failure, which fails again.
+ctest --test-dir "$build" -L core --output-on-failure -j "$(nproc)" --repeat until-pass:2
 
 exe="$build/bin/tesmora-tables.exe"
 golden="$root/tests/golden"
