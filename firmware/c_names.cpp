@@ -81,7 +81,21 @@ std::string ArrayNameProblem(std::string_view name) {
 
 std::string IncludeGuard(std::string_view fileName, const std::vector<std::string>& taken) {
     std::string guard;
+    bool inNonAscii = false;
     for (const char c : fileName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            // Spelled out in hex rather than dropped, so that 正弦.h and 余弦.h
+            // (or spwm.h and spwm表.h) can be included in one file.
+            if (!inNonAscii && !guard.empty() && guard.back() != '_') guard += '_';
+            constexpr char Hex[] = "0123456789ABCDEF";
+            guard += Hex[byte >> 4];
+            guard += Hex[byte & 0xF];
+            inNonAscii = true;
+            continue;
+        }
+        if (inNonAscii && (IsDigit(c) || IsLetter(c)) && c != '_') guard += '_';
+        inNonAscii = false;
         if (IsDigit(c) || (c >= 'A' && c <= 'Z')) {
             guard += c;
         } else if (c >= 'a' && c <= 'z') {
@@ -92,7 +106,7 @@ std::string IncludeGuard(std::string_view fileName, const std::vector<std::strin
     }
     while (!guard.empty() && guard.back() == '_') guard.pop_back();
     auto clashes = [&] { return std::find(taken.begin(), taken.end(), guard) != taken.end(); };
-    // "H" alone is all that is left of a name like "表.h".
+    // "H" alone is all that is left of a name like ".h".
     if (guard.size() < 3 || !IsLetter(guard[0]) || IsKeyword(guard) || IsReserved(guard)) {
         guard = guard.empty() ? "TESMORA_H" : "TESMORA_" + guard;
     }

@@ -71,10 +71,14 @@ TEST(IncludeGuard, FromTheFileName) {
              Case{"int8_max", "TESMORA_INT8_MAX"},
              Case{"uint16_c", "TESMORA_UINT16_C"},
              Case{"null", "TESMORA_NULL"},
-             // Non-ASCII letters are not identifier characters in C99.
-             Case{"\xe8\xa1\xa8.h", "TESMORA_H"},              // 表.h
-             Case{"spwm\xe8\xa1\xa8.h", "SPWM_H"},             // spwm表.h
-             Case{"t\xc3\xa4\x62le.h", "T_BLE_H"},             // täble.h
+             // Non-ASCII letters are not identifier characters in C99: their
+             // UTF-8 bytes are spelled in hex, so such names stay apart.
+             Case{"\xe8\xa1\xa8.h", "TESMORA_E8A1A8_H"},                // 表.h
+             Case{"\xe6\xad\xa3\xe5\xbc\xa6.h", "TESMORA_E6ADA3E5BCA6_H"},  // 正弦.h
+             Case{"\xe4\xbd\x99\xe5\xbc\xa6.h", "TESMORA_E4BD99E5BCA6_H"},  // 余弦.h
+             Case{"spwm\xe8\xa1\xa8.h", "SPWM_E8A1A8_H"},               // spwm表.h
+             Case{"t\xc3\xa4\x62le.h", "T_C3A4_BLE_H"},                 // täble.h
+             Case{".h", "TESMORA_H"},
              Case{"", "TESMORA_H"},
          }) {
         EXPECT_EQ(IncludeGuard(c.file, {"SPWMTABLE", "SPWMTABLE_LENGTH", "SPWMTABLE_TOP"}),
