@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "generate_tables.h"
 #include "heap_counter.h"
 #include "median_reporter.h"
@@ -29,22 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string name = (fs::temp_directory_path() / "tesmora-bench-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        fs::create_directory(fs::path(name) / "generate");
-        fs::create_directory(fs::path(name) / "baseline");
-        return fs::path(name);
-    }();
-    return root;
-}
+// The runs write into generate/, the baseline into baseline/.
+const ScratchDirectory scratch = ProgramScratchDirectory("tesmora-bench");
 
 void Generate(std::int64_t n) {
-    tesmora::GenerateTables("50", std::to_string(n), "300", "220", Root() / "generate");
+    tesmora::GenerateTables("50", std::to_string(n), "300", "220", scratch / "generate");
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -59,7 +48,7 @@ void BM_GenerateTables(benchmark::State& state) {
         Generate(n);
     }
     state.counters["peak_heap_bytes"] = static_cast<double>(peak);
-    const fs::path directory = Root() / "generate";
+    const fs::path directory = scratch / "generate";
     const auto bytes = fs::file_size(directory / tesmora::TableFiles::HexadecimalFileName()) +
                        fs::file_size(directory / tesmora::TableFiles::DecimalFileName());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
@@ -100,7 +89,7 @@ const std::vector<TableBytes>& FilesFor(std::int64_t n) {
     std::vector<TableBytes> files;
     for (const fs::path& name :
          {tesmora::TableFiles::HexadecimalFileName(), tesmora::TableFiles::DecimalFileName()}) {
-        files.push_back({Root() / "baseline" / name, ReadFile(Root() / "generate" / name)});
+        files.push_back({scratch / "baseline" / name, ReadFile(scratch / "generate" / name)});
     }
     return cache.emplace(n, std::move(files)).first->second;
 }
@@ -188,8 +177,7 @@ public:
 
 int main(int argc, char** argv) {
     SummaryReporter reporter;
-    const int status = RunBenchmarks(argc, argv, reporter);
-    std::error_code ignored;
-    fs::remove_all(Root(), ignored);
-    return status;
+    fs::create_directory(scratch / "generate");
+    fs::create_directory(scratch / "baseline");
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -5,18 +5,14 @@
 // 1 Hz: at 50 Hz every width of such a table rounds to 0 and there would be
 // no pulse to analyse.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "generate_tables.h"
 #include "heap_counter.h"
 #include "median_reporter.h"
@@ -24,37 +20,26 @@
 #include "report_text.h"
 #include "table_report.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string name = (fs::temp_directory_path() / "tesmora-report-bench-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        return fs::path(name);
-    }();
-    return root;
-}
+// The runs and the processes write their files here.
+const ScratchDirectory scratch = ProgramScratchDirectory("tesmora-report-bench");
 
 const char* FrequencyFor(std::int64_t n) { return n > 1000 ? "1" : "50"; }
 
 void BM_PlainRun(benchmark::State& state) {
     const std::string n = std::to_string(state.range(0));
     for (auto _ : state) {
-        tesmora::GenerateTables(FrequencyFor(state.range(0)), n, "300", "220", Root());
+        tesmora::GenerateTables(FrequencyFor(state.range(0)), n, "300", "220", scratch.path());
     }
 }
 
 void RunWithReport(std::int64_t pulses, int highestOrder) {
     tesmora::TableReport report(highestOrder, 0);
-    tesmora::GenerateTables(FrequencyFor(pulses), std::to_string(pulses), "300", "220", Root(),
-                            &report);
+    tesmora::GenerateTables(FrequencyFor(pulses), std::to_string(pulses), "300", "220",
+                            scratch.path(), &report);
     const tesmora::ReportFigures figures = report.Figures();
     benchmark::DoNotOptimize(tesmora::ReportText(figures));
     benchmark::DoNotOptimize(tesmora::ReportJson(figures));
@@ -70,33 +55,15 @@ void BM_RunWithReport(benchmark::State& state) {
     for (auto _ : state) RunWithReport(n, 0);
 }
 
-// Runs tesmora-tables in Root() with its stdout on /dev/null; true on exit 0.
-bool RunProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string program = TESMORA_TABLES_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, Root().c_str());
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 void ProcessBenchmark(benchmark::State& state, const std::vector<std::string>& options) {
-    std::vector<std::string> arguments = options;
-    for (const char* v : {FrequencyFor(state.range(0)), "", "300", "220"}) arguments.push_back(v);
-    arguments[options.size() + 1] = std::to_string(state.range(0));
+    std::vector<std::string> arguments{TESMORA_TABLES_PATH};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {FrequencyFor(state.range(0)),
+                                       std::to_string(state.range(0)), "300", "220"});
+    // In the scratch folder, with its stdout on /dev/null.
+    const RunOptions quiet{.directory = scratch.path(), .quietStdout = true};
     for (auto _ : state) {
-        if (!RunProgram(arguments)) {
+        if (!RunProgram(arguments, quiet)) {
             state.SkipWithError("tesmora-tables failed");
             return;
         }
@@ -155,8 +122,5 @@ public:
 
 int main(int argc, char** argv) {
     SummaryReporter reporter;
-    const int status = RunBenchmarks(argc, argv, reporter);
-    std::error_code ignored;
-    fs::remove_all(Root(), ignored);
-    return status;
+    return RunBenchmarks(argc, argv, reporter);
 }

@@ -2,61 +2,30 @@
 // cost a user or a build script sees, start-up included. Each run writes over
 // the files of the one before it, as cp does over its copies.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "median_reporter.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-    static const fs::path root = [] {
-        std::string name = (fs::temp_directory_path() / "tesmora-bench-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        return fs::path(name);
-    }();
-    return root;
-}
-
-// Runs a program (looked up in PATH) and waits for it; false unless it
-// exits with 0.
-bool Spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+// Each size's folders: tesmora-tables', its first files, and cp's copies.
+const ScratchDirectory scratch = ProgramScratchDirectory("tesmora-bench");
 
 std::vector<std::string> TablesCommand(const fs::path& directory, std::int64_t n) {
     return {TESMORA_TABLES_PATH, "-C", directory.string(), "50", std::to_string(n), "300", "220"};
 }
 
 fs::path Directory(const std::string& name, std::int64_t n) {
-    const fs::path directory = Root() / (name + "-" + std::to_string(n));
+    const fs::path directory = scratch / (name + "-" + std::to_string(n));
     fs::create_directories(directory);
     return directory;
 }
@@ -72,7 +41,7 @@ Commands CommandsFor(std::int64_t n) {
     Commands commands;
     commands.tables = TablesCommand(Directory("tables", n), n);
     const fs::path source = Directory("source", n);
-    if (!Spawn(TablesCommand(source, n))) return {};
+    if (!RunProgram(TablesCommand(source, n))) return {};
     for (const auto& entry : fs::directory_iterator(source)) {
         commands.cp.push_back(entry.path().string());
     }
@@ -91,7 +60,7 @@ void TimeOneOfTwo(benchmark::State& state, bool timeTables) {
     for (auto _ : state) {
         for (const bool tables : {true, false}) {
             const auto start = std::chrono::steady_clock::now();
-            if (!Spawn(tables ? commands.tables : commands.cp)) {
+            if (!RunProgram(tables ? commands.tables : commands.cp)) {
                 state.SkipWithError(tables ? "tesmora-tables failed" : "cp failed");
                 return;
             }
@@ -134,8 +103,5 @@ public:
 
 int main(int argc, char** argv) {
     SummaryReporter reporter;
-    const int status = RunBenchmarks(argc, argv, reporter);
-    std::error_code ignored;
-    fs::remove_all(Root(), ignored);
-    return status;
+    return RunBenchmarks(argc, argv, reporter);
 }

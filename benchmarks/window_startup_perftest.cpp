@@ -5,9 +5,6 @@
 // it under xvfb-run). TESMORA_STARTUP_OTHER may name another build of the
 // window (an older commit, say) to measure in the same runs.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "median_reporter.h"
 
 extern char** environ;
@@ -44,15 +43,17 @@ long long NowNanoseconds() {
 // for it to end and reads what the probe wrote.
 Launch LaunchOnce(const std::string& program) {
     Launch launch;
-    char pattern[] = "/tmp/tesmora-startup-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (folder == nullptr) {
-        launch.error = "cannot make a scratch folder";
+    std::optional<ScratchDirectory> folder;
+    try {
+        folder.emplace("tesmora-startup");
+    } catch (const std::exception& error) {
+        launch.error = error.what();
         return launch;
     }
-    const fs::path out = fs::path(folder) / "figures";
+    const fs::path out = *folder / "figures";
 
-    std::vector<std::string> settings;
+    RunOptions options{.directory = folder->path(), .quietStdout = true, .quietStderr = true};
+    std::vector<std::string>& settings = options.environment.emplace();
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string setting(*entry);
         if (setting.rfind("LD_PRELOAD=", 0) != 0 && setting.rfind("TESMORA_PROBE_", 0) != 0)
@@ -60,30 +61,15 @@ Launch LaunchOnce(const std::string& program) {
     }
     settings.push_back("LD_PRELOAD=" TESMORA_PROBE_LIBRARY);
     settings.push_back("TESMORA_PROBE_OUT=" + out.string());
-    const std::size_t t0Index = settings.size();
     settings.emplace_back();
+    const std::vector<std::string> arguments{program};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    const long long t0 = NowNanoseconds();
-    settings[t0Index] = "TESMORA_PROBE_T0_NS=" + std::to_string(t0);
-    std::vector<char*> env;
-    for (std::string& setting : settings) env.push_back(setting.data());
-    env.push_back(nullptr);
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0) {
+    // The probe measures from here: the launch itself is part of start-up.
+    settings.back() = "TESMORA_PROBE_T0_NS=" + std::to_string(NowNanoseconds());
+    const pid_t child = StartProgram(arguments, options);
+    if (child < 0) {
         launch.error = "cannot start " + program;
-    } else if (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-               WEXITSTATUS(status) != 0) {
+    } else if (!EndsCleanly(child)) {
         launch.error = program + " did not end cleanly (is there a display?)";
     } else {
         std::map<std::string, double> figures;
@@ -99,8 +85,6 @@ Launch LaunchOnce(const std::string& program) {
             launch.privateKiB = figures["private_kib"];
         }
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return launch;
 }
 
