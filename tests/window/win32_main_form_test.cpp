@@ -321,6 +321,27 @@ TEST_F(Win32MainFormTest, LaysItselfOutFromTwipsAtItsDpi) {
     }
 }
 
+// Moved to a monitor of another DPI, every control is drawn again in its new
+// font and size: none keeps the pixels of the old layout.
+TEST_F(Win32MainFormTest, ADpiChangeRedrawsEveryControl) {
+    const int dpi = form_->Dpi();
+    for (const int next : {dpi == 96 ? 144 : 96, dpi}) {
+        SCOPED_TRACE("to " + std::to_string(next) + " DPI");
+        RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT suggested{100, 80, 600, 580};
+        SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(next, next),
+                     reinterpret_cast<LPARAM>(&suggested));
+        for (const form::Control& control : form::Controls) {
+            HWND window = Control(control.ObjectName());
+            RECT whole, dirty{};
+            GetClientRect(window, &whole);
+            EXPECT_TRUE(GetUpdateRect(window, &dirty, FALSE)) << control.ObjectName();
+            EXPECT_TRUE(EqualRect(&whole, &dirty)) << control.ObjectName();
+        }
+        Pump();
+    }
+}
+
 TEST_F(Win32MainFormTest, FieldsCentreAndTakeLongTexts) {
     for (std::string_view name : form::RunFields) {
         HWND field = Control(name);

@@ -203,7 +203,9 @@ void MainForm::Layout(int dpi) {
                      frame.bottom - frame.top + height - client.bottom,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(window_, nullptr, TRUE);
+    // Every control too: the window clips its children, and a label or field
+    // that only moved or shrank would keep the pixels of the old layout.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainForm::Paint() {
