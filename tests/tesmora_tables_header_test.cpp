@@ -11,6 +11,7 @@
 #include "posix_support.h"
 #include "run_error.h"
 #include "test_support.h"
+#include "tesmora_tables_process.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using tesmora::testing::ReadFile;
 using tesmora::testing::TempDir;
 using tesmora::testing::WriteFile;
 
-const fs::path Program{TESMORA_TABLES_PATH};
+const fs::path& Program = tesmora::testing::TablesProgram;
 
 // The widths of a golden decimal file, read from its items.
 std::vector<long> GoldenWidths(const std::string& name) {
@@ -43,14 +44,9 @@ std::vector<long> GoldenWidths(const std::string& name) {
     return widths;
 }
 
-class TesmoraTablesHeader : public ::testing::Test {
+class TesmoraTablesHeader : public tesmora::testing::TesmoraTablesProcess {
 protected:
-    ProcessResult Run(const std::vector<std::string>& arguments) {
-        return tesmora::testing::RunProcess(Program, arguments, dir_.path());
-    }
     std::string Header(const std::string& name = "spwm.h") { return ReadFile(dir_ / name); }
-
-    TempDir dir_;
 };
 
 TEST_F(TesmoraTablesHeader, ThreePulsesInMicroseconds) {

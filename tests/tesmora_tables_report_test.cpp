@@ -11,6 +11,7 @@
 #include "posix_support.h"
 #include "run_error.h"
 #include "test_support.h"
+#include "tesmora_tables_process.h"
 
 namespace {
 
@@ -26,16 +27,9 @@ using tesmora::testing::ProcessResult;
 using tesmora::testing::ReadFile;
 using tesmora::testing::TempDir;
 
-const fs::path Program{TESMORA_TABLES_PATH};
+const fs::path& Program = tesmora::testing::TablesProgram;
 
-class TesmoraTablesReport : public ::testing::Test {
-protected:
-    ProcessResult Run(const std::vector<std::string>& arguments) {
-        return tesmora::testing::RunProcess(Program, arguments, dir_.path());
-    }
-
-    TempDir dir_;
-};
+using TesmoraTablesReport = tesmora::testing::TesmoraTablesProcess;
 
 TEST_F(TesmoraTablesReport, TableFilesStayByteForByteTheSame) {
     struct Case {

@@ -10,6 +10,7 @@
 #include "posix_support.h"
 #include "run_error.h"
 #include "test_support.h"
+#include "tesmora_tables_process.h"
 
 namespace {
 
@@ -25,13 +26,10 @@ using tesmora::testing::ReadFile;
 using tesmora::testing::TempDir;
 using tesmora::testing::WriteFile;
 
-const fs::path Program{TESMORA_TABLES_PATH};
+const fs::path& Program = tesmora::testing::TablesProgram;
 
-class TesmoraTables : public ::testing::Test {
+class TesmoraTables : public tesmora::testing::TesmoraTablesProcess {
 protected:
-    ProcessResult Run(const std::vector<std::string>& arguments) {
-        return tesmora::testing::RunProcess(Program, arguments, dir_.path());
-    }
     void ExpectGolden(const fs::path& directory, const std::string& golden) {
         EXPECT_EQ(ReadFile(directory / HexName), Golden(golden, "hex"));
         EXPECT_EQ(ReadFile(directory / DecName), Golden(golden, "dec"));
@@ -42,8 +40,6 @@ protected:
         EXPECT_EQ(r.err.rfind("tesmora-tables: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find("Usage: tesmora-tables"), std::string::npos) << r.err;
     }
-
-    TempDir dir_;
 };
 
 TEST_F(TesmoraTables, NoValuesWriteTheDefaultsIntoTheCurrentDirectory) {
