@@ -1,8 +1,9 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "output_file.h"
 
 namespace tesmora {
 
@@ -10,7 +11,7 @@ namespace tesmora {
 // place only by Commit, so whoever reads it (a build) sees the old file or
 // the whole new one, never a half-written one. Without Commit the temporary
 // file is removed. Failures raise a file-error RunError with the system's
-// reason.
+// reason, naming the file by its place.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::filesystem::path path);
@@ -20,24 +21,13 @@ public:
 
     // Creates the temporary file; it never reuses an existing one.
     void Create();
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) { file_.Write(bytes); }
     void Commit();
 
 private:
-    static constexpr std::size_t BufferSize = 64 * 1024;
-
-    void Flush();
-    void CloseHandle() noexcept;
-    [[noreturn]] void Fail(const std::filesystem::path& path, int code);
-
     std::filesystem::path path_;
     std::filesystem::path temporary_;
-    std::string buffer_;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    OutputFile file_;
 };
 
 }  // namespace tesmora

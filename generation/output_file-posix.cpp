@@ -4,6 +4,7 @@
 #include "run_error.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,6 +25,23 @@ void OutputFile::OpenHandle(const std::filesystem::path& path) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) Fail(SystemReason(errno));
     handle_ = fd;
+}
+
+bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        Fail(SystemReason(errno));
+    }
+    handle_ = fd;
+    return true;
+}
+
+void OutputFile::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) Fail(SystemReason(errno));
 }
 
 bool OutputFile::TryLock() {

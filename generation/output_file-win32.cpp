@@ -54,6 +54,24 @@ void OutputFile::OpenHandle(const std::filesystem::path& path) {
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
+bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_EXISTS) return false;
+        Fail(SystemReason(code));
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    return true;
+}
+
+void OutputFile::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        Fail(SystemReason(GetLastError()));
+    }
+}
+
 bool OutputFile::TryLock() {
     OVERLAPPED from{};
     if (LockFileEx(ToHandle(handle_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,

@@ -44,6 +44,20 @@ void OutputFile::Create(const std::filesystem::path& path) {
     Truncate();
 }
 
+bool OutputFile::CreateNew(const std::filesystem::path& path,
+                           const std::filesystem::path& reportedAs) {
+    name_ = ToUtf8(reportedAs);
+    used_ = 0;
+    failed_ = false;
+    return OpenNewHandle(path);
+}
+
+void OutputFile::CloseAndRename(const std::filesystem::path& path,
+                                const std::filesystem::path& target) {
+    Close();
+    Rename(path, target);
+}
+
 void OutputFile::Flush() {
     if (handle_ == NoHandle || failed_) {
         used_ = 0;

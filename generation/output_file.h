@@ -34,6 +34,13 @@ public:
 
     // Opens or creates the file, waits for its lock, then empties it.
     void Create(const std::filesystem::path& path);
+    // Creates a file that does not exist yet, without a lock: false if one
+    // does. Errors name reportedAs, for a file made under a temporary name
+    // and known to the user by the name it will take (see ReplacingFile).
+    bool CreateNew(const std::filesystem::path& path, const std::filesystem::path& reportedAs);
+    // Flushes and closes the file made by CreateNew, then renames it from
+    // path to target, replacing whatever target was.
+    void CloseAndRename(const std::filesystem::path& path, const std::filesystem::path& target);
     // Inline: a run calls this for every item of both files.
     void Write(std::string_view bytes) {
         if (bytes.size() <= BufferSize - used_) {
@@ -57,6 +64,11 @@ public:
     bool failed() const noexcept { return failed_; }
     // Flushes and closes; the file is closed afterwards even if that fails.
     void Close();
+    // Closes at once, dropping what is buffered.
+    void Discard() noexcept {
+        used_ = 0;
+        CloseHandle();
+    }
 
 private:
     static constexpr std::size_t BufferSize = 64 * 1024;
@@ -71,6 +83,10 @@ private:
     // The platform halves. Those that can fail raise through Fail.
     // Opens or creates the file for writing, keeping what it holds.
     void OpenHandle(const std::filesystem::path& path);
+    // Creates the file for writing; false if it exists already.
+    bool OpenNewHandle(const std::filesystem::path& path);
+    // Renames a closed file, replacing the target.
+    void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
     // Takes the lock if no one else holds it; false if someone does.
     bool TryLock();
     // Empties the file (a device such as /dev/full has nothing to empty).
