@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "c_names.h"
 #include "integer_type.h"
@@ -27,28 +28,24 @@ CommandLine UsageError(std::string message) {
     return result;
 }
 
-// Option values are read strictly: the whole text must be the number.
-std::optional<double> ParseNumber(const std::string& text) {
-    double value = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || first == last || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> ParseInteger(const std::string& text) {
-    int value = 0;
+// Option values are read strictly: the whole text must be the number, and
+// a finite one.
+template <typename Number>
+std::optional<Number> ParseStrictly(const std::string& text) {
+    Number value{};
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') ++first;
     const auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>) {
+        if (!std::isfinite(value)) return std::nullopt;
+    }
     return value;
 }
+
+std::optional<double> ParseNumber(const std::string& text) { return ParseStrictly<double>(text); }
+std::optional<int> ParseInteger(const std::string& text) { return ParseStrictly<int>(text); }
 
 bool IsHeaderType(const std::string& text) { return text == "auto" || FindIntegerType(text); }
 

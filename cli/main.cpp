@@ -19,16 +19,17 @@
 
 namespace {
 
-std::filesystem::path PathFromUtf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+// One line on stderr, and the exit status that goes with it.
+int Fail(const std::string& message, int status) {
+    Print(stderr, "tesmora-tables: " + message + "\n");
+    return status;
 }
 
 // A help or version text that was lost (a full disk, a closed pipe) must
 // not end as a success.
 int FinishStdout() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-    Print(stderr, "tesmora-tables: cannot write to standard output\n");
-    return 1;
+    return Fail("cannot write to standard output", 1);
 }
 
 }  // namespace
@@ -49,8 +50,7 @@ int Run(const std::vector<std::string>& arguments) {
         break;
     }
     if (const std::string clash = tesmora::OutputPathClash(command); !clash.empty()) {
-        Print(stderr, "tesmora-tables: " + clash + "\n");
-        return 2;
+        return Fail(clash, 2);
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
@@ -66,11 +66,10 @@ int Run(const std::vector<std::string>& arguments) {
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, "tesmora-tables: warning: " + warning + "\n");
             }
-            header.emplace(std::move(plan), PathFromUtf8(command.header.path));
+            header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
             observers.Add(*header);
         } catch (const tesmora::HeaderError& error) {
-            Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
-            return 2;
+            return Fail(error.what(), 2);
         } catch (const tesmora::RunError& error) {
             // The run below stops the same way and reports it as it always has.
             headerRunError = error.what();
@@ -79,33 +78,30 @@ int Run(const std::vector<std::string>& arguments) {
     try {
         const auto& v = command.values;
         if (command.writeFiles) {
-            tesmora::GenerateTables(v[0], v[1], v[2], v[3], PathFromUtf8(command.directory),
+            tesmora::GenerateTables(v[0], v[1], v[2], v[3],
+                                    tesmora::PathFromUtf8(command.directory),
                                     observers.Empty() ? nullptr : &observers);
         } else {
             tesmora::ComputePulses(v[0], v[1], v[2], v[3], observers);
         }
     } catch (const tesmora::RunError& error) {
-        Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
-        return 1;
+        return Fail(error.what(), 1);
     }
     if (command.header.Wanted()) {
         if (!header) {  // only when the two passes disagree, which they never should
-            Print(stderr, "tesmora-tables: " + headerRunError + "\n");
-            return 1;
+            return Fail(headerRunError, 1);
         }
         try {
             header->Commit();
         } catch (const tesmora::RunError& error) {
-            Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
-            return 1;
+            return Fail(error.what(), 1);
         }
     }
     // Last, so that a run that failed anywhere writes no plot and prints no report.
     try {
-        report.WritePlot(PathFromUtf8(command.report.plotPath));
+        report.WritePlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
-        Print(stderr, std::string("tesmora-tables: ") + error.what() + "\n");
-        return 1;
+        return Fail(error.what(), 1);
     }
     // A report that was lost is a failure, with a message.
     Print(stdout, report.Text());

@@ -12,10 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FromUtf8(const std::string& text) {
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 fs::path Resolved(const fs::path& path) {
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
@@ -26,10 +22,14 @@ fs::path Resolved(const fs::path& path) {
 
 }  // namespace
 
+fs::path PathFromUtf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
 std::string OutputPathClash(const CommandLine& command) {
     std::vector<std::pair<std::string, fs::path>> outputs;
     if (command.writeFiles) {
-        const fs::path directory = FromUtf8(command.directory);
+        const fs::path directory = PathFromUtf8(command.directory);
         for (const fs::path& table :
              {TableFiles::HexadecimalFileName(), TableFiles::DecimalFileName()}) {
             const std::u8string name = (directory / table).u8string();
@@ -38,7 +38,7 @@ std::string OutputPathClash(const CommandLine& command) {
     }
     for (const auto* extra : {&command.header.path, &command.report.plotPath}) {
         if (extra->empty()) continue;
-        const fs::path resolved = Resolved(FromUtf8(*extra));
+        const fs::path resolved = Resolved(PathFromUtf8(*extra));
         for (const auto& [name, path] : outputs) {
             if (path == resolved) return *extra + " is the same file as " + name;
         }

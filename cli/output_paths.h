@@ -1,10 +1,14 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "command_line.h"
 
 namespace tesmora {
+
+// A path given on the command line (UTF-8) as the file system takes it.
+std::filesystem::path PathFromUtf8(const std::string& text);
 
 // The files a command writes besides the two tables (the header, the plot)
 // must not be the tables or each other: one would silently replace the
