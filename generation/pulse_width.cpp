@@ -12,19 +12,6 @@ namespace {
 // value, and changing it would move some widths by one.
 constexpr double Pi = 3.1415926;
 
-// Pulse i ends at the angle where pulse i + 1 starts, computed by the same
-// expression, so a run would take every cosine twice. One remembered value
-// halves that; the result is bit for bit what std::cos gives.
-double Cosine(double angle) {
-    thread_local double lastAngle = -1.0;  // any pair that agrees will do
-    thread_local double lastCosine = std::cos(-1.0);
-    if (angle != lastAngle) {
-        lastAngle = angle;
-        lastCosine = std::cos(angle);
-    }
-    return lastCosine;
-}
-
 }  // namespace
 
 PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
@@ -35,17 +22,15 @@ PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::
                          : (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f) {}
 
 double PulseWidths::Seconds(std::int16_t i) const {
-    if (divisionByZero_) throw RunError::ArithmeticFault();
-    const double a1 = (static_cast<double>(i - 1) / n_) * Pi;
-    const double a2 = (static_cast<double>(i) / n_) * Pi;
-    const double c1 = Cosine(a1);
-    const double c2 = Cosine(a2);
-    return k_ * (c1 - c2);
+    double seconds = 0;
+    SecondsFrom(i, std::span(&seconds, 1));
+    return seconds;
 }
 
 void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) const {
     if (divisionByZero_) throw RunError::ArithmeticFault();
-    // The same expressions as in Seconds, so the same doubles.
+    // Pulse i ends at the angle where pulse i + 1 starts, by the same
+    // expression, so each cosine is taken once and passed on.
     double start = std::cos((static_cast<double>(first - 1) / n_) * Pi);
     int i = first;
     for (double& width : seconds) {
