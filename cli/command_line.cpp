@@ -65,6 +65,39 @@ std::string Positive(const std::string& name, const std::string& text, double& o
     return {};
 }
 
+// R=OHMS,L=HENRY[,C=FARAD]: each key once, R finite and positive, L and C
+// finite and not negative, a capacitor only behind an inductor.
+std::string ParseLoad(const std::string& text, Load& load) {
+    const std::string usage = "--load needs R=OHMS,L=HENRY[,C=FARAD], not '" + text + "'";
+    bool seen[3] = {false, false, false};
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::size_t equals = item.find('=');
+        if (equals != 1) return usage;
+        const std::string key = item.substr(0, 1);
+        const auto value = ParseNumber(item.substr(2));
+        const std::size_t k = key == "R" ? 0 : key == "L" ? 1 : key == "C" ? 2 : 3;
+        if (k == 3) return "--load: unknown key '" + key + "' (R, L and C are known)";
+        if (seen[k]) return "--load: " + key + " is given twice";
+        seen[k] = true;
+        if (!value) return usage;
+        if (k == 0) {
+            if (*value <= 0) return "--load: R needs a positive number of ohms, not '" + item.substr(2) + "'";
+            load.ohms = *value;
+        } else {
+            if (*value < 0) return "--load: " + key + " must not be negative, not '" + item.substr(2) + "'";
+            (k == 1 ? load.henry : load.farad) = *value + 0.0;
+        }
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (!seen[0]) return "--load needs R=OHMS";
+    if (load.farad > 0 && load.henry <= 0) return "--load: C needs an L above 0 in front of it";
+    return {};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> options{
         {"directory", 'C', true,
@@ -93,6 +126,14 @@ const std::vector<Option>& Options() {
                  return "--dead-time needs a number of microseconds, 0 or more, not '" + v + "'";
              }
              c.report.deadTimeUs = *us;
+             return std::string();
+         }},
+        {"load", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             Load load;
+             const std::string problem = ParseLoad(v, load);
+             if (!problem.empty()) return problem;
+             c.report.load = load;
              return std::string();
          }},
         {"plot", 0, true,
@@ -209,15 +250,19 @@ std::string CheckCombinations(const CommandLine& c, const std::vector<std::strin
     };
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
     if (!c.report.Wanted()) {
-        for (const char* name : {"harmonics", "dead-time"}) {
+        for (const char* name : {"harmonics", "dead-time", "load"}) {
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }
     if (!c.header.Wanted()) {
-        for (const char* name : {"name", "type", "per-line", "hex", "dec", "qualifier",
-                                 "timer-clock", "prescaler", "center-aligned", "min-pulse",
-                                 "max-duty"}) {
+        for (const char* name : {"name", "type", "per-line", "hex", "dec", "qualifier"}) {
             if (was(name)) return std::string("--") + name + " needs --header";
+        }
+    }
+    // The firmware's values: for the header, or for the report of what it plays back.
+    if (!c.header.Wanted() && !c.report.Wanted()) {
+        for (const char* name : {"timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty"}) {
+            if (was(name)) return std::string("--") + name + " needs --header, --report or --plot";
         }
     }
     if (c.header.timerClockHz == 0) {
@@ -250,7 +295,11 @@ std::string UsageText() {
            "                       checks on standard output (text by default)\n"
            "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1,\n"
            "                       at most 2001)\n"
-           "      --dead-time US   count the pulses shorter than the driver's dead time\n"
+           "      --dead-time US   the driver's dead time: each pulse starts US later\n"
+           "                       (a shorter one is lost); counts short pulses and gaps\n"
+           "      --load R=OHMS,L=HENRY[,C=FARAD]  the load: R-L in series, or an L-C\n"
+           "                       filter with R across C; adds its current's harmonics,\n"
+           "                       THD, ripple and power\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
            "                       relative to the current directory, not to -C)\n"
            "\n"
@@ -265,6 +314,8 @@ std::string UsageText() {
            "      --qualifier TEXT before the type (default \"static const\"; e.g.\n"
            "                       \"static const PROGMEM\" or \"static const __code\")\n"
            "      --timer-clock HZ values in timer counts at this clock, not in us\n"
+           "                       (with --report or --plot alone too: the report and\n"
+           "                       the plot judge these values, as the timer plays them)\n"
            "      --prescaler P    the timer's prescaler (default 1)\n"
            "      --center-aligned up-down counting: counts and TOP are halved\n"
            "      --min-pulse US   make the header's pulses shorter than US zero\n"

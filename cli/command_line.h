@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "header_options.h"
+#include "report_settings.h"
 
 namespace tesmora {
 
@@ -15,6 +17,7 @@ struct ReportOptions {
     Format format = Format::None;  // None: no report on stdout
     int harmonics = 0;             // the highest order shown; 0: the default, 4N + 1
     double deadTimeUs = 0;
+    std::optional<Load> load;      // --load
     std::string plotPath;          // empty: no plot
 
     bool Wanted() const { return format != Format::None || !plotPath.empty(); }

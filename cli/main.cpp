@@ -54,7 +54,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
-    tesmora::ReportOutput report(command.report);
+    tesmora::ReportOutput report(command.report, command.header);
     report.Attach(observers);
     // The firmware header: a first pass finds its type and checks every value,
     // so a header that cannot be made stops the run before anything is written.

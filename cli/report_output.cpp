@@ -6,14 +6,17 @@
 
 namespace tesmora {
 
-ReportOutput::ReportOutput(const ReportOptions& options)
-    : options_(options), report_(options.harmonics, options.deadTimeUs) {}
+ReportOutput::ReportOutput(const ReportOptions& options, const HeaderOptions& header)
+    : options_(options),
+      flashed_(header),
+      report_(ReportSettings{options.harmonics, options.deadTimeUs, options.load},
+              FlashedHeaderValues::Asked(header) ? &flashed_ : nullptr) {}
 
 void ReportOutput::Attach(PulseFanOut& observers) {
     if (options_.format != ReportOptions::Format::None || !options_.plotPath.empty()) {
         observers.Add(report_);
     }
-    if (!options_.plotPath.empty()) observers.Add(sketch_);
+    if (!options_.plotPath.empty()) report_.AttachSketch(&sketch_);
 }
 
 void ReportOutput::WritePlot(const std::filesystem::path& path) const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "flashed_header_values.h"
 #include "plot_svg.h"
 #include "pulse_fan_out.h"
 #include "pulse_train_sketch.h"
@@ -14,7 +15,9 @@ namespace tesmora {
 // --report and --plot for one run of tesmora-tables.
 class ReportOutput {
 public:
-    explicit ReportOutput(const ReportOptions& options);
+    // The header's options that change the values (a timer clock, the pulse
+    // limits) make the report judge the header's values instead of the table.
+    ReportOutput(const ReportOptions& options, const HeaderOptions& header);
 
     // Lets the report see the run's pulses, if a report or plot was asked for.
     void Attach(PulseFanOut& observers);
@@ -27,6 +30,7 @@ public:
 
 private:
     ReportOptions options_;
+    FlashedHeaderValues flashed_;
     TableReport report_;
     PulseTrainSketch sketch_;
 };

@@ -6,7 +6,12 @@
 namespace tesmora {
 
 void PulseTrainSketch::Start(const TableInputs& inputs) {
+    Begin(inputs, tesmora::PeriodSeconds(inputs));
+}
+
+void PulseTrainSketch::Begin(const TableInputs& inputs, double periodSeconds) {
     inputs_ = inputs;
+    period_ = periodSeconds;
     pulses_.clear();
     duty_.clear();
     if (HasEveryPulse()) {
@@ -17,14 +22,17 @@ void PulseTrainSketch::Start(const TableInputs& inputs) {
 }
 
 void PulseTrainSketch::Pulse(std::int16_t i, double, std::int16_t width) {
-    const OutputPulse pulse = PulseInSlot(inputs_, i, width);
+    Add(PulseInSlot(inputs_, i, width));
+}
+
+void PulseTrainSketch::Add(const OutputPulse& pulse) {
     if (HasEveryPulse()) {
         pulses_.push_back(pulse);
         return;
     }
     if (pulse.height == 0) return;
     // Spread the pulse over the columns it overlaps, in column units.
-    const double column = PeriodSeconds(inputs_) / 2 / Columns;
+    const double column = period_ / 2 / Columns;
     const double from = pulse.startSeconds / column;
     const double to = (pulse.startSeconds + pulse.widthSeconds) / column;
     const double sign = pulse.height > 0 ? 1.0 : -1.0;

@@ -15,10 +15,16 @@ class PulseTrainSketch : public PulseObserver {
 public:
     static constexpr int Columns = 400;
 
+    // As an observer of a run: the pulses of the microsecond table.
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
+    // Or fed by the report with the pulses as delivered, over a period of
+    // the given length (the timer's, when it differs from 1 / |f|).
+    void Begin(const TableInputs& inputs, double periodSeconds);
+    void Add(const OutputPulse& pulse);
 
     const TableInputs& Inputs() const { return inputs_; }
+    double PeriodSeconds() const { return period_; }
     bool HasEveryPulse() const { return inputs_.pulses <= Columns; }
     const std::vector<OutputPulse>& Pulses() const { return pulses_; }
     // Column c covers [c, c + 1) * T / (2 * Columns): the mean output there,
@@ -27,6 +33,7 @@ public:
 
 private:
     TableInputs inputs_;
+    double period_ = 0;
     std::vector<OutputPulse> pulses_;
     std::vector<double> duty_;
 };

@@ -9,8 +9,14 @@ std::string_view WarningCode(ReportWarning warning) {
     case ReportWarning::ZeroPulses: return "zero_pulses";
     case ReportWarning::PulsesShorterThanDeadTime: return "pulses_shorter_than_dead_time";
     case ReportWarning::LowResolution: return "low_resolution";
+    case ReportWarning::GapsShorterThanDeadTime: return "gaps_shorter_than_dead_time";
     }
     return "";
+}
+
+JudgingFigure JudgingFigureOf(const ReportFigures& figures) {
+    if (figures.current) return {"current.thd_percent", figures.current->thdPercent};
+    return {"wthd_percent", figures.wthdPercent};
 }
 
 }  // namespace tesmora

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "report_settings.h"
 
 namespace tesmora {
 
@@ -16,6 +17,7 @@ enum class ReportWarning {
     ZeroPulses,
     PulsesShorterThanDeadTime,
     LowResolution,              // fewer than 10 distinct widths
+    GapsShorterThanDeadTime,    // the off-time Ts - w of some slot is shorter than the dead time
 };
 
 // The English code of a warning, as in the JSON form.
@@ -46,8 +48,9 @@ struct ReportFigures {
     } widths;
 
     struct Area {
-        std::int64_t tableUs = 0;           // sum of |w| as written
-        double unroundedUs = 0;             // the same before rounding
+        double tableUs = 0;                 // sum of the widths as delivered: at most a slot each
+        double demandedUs = 0;              // the same before that clipping (|w| as written)
+        double unroundedUs = 0;             // sum of |w| before rounding
         std::optional<double> exactUs;      // |Usin / Udc| * T / pi
         std::optional<double> errorPercent; // (table - exact) / exact
     } area;
@@ -66,8 +69,49 @@ struct ReportFigures {
 
     double deadTimeUs = 0;
     int shorterPulses = 0;  // non-zero pulses shorter than the dead time
+    int shorterGaps = 0;    // slots whose off-time is shorter than the dead time
+    double deadTimeFundamentalChangeV = 0;  // V1 with the dead time minus V1 without
+    std::vector<HarmonicFigure> deadTimeHarmonics;  // of the difference it makes, 3 ... 11
+
+    // With the firmware's values (--timer-clock, --min-pulse, --max-duty):
+    // what they change against the exact widths.
+    struct Timer {
+        std::optional<double> tickNs;  // none: the values are microseconds
+        std::optional<double> top;
+        std::optional<double> achievedSwitchingHz;
+        std::optional<double> achievedOutputHz;
+        bool centreAligned = false;
+        double largestWidthErrorNs = 0;     // of the rounding, before the limits
+        double quantizationChangeV = 0;     // V1 rounded minus V1 exact
+        int minPulseChanged = 0;
+        int maxDutyChanged = 0;
+        double limitsChangeV = 0;           // V1 with the limits minus without
+    };
+    std::optional<Timer> timer;
+
+    // With --load: the current through the load's inductor (or R alone).
+    struct Current {
+        Load load;
+        double fundamentalA = 0;
+        std::optional<double> phaseDeg;  // of I1 sin(wt + phase)
+        std::vector<HarmonicFigure> harmonics;  // amplitudes in A, odd orders 3 ... H
+        std::optional<double> thdPercent;       // orders up to H
+        double ripplePeakToPeakA = 0;
+        bool rippleExact = true;  // false: summed from the harmonics up to H (with C)
+        double powerW = 0;        // of the fundamental, into R
+    };
+    std::optional<Current> current;
 
     std::vector<ReportWarning> warnings;
 };
+
+// The one figure that judges a table: the current's THD when the load is
+// known, else the WTHD, which weighs each harmonic by 1/h as an inductive
+// load does.
+struct JudgingFigure {
+    std::string_view key;  // as in the JSON form: "current.thd_percent" or "wthd_percent"
+    std::optional<double> value;
+};
+JudgingFigure JudgingFigureOf(const ReportFigures& figures);
 
 }  // namespace tesmora

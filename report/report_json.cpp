@@ -31,6 +31,7 @@ std::string ReportJson(const ReportFigures& r) {
                    {"max_duty", OrNull(r.widths.maxDuty)},
                    {"distinct_count", r.widths.distinctCount}};
     j["area"] = {{"table_us", r.area.tableUs},
+                 {"demanded_us", r.area.demandedUs},
                  {"unrounded_us", r.area.unroundedUs},
                  {"exact_us", OrNull(r.area.exactUs)},
                  {"error_percent", OrNull(r.area.errorPercent)}};
@@ -48,7 +49,53 @@ std::string ReportJson(const ReportFigures& r) {
     j["thd_bandwidth_percent"] = OrNull(r.thdBandwidthPercent);
     j["thd_bandwidth_order"] = r.highestOrder;
     j["wthd_percent"] = OrNull(r.wthdPercent);
-    j["dead_time"] = {{"us", r.deadTimeUs}, {"shorter_pulses", r.shorterPulses}};
+    ordered_json deadTimeHarmonics = ordered_json::array();
+    for (const HarmonicFigure& h : r.deadTimeHarmonics) {
+        deadTimeHarmonics.push_back({{"order", h.order},
+                                     {"amplitude_v", h.amplitudeV},
+                                     {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
+    }
+    j["dead_time"] = {{"us", r.deadTimeUs},
+                      {"shorter_pulses", r.shorterPulses},
+                      {"shorter_gaps", r.shorterGaps},
+                      {"fundamental_change_v", r.deadTimeFundamentalChangeV},
+                      {"harmonics", std::move(deadTimeHarmonics)}};
+    if (r.timer) {
+        const ReportFigures::Timer& t = *r.timer;
+        j["timer"] = {{"tick_ns", OrNull(t.tickNs)},
+                      {"top", OrNull(t.top)},
+                      {"center_aligned", t.centreAligned},
+                      {"achieved_switching_hz", OrNull(t.achievedSwitchingHz)},
+                      {"achieved_output_hz", OrNull(t.achievedOutputHz)},
+                      {"quantization", {{"largest_width_error_ns", t.largestWidthErrorNs},
+                                        {"fundamental_change_v", t.quantizationChangeV}}},
+                      {"limits", {{"min_pulse_changed", t.minPulseChanged},
+                                  {"max_duty_changed", t.maxDutyChanged},
+                                  {"fundamental_change_v", t.limitsChangeV}}}};
+    } else {
+        j["timer"] = nullptr;
+    }
+    if (r.current) {
+        const ReportFigures::Current& c = *r.current;
+        ordered_json currents = ordered_json::array();
+        for (const HarmonicFigure& h : c.harmonics) {
+            currents.push_back({{"order", h.order},
+                                {"amplitude_a", h.amplitudeV},
+                                {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
+        }
+        j["current"] = {{"load", {{"r_ohm", c.load.ohms}, {"l_h", c.load.henry}, {"c_f", c.load.farad}}},
+                        {"fundamental_a", c.fundamentalA},
+                        {"phase_deg", OrNull(c.phaseDeg)},
+                        {"harmonics", std::move(currents)},
+                        {"thd_percent", OrNull(c.thdPercent)},
+                        {"ripple_peak_to_peak_a", c.ripplePeakToPeakA},
+                        {"ripple_exact", c.rippleExact},
+                        {"power_w", c.powerW}};
+    } else {
+        j["current"] = nullptr;
+    }
+    const JudgingFigure judge = JudgingFigureOf(r);
+    j["judged_by"] = {{"figure", std::string(judge.key)}, {"value", OrNull(judge.value)}};
     ordered_json warnings = ordered_json::array();
     for (ReportWarning w : r.warnings) warnings.push_back(std::string(WarningCode(w)));
     j["warnings"] = std::move(warnings);

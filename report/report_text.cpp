@@ -24,6 +24,17 @@ private:
     std::string text_;
 };
 
+// The last line: which figure to judge the table by, and why.
+std::string VerdictLine(const ReportFigures& r) {
+    const JudgingFigure judge = JudgingFigureOf(r);
+    if (r.current) {
+        return "判断此表看电流 THD（" + Fixed(judge.value, 4) +
+               " %）：给出了负载，电机或滤波器中流的是这个电流；电压的 THD 只是脉冲序列本身的。";
+    }
+    return "判断此表看 WTHD（" + Fixed(judge.value, 4) +
+           " %）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。";
+}
+
 }  // namespace
 
 std::string WarningText(ReportWarning warning) {
@@ -34,6 +45,8 @@ std::string WarningText(ReportWarning warning) {
     case ReportWarning::PulsesShorterThanDeadTime:
         return "有脉冲短于死区时间，在驱动中会丢失或变形";
     case ReportWarning::LowResolution: return "分辨率低：不同的脉宽少于 10 种";
+    case ReportWarning::GapsShorterThanDeadTime:
+        return "有时隙的关断时间 Ts − w 短于死区时间，在桥臂上会丢失关断脉冲";
     }
     return "";
 }
@@ -60,7 +73,8 @@ std::string ReportText(const ReportFigures& r) {
     out.Item("最大占空比 |w|/Ts", Fixed(r.widths.maxDuty, 6));
     out.Item("不同的脉宽", std::to_string(r.widths.distinctCount), "种");
     out.Heading("面积");
-    out.Item("表中 Σ|w|", std::to_string(r.area.tableUs), "µs");
+    out.Item("输出的 Σ|w|（按时隙截断）", Fixed(r.area.tableUs, 3), "µs");
+    out.Item("要求的 Σ|w|（未截断）", Fixed(r.area.demandedUs, 3), "µs");
     out.Item("取整前 Σ|w|", Fixed(r.area.unroundedUs, 3), "µs");
     out.Item("正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
     out.Item("误差", Fixed(r.area.errorPercent, 4), "%");
@@ -69,12 +83,42 @@ std::string ReportText(const ReportFigures& r) {
     out.Item("与 |Usin| 之比", Fixed(r.fundamental.ratioToUsin, 6));
     out.Item("相位", Fixed(r.fundamental.phaseDeg, 3), "°");
     out.Heading("谐波畸变");
-    out.Item("THD（全部谐波，由有效值）", Fixed(r.thdPercent, 4), "%");
+    out.Item("脉冲序列本身的 THD（全部谐波，由有效值）", Fixed(r.thdPercent, 4), "%");
     out.Item("THD（至 " + order + " 次）", Fixed(r.thdBandwidthPercent, 4), "%");
     out.Item("WTHD（至 " + order + " 次）", Fixed(r.wthdPercent, 4), "%");
     out.Heading("死区时间");
     out.Item("死区时间", Fixed(r.deadTimeUs, 3), "µs");
     out.Item("短于死区时间的脉冲", std::to_string(r.shorterPulses), "个");
+    out.Item("关断时间短于死区时间的时隙", std::to_string(r.shorterGaps), "个");
+    out.Item("死区时间使基波变化", Fixed(r.deadTimeFundamentalChangeV, 4), "V");
+    for (const HarmonicFigure& h : r.deadTimeHarmonics) {
+        out.Item("死区时间带来的 " + std::to_string(h.order) + " 次谐波", Fixed(h.amplitudeV, 4), "V");
+    }
+    if (r.timer) {
+        const ReportFigures::Timer& t = *r.timer;
+        out.Heading("定时器（按固件中的值计算）");
+        out.Item("计数周期", Fixed(t.tickNs, 3), "ns");
+        out.Item("TOP", Fixed(t.top, 0));
+        out.Item("计数方式", t.centreAligned ? "中心对齐" : "边沿对齐");
+        out.Item("实际开关频率", Fixed(t.achievedSwitchingHz, 3), "Hz");
+        out.Item("实际输出频率", Fixed(t.achievedOutputHz, 6), "Hz");
+        out.Item("取整的最大脉宽误差", Fixed(t.largestWidthErrorNs, 3), "ns");
+        out.Item("取整使基波变化", Fixed(t.quantizationChangeV, 4), "V");
+        out.Item("被 --min-pulse 改变的脉冲", std::to_string(t.minPulseChanged), "个");
+        out.Item("被 --max-duty 改变的脉冲", std::to_string(t.maxDutyChanged), "个");
+        out.Item("脉宽限制使基波变化", Fixed(t.limitsChangeV, 4), "V");
+    }
+    if (r.current) {
+        const ReportFigures::Current& c = *r.current;
+        out.Heading("负载电流（R " + Fixed(c.load.ohms, 6) + " Ω，L " + Fixed(c.load.henry, 9) +
+                    " H，C " + Fixed(c.load.farad, 9) + " F）");
+        out.Item("基波幅值", Fixed(c.fundamentalA, 6), "A");
+        out.Item("基波相位", Fixed(c.phaseDeg, 3), "°");
+        out.Item("电流 THD（至 " + order + " 次）", Fixed(c.thdPercent, 4), "%");
+        out.Item(c.rippleExact ? "纹波峰峰值（精确）" : "纹波峰峰值（由至 " + order + " 次谐波）",
+                 Fixed(c.ripplePeakToPeakA, 6), "A");
+        out.Item("基波功率", Fixed(c.powerW, 4), "W");
+    }
     out.Heading("警告");
     if (r.warnings.empty()) out.Raw("  无");
     for (ReportWarning w : r.warnings) {
@@ -88,6 +132,17 @@ std::string ReportText(const ReportFigures& r) {
                       Fixed(h.amplitudeV, 4).c_str(), Fixed(h.percentOfFundamental, 4).c_str());
         out.Raw(line);
     }
+    if (r.current) {
+        out.Heading("电流谐波（奇次 3 … " + order + "）");
+        out.Raw("  次数      幅值 (A)    占基波 (%)");
+        for (const HarmonicFigure& h : r.current->harmonics) {
+            char line[96];
+            std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
+                          Fixed(h.amplitudeV, 6).c_str(), Fixed(h.percentOfFundamental, 4).c_str());
+            out.Raw(line);
+        }
+    }
+    out.Raw(VerdictLine(r));
     return out.Take();
 }
 

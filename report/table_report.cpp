@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "output_pulse.h"
@@ -22,17 +23,70 @@ int HighestOrder(int requested, int pulses) {
     return std::clamp(wanted, 3, TableReport::MaxOrder);
 }
 
+double Sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }
+
+// f(t) = V sin(n w t + phase) as the phasor V e^(j phase) = b_n + j a_n.
+std::complex<double> Phasor(const OddHarmonics& h, int order) {
+    return {h.SineCoefficient(order), h.CosineCoefficient(order)};
+}
+
+std::optional<double> PhaseDeg(std::complex<double> phasor) {
+    if (std::abs(phasor) == 0) return std::nullopt;
+    double phase = std::arg(phasor) * 180 / std::numbers::pi;
+    // A table of one sign is symmetric about the slot centres: a phase
+    // a rounding away from -180 is 180.
+    if (phase < -179.999999) phase = 180;
+    return Clean(phase);
+}
+
 }  // namespace
 
 TableReport::TableReport(int highestOrder, double deadTimeUs)
-    : requestedOrder_(highestOrder),
-      deadTimeUs_(deadTimeUs),
-      harmonics_(std::make_unique<OddHarmonics>(HighestOrder(highestOrder, 0))) {}
+    : TableReport(ReportSettings{highestOrder, deadTimeUs, std::nullopt}) {}
+
+TableReport::TableReport(const ReportSettings& settings, FlashedValues* flashed)
+    : settings_(settings),
+      flashed_(flashed),
+      harmonics_(std::make_unique<OddHarmonics>(HighestOrder(settings.highestOrder, 0))) {}
 
 void TableReport::Start(const TableInputs& inputs) {
-    *this = TableReport(requestedOrder_, deadTimeUs_);
+    PulseTrainSketch* sketch = sketch_;
+    *this = TableReport(settings_, flashed_);
+    sketch_ = sketch;
     inputs_ = inputs;
-    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(requestedOrder_, inputs.pulses));
+    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(settings_.highestOrder, inputs.pulses));
+    withDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
+    withoutDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
+    deadTime_ = std::max(settings_.deadTimeUs, 0.0) * 1e-6;
+    const bool hasSlots = inputs.pulses >= 1 && inputs.frequency != 0;
+    period_ = PeriodSeconds(inputs);
+    slot_ = hasSlots ? SlotSeconds(inputs) : 0;
+    if (flashed_ && hasSlots) {
+        flashed_->Start(inputs);
+        const double slot = flashed_->SlotSeconds();
+        useFlashed_ = std::isfinite(slot) && slot > 0;
+        if (useFlashed_) {
+            slot_ = slot;
+            period_ = 2.0 * inputs.pulses * slot;
+            rounded_ = std::make_unique<OddHarmonics>(1);
+            exact_ = std::make_unique<OddHarmonics>(1);
+        }
+    }
+    if (sketch_) sketch_->Begin(inputs, period_);
+}
+
+TableReport::Placed TableReport::Place(int i, double widthSeconds, double sign, double slot,
+                                       bool centred) const {
+    Placed p;
+    p.clipped = widthSeconds > slot;
+    p.width = p.clipped ? slot : widthSeconds;
+    p.start = centred ? (i - 0.5) * slot - p.width / 2 : (i - 1) * slot;
+    p.height = sign * std::abs(static_cast<double>(inputs_.udc));
+    return p;
+}
+
+void TableReport::AddTo(OddHarmonics& harmonics, const Placed& p, double toAngle) const {
+    harmonics.AddPulse(p.start * toAngle, (p.start + p.width) * toAngle, p.height);
 }
 
 void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
@@ -42,18 +96,55 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     const int magnitude = std::abs(static_cast<int>(width));
     largestMagnitudeUs_ = std::max(largestMagnitudeUs_, magnitude);
     if (width == 0) ++zeroCount_;
-    if (width != 0 && magnitude < deadTimeUs_) ++shorterPulses_;
     seen_.set(static_cast<std::uint16_t>(width));
-    tableUs_ += magnitude;
     unroundedSeconds_ += std::abs(seconds);
+    if (std::abs(static_cast<double>(width)) * 1e-6 > SlotSeconds(inputs_)) ++clippedCount_;
 
-    const OutputPulse pulse = PulseInSlot(inputs_, i, width);
-    if (pulse.clipped) ++clippedCount_;
-    onSeconds_ += pulse.widthSeconds;
-    // Angles of the fundamental: w t with w = 2 pi |f|.
-    const double toAngle = 2 * std::numbers::pi / PeriodSeconds(inputs_);
-    harmonics_->AddPulse(pulse.startSeconds * toAngle,
-                         (pulse.startSeconds + pulse.widthSeconds) * toAngle, pulse.height);
+    // The pulse before the dead time: from the table, or from the firmware's values.
+    Placed pulse;
+    double demandedUs = magnitude;
+    if (useFlashed_) {
+        const FlashedValue v = flashed_->Of(seconds, width);
+        const double unit = flashed_->UnitSeconds();
+        const bool centred = flashed_->Centred();
+        capped_ += v.capped;
+        zeroed_ += v.zeroed;
+        largestErrorSeconds_ =
+            std::max(largestErrorSeconds_, std::abs(v.rounded - v.exact) * unit);
+        pulse = Place(i, std::abs(v.delivered) * unit, Sign(v.delivered), slot_, centred);
+        demandedUs = std::abs(v.delivered) * unit * 1e6;
+        const double toAngle = 2 * std::numbers::pi / period_;
+        AddTo(*rounded_, Place(i, std::abs(v.rounded) * unit, Sign(v.rounded), slot_, centred),
+              toAngle);
+        const double asked = SlotSeconds(inputs_);
+        AddTo(*exact_, Place(i, std::abs(seconds), Sign(seconds), asked, centred),
+              2 * std::numbers::pi / PeriodSeconds(inputs_));
+    } else {
+        const OutputPulse p = PulseInSlot(inputs_, i, width);
+        pulse = Placed{p.startSeconds, p.widthSeconds, p.height, p.clipped};
+    }
+    demandedUs_ += demandedUs;
+    if (pulse.height != 0) deliveredUs_ += pulse.width * 1e6;
+    if (pulse.height != 0 && pulse.width < deadTime_) ++shorterPulses_;
+    if (deadTime_ > 0 && slot_ - (pulse.height != 0 ? pulse.width : 0) < deadTime_) ++shorterGaps_;
+
+    const double toAngle = 2 * std::numbers::pi / period_;
+    AddTo(*withoutDeadTime_, pulse, toAngle);
+    if (deadTime_ > 0) {
+        // The switch that turns on waits for the dead time; turning off is at once.
+        const double kept = std::max(pulse.width - deadTime_, 0.0);
+        pulse.start += pulse.width - kept;
+        pulse.width = kept;
+    }
+    if (pulse.width <= 0) pulse.height = 0;
+    AddTo(*withDeadTime_, pulse, toAngle);
+    AddTo(*harmonics_, pulse, toAngle);
+    onSeconds_ += pulse.height != 0 ? pulse.width : 0.0;
+    if (sketch_) sketch_->Add(OutputPulse{pulse.start, pulse.width, pulse.height, pulse.clipped});
+    if (settings_.load && pulse.height != 0) {
+        edges_.push_back({pulse.start, pulse.height});
+        edges_.push_back({pulse.start + pulse.width, 0.0});
+    }
 }
 
 ReportFigures TableReport::Figures() const {
@@ -78,29 +169,25 @@ ReportFigures TableReport::Figures() const {
     r.widths.clippedCount = clippedCount_;
     r.widths.distinctCount = static_cast<int>(seen_.count());
 
-    r.area.tableUs = tableUs_;
+    r.area.tableUs = Clean(deliveredUs_);
+    r.area.demandedUs = Clean(demandedUs_);
     r.area.unroundedUs = Clean(unroundedSeconds_ * 1e6);
     if (r.modulationIndex) {
         r.area.exactUs = Finite(std::abs(*r.modulationIndex) * period / std::numbers::pi * 1e6);
     }
     if (r.area.exactUs && *r.area.exactUs > 0) {
-        r.area.errorPercent = Clean((tableUs_ - *r.area.exactUs) / *r.area.exactUs * 100);
+        r.area.errorPercent = Clean((r.area.tableUs - *r.area.exactUs) / *r.area.exactUs * 100);
     }
 
-    const OddHarmonics* h = harmonics_.get();
-    harmonics_->Finish();
+    OddHarmonics* h = harmonics_.get();
+    h->Finish();
     r.highestOrder = h->HighestOrder();
     const double v1 = h->Amplitude(1);
     r.fundamental.amplitudeV = Clean(v1);
     const bool hasFundamental = v1 > 0;
     if (hasFundamental) {
         if (in.usin != 0) r.fundamental.ratioToUsin = v1 / std::abs(static_cast<double>(in.usin));
-        double phase = std::atan2(h->CosineCoefficient(1), h->SineCoefficient(1)) * 180 /
-                       std::numbers::pi;
-        // A table of one sign is symmetric about the slot centres: a phase
-        // a rounding away from -180 is 180.
-        if (phase < -179.999999) phase = 180;
-        r.fundamental.phaseDeg = Clean(phase);
+        r.fundamental.phaseDeg = PhaseDeg(Phasor(*h, 1));
     }
 
     double squares = 0;
@@ -117,20 +204,96 @@ ReportFigures TableReport::Figures() const {
         // RMS^2 = (2 / T) * Udc^2 * (on-time of one half), and the
         // fundamental's share of it is V1^2 / 2.
         const double udc = static_cast<double>(in.udc);
-        const double meanSquare = 2.0 / period * udc * udc * onSeconds_;
+        const double meanSquare = 2.0 / period_ * udc * udc * onSeconds_;
         const double ratio = 2.0 * meanSquare / (v1 * v1) - 1.0;
         r.thdPercent = Clean(std::sqrt(std::max(ratio, 0.0)) * 100);
         r.thdBandwidthPercent = Clean(std::sqrt(squares) / v1 * 100);
         r.wthdPercent = Clean(std::sqrt(weighted) / v1 * 100);
     }
 
-    r.deadTimeUs = Clean(deadTimeUs_);  // --dead-time -0
+    r.deadTimeUs = Clean(settings_.deadTimeUs);  // --dead-time -0
     r.shorterPulses = shorterPulses_;
+    r.shorterGaps = shorterGaps_;
+    if (withDeadTime_) {
+        withDeadTime_->Finish();
+        withoutDeadTime_->Finish();
+        r.deadTimeFundamentalChangeV =
+            Clean(withDeadTime_->Amplitude(1) - withoutDeadTime_->Amplitude(1));
+        for (int n = 3; n <= DeadTimeOrder; n += 2) {
+            const double vn = std::abs(Phasor(*withDeadTime_, n) - Phasor(*withoutDeadTime_, n));
+            HarmonicFigure figure{n, Clean(vn), std::nullopt};
+            if (hasFundamental) figure.percentOfFundamental = Clean(vn / v1 * 100);
+            r.deadTimeHarmonics.push_back(figure);
+        }
+    }
+
+    if (useFlashed_) {
+        ReportFigures::Timer t;
+        if (const auto timer = flashed_->Timer()) {
+            t.tickNs = Finite(timer->tickSeconds * 1e9);
+            t.top = Finite(timer->top);
+            t.achievedSwitchingHz = Finite(timer->switchingHz);
+            t.achievedOutputHz = Finite(timer->outputHz);
+            t.centreAligned = timer->centreAligned;
+        }
+        rounded_->Finish();
+        exact_->Finish();
+        t.largestWidthErrorNs = Clean(largestErrorSeconds_ * 1e9);
+        t.quantizationChangeV = Clean(rounded_->Amplitude(1) - exact_->Amplitude(1));
+        t.minPulseChanged = zeroed_;
+        t.maxDutyChanged = capped_;
+        if (withoutDeadTime_) {
+            t.limitsChangeV = Clean(withoutDeadTime_->Amplitude(1) - rounded_->Amplitude(1));
+        }
+        r.timer = t;
+    } else if (flashed_ && hasSlots) {
+        r.timer = ReportFigures::Timer{};  // asked for, but a slot of no counts plays nothing back
+    }
+
+    if (settings_.load && hasFundamental) {
+        const Load& load = *settings_.load;
+        ReportFigures::Current c;
+        c.load = load;
+        const double omega = 2 * std::numbers::pi / period_;
+        const std::complex<double> i1 = Phasor(*h, 1) / LoadImpedance(load, omega);
+        c.fundamentalA = Clean(std::abs(i1));
+        c.phaseDeg = PhaseDeg(i1);
+        std::vector<std::complex<double>> currents;
+        double sum = 0;
+        for (int n = 3; n <= r.highestOrder; n += 2) {
+            const std::complex<double> in = Phasor(*h, n) / LoadImpedance(load, n * omega);
+            currents.push_back(in);
+            const double a = std::abs(in);
+            sum += a * a;
+            HarmonicFigure figure{n, Clean(a), std::nullopt};
+            if (c.fundamentalA > 0) figure.percentOfFundamental = Clean(a / c.fundamentalA * 100);
+            c.harmonics.push_back(figure);
+        }
+        if (c.fundamentalA > 0) c.thdPercent = Clean(std::sqrt(sum) / c.fundamentalA * 100);
+        c.powerW = Clean(std::norm(i1) * LoadImpedance(load, omega).real() / 2);
+        if (load.farad > 0) {
+            c.rippleExact = false;
+            c.ripplePeakToPeakA = Clean(RippleFromHarmonics(currents));
+        } else {
+            // One whole period: the second half is the first negated.
+            std::vector<Segment> period;
+            period.reserve(2 * edges_.size() + 2);
+            period.push_back({0.0, 0.0});
+            for (const double half : {0.0, 1.0}) {
+                for (const Segment& e : edges_) {
+                    period.push_back({e.start + half * period_ / 2, half == 0 ? e.level : -e.level});
+                }
+            }
+            c.ripplePeakToPeakA = Clean(RippleOfSeriesLoad(load, period, period_, i1));
+        }
+        r.current = std::move(c);
+    }
 
     if (clippedCount_ > 0) r.warnings.push_back(ReportWarning::Overmodulation);
     if (pulses_ > 0 && minUs_ < 0) r.warnings.push_back(ReportWarning::NegativeWidths);
     if (zeroCount_ > 0) r.warnings.push_back(ReportWarning::ZeroPulses);
     if (shorterPulses_ > 0) r.warnings.push_back(ReportWarning::PulsesShorterThanDeadTime);
+    if (shorterGaps_ > 0) r.warnings.push_back(ReportWarning::GapsShorterThanDeadTime);
     if (r.widths.distinctCount < 10) r.warnings.push_back(ReportWarning::LowResolution);
     return r;
 }

@@ -1,0 +1,123 @@
+#include "load_current.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tesmora {
+
+std::complex<double> LoadImpedance(const Load& load, double omega) {
+    const std::complex<double> inductor(0, omega * load.henry);
+    if (load.farad <= 0) return load.ohms + inductor;
+    return inductor + load.ohms / std::complex<double>(1, omega * load.ohms * load.farad);
+}
+
+namespace {
+
+// The current minus its fundamental inside one segment: from the start t0
+// with the current i0 towards the segment's end value v / R.
+struct SegmentCurrent {
+    double t0, i0, target, tau;  // tau 0: no inductance, the current is v / R at once
+    double omega;
+    std::complex<double> fundamental;
+
+    double Exponential(double t) const {
+        return tau > 0 ? (i0 - target) * std::exp(-(t - t0) / tau) : 0.0;
+    }
+    double Ripple(double t) const {
+        return target + Exponential(t) -
+               (fundamental * std::polar(1.0, omega * t)).imag();
+    }
+    double Slope(double t) const {
+        const double own = tau > 0 ? -Exponential(t) / tau : 0.0;
+        return own - (fundamental * std::complex<double>(0, omega) * std::polar(1.0, omega * t)).imag();
+    }
+};
+
+}  // namespace
+
+double RippleOfSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
+                          std::complex<double> fundamental) {
+    if (segments.empty() || !(period > 0)) return 0;
+    const double r = load.ohms;
+    const double tau = load.henry / r;
+    auto end = [&](std::size_t k) {
+        return k + 1 < segments.size() ? segments[k + 1].start : period;
+    };
+    // The steady state: one period maps the starting current i0 to
+    // a i0 + b; a periodic current has i0 = b / (1 - a).
+    double i0 = segments.front().level / r;
+    if (tau > 0) {
+        double b = 0;
+        for (std::size_t k = 0; k < segments.size(); ++k) {
+            const double d = end(k) - segments[k].start;
+            b = b * std::exp(-d / tau) - segments[k].level / r * std::expm1(-d / tau);
+        }
+        i0 = b / -std::expm1(-period / tau);
+    }
+    const double omega = 2 * std::numbers::pi / period;
+    // Finer than this, a segment could hide two turns of the fundamental's slope.
+    const double piece = period / 256;
+    double high = -INFINITY;
+    double low = INFINITY;
+    double i = i0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const double t0 = segments[k].start;
+        const double t1 = end(k);
+        const SegmentCurrent s{t0, i, segments[k].level / r, tau, omega, fundamental};
+        auto see = [&](double t) {
+            const double g = s.Ripple(t);
+            high = std::max(high, g);
+            low = std::min(low, g);
+        };
+        see(t0);
+        see(t1);
+        const int parts = std::max(1, static_cast<int>(std::ceil((t1 - t0) / piece)));
+        for (int p = 0; p < parts; ++p) {
+            double a = t0 + (t1 - t0) * p / parts;
+            double b = p + 1 == parts ? t1 : t0 + (t1 - t0) * (p + 1) / parts;
+            double sa = s.Slope(a);
+            const double sb = s.Slope(b);
+            if ((sa > 0) == (sb > 0) || sa == 0 || sb == 0) continue;
+            for (int step = 0; step < 64 && b - a > 0; ++step) {
+                const double m = (a + b) / 2;
+                if (m <= a || m >= b) break;
+                const double sm = s.Slope(m);
+                if ((sm > 0) == (sa > 0)) {
+                    a = m;
+                    sa = sm;
+                } else {
+                    b = m;
+                }
+            }
+            see((a + b) / 2);
+        }
+        i = tau > 0 ? s.target + s.Exponential(t1) : s.target;
+    }
+    return high - low;
+}
+
+double RippleFromHarmonics(const std::vector<std::complex<double>>& harmonics) {
+    if (harmonics.empty()) return 0;
+    const int highest = 2 * static_cast<int>(harmonics.size()) + 1;
+    // Sixteen points to a period of the highest order.
+    const int points = std::max(2048, 16 * highest);
+    double high = -INFINITY;
+    double low = INFINITY;
+    for (int p = 0; p < points; ++p) {
+        const double x = 2 * std::numbers::pi * p / points;
+        // e^(j n x) for n = 3, 5 ...: one multiplication by e^(2 j x) a step.
+        const std::complex<double> step = std::polar(1.0, 2 * x);
+        std::complex<double> turn = std::polar(1.0, 3 * x);
+        double sum = 0;
+        for (const std::complex<double>& h : harmonics) {
+            sum += (h * turn).imag();
+            turn *= step;
+        }
+        high = std::max(high, sum);
+        low = std::min(low, sum);
+    }
+    return high - low;
+}
+
+}  // namespace tesmora

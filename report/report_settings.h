@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+
+namespace tesmora {
+
+// What the inverter drives: R in series with L, or with C > 0 an L-C output
+// filter whose capacitor C has the load R across it. The current is the one
+// through L.
+struct Load {
+    double ohms = 0;    // R > 0
+    double henry = 0;   // L >= 0
+    double farad = 0;   // C >= 0; 0: no capacitor
+};
+
+// What a report is asked to show beside the table itself.
+struct ReportSettings {
+    int highestOrder = 0;      // 0: 4N + 1; held to 3 ... 2001
+    double deadTimeUs = 0;     // the driver's dead time
+    std::optional<Load> load;  // none: no current figures, a resistive load for the dead time
+};
+
+}  // namespace tesmora
