@@ -123,8 +123,9 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
         const OutputPulse p = PulseInSlot(inputs_, i, width);
         pulse = Placed{p.startSeconds, p.widthSeconds, p.height, p.clipped};
     }
+    // In microseconds all along, so that whole widths add up exactly.
     demandedUs_ += demandedUs;
-    if (pulse.height != 0) deliveredUs_ += pulse.width * 1e6;
+    if (pulse.height != 0) deliveredUs_ += std::min(demandedUs, slot_ * 1e6);
     if (pulse.height != 0 && pulse.width < deadTime_) ++shorterPulses_;
     if (deadTime_ > 0 && slot_ - (pulse.height != 0 ? pulse.width : 0) < deadTime_) ++shorterGaps_;
 

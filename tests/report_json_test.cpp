@@ -58,6 +58,7 @@ TEST(ReportJson, HasEveryKeyWithTheFigures) {
 
     const json& area = j.at("area");
     EXPECT_EQ(area.at("table_us"), r.area.tableUs);
+    EXPECT_EQ(area.at("demanded_us"), r.area.demandedUs);
     EXPECT_EQ(area.at("unrounded_us").get<double>(), r.area.unroundedUs);
     EXPECT_EQ(area.at("exact_us").get<double>(), *r.area.exactUs);
     EXPECT_EQ(area.at("error_percent").get<double>(), *r.area.errorPercent);
@@ -80,13 +81,28 @@ TEST(ReportJson, HasEveryKeyWithTheFigures) {
     EXPECT_EQ(j.at("thd_bandwidth_percent").get<double>(), *r.thdBandwidthPercent);
     EXPECT_EQ(j.at("thd_bandwidth_order"), 801);
     EXPECT_EQ(j.at("wthd_percent").get<double>(), *r.wthdPercent);
-    EXPECT_EQ(j.at("dead_time"), (json{{"us", 3.0}, {"shorter_pulses", r.shorterPulses}}));
+    const json& deadTime = j.at("dead_time");
+    EXPECT_EQ(deadTime.at("us"), 3.0);
+    EXPECT_EQ(deadTime.at("shorter_pulses"), r.shorterPulses);
+    EXPECT_EQ(deadTime.at("shorter_gaps"), 0);
+    EXPECT_EQ(deadTime.at("fundamental_change_v").get<double>(), r.deadTimeFundamentalChangeV);
+    ASSERT_EQ(deadTime.at("harmonics").size(), 5u);  // 3, 5 ... 11
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(deadTime.at("harmonics")[k].at("order"), 3 + 2 * k);
+        EXPECT_EQ(deadTime.at("harmonics")[k].at("amplitude_v").get<double>(),
+                  r.deadTimeHarmonics[k].amplitudeV);
+    }
+    // Without a timer or a load: no figures of theirs, and the WTHD judges.
+    EXPECT_TRUE(j.at("timer").is_null());
+    EXPECT_TRUE(j.at("current").is_null());
+    EXPECT_EQ(j.at("judged_by"), (json{{"figure", "wthd_percent"}, {"value", *r.wthdPercent}}));
     EXPECT_EQ(j.at("warnings"), (json{"zero_pulses", "pulses_shorter_than_dead_time"}));
 
     // Nothing beyond the keys above.
-    EXPECT_EQ(j.size(), 15u);
+    EXPECT_EQ(j.size(), 18u);
     EXPECT_EQ(widths.size(), 6u);
-    EXPECT_EQ(area.size(), 4u);
+    EXPECT_EQ(area.size(), 5u);
+    EXPECT_EQ(deadTime.size(), 5u);
     EXPECT_EQ(fundamental.size(), 3u);
 }
 

@@ -58,16 +58,19 @@ const Line Lines[] = {
     {"宽于时隙的脉冲", "/widths/clipped_count", -1, " 个"},
     {"最大占空比 |w|/Ts", "/widths/max_duty", 6, ""},
     {"不同的脉宽", "/widths/distinct_count", -1, " 种"},
-    {"表中 Σ|w|", "/area/table_us", -1, " µs"},
+    {"输出的 Σ|w|（按时隙截断）", "/area/table_us", 3, " µs"},
+    {"要求的 Σ|w|（未截断）", "/area/demanded_us", 3, " µs"},
     {"取整前 Σ|w|", "/area/unrounded_us", 3, " µs"},
     {"正弦波的面积 |m|·T/π", "/area/exact_us", 3, " µs"},
     {"误差", "/area/error_percent", 4, " %"},
     {"幅值", "/fundamental/amplitude_v", 4, " V"},
     {"与 |Usin| 之比", "/fundamental/ratio_to_usin", 6, ""},
     {"相位", "/fundamental/phase_deg", 3, " °"},
-    {"THD（全部谐波，由有效值）", "/thd_percent", 4, " %"},
+    {"脉冲序列本身的 THD（全部谐波，由有效值）", "/thd_percent", 4, " %"},
     {"死区时间", "/dead_time/us", 3, " µs"},
     {"短于死区时间的脉冲", "/dead_time/shorter_pulses", -1, " 个"},
+    {"关断时间短于死区时间的时隙", "/dead_time/shorter_gaps", -1, " 个"},
+    {"死区时间使基波变化", "/dead_time/fundamental_change_v", 4, " V"},
 };
 
 void ExpectSameFigures(const Forms& forms) {
