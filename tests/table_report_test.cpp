@@ -233,6 +233,83 @@ TEST(TableReport, WidthsDeadTimeAndWarnings) {
     EXPECT_GT(*over.widths.maxDuty, 1);
 }
 
+// The textbook average model: each pulse loses td, so the output's error is
+// a square wave of height D = td * fs * Udc against the current (in phase
+// with the voltage for the resistive load assumed), whose odd harmonic h is
+// 4 D / (h pi). The model's limit: a pulse shorter than td loses less than
+// td. Pulse i is about m Ts sin(angle) wide, so that happens only within
+// a0 = asin(td / (m Ts)) of each zero crossing, where the error lies between
+// 0 and D: no harmonic can differ from the model by more than
+// (1 / pi) * D * 4 a0 = (4 D / pi) * a0.
+TEST(TableReport, DeadTimeAgreesWithTheAverageModel) {
+    struct Case {
+        Inputs in;
+        double deadTimeUs;
+    };
+    for (const Case& c : {Case{{50, 400, 300, 220}, 1}, Case{{50, 200, 300, 220}, 2},
+                          Case{{50, 200, 300, -220}, 2}, Case{{60, 500, 400, 300}, 0.5},
+                          Case{{50, 1000, 300, 280}, 0.2}}) {
+        SCOPED_TRACE(Name(c.in) + " dead time " + std::to_string(c.deadTimeUs));
+        const ReportFigures without = Report(c.in.f, c.in.n, c.in.udc, c.in.usin);
+        const ReportFigures with = Report(c.in.f, c.in.n, c.in.udc, c.in.usin, 0, c.deadTimeUs);
+        const double fs = 2.0 * c.in.n * c.in.f;
+        const double slotUs = 1e6 / fs;
+        const double square = 4 * c.deadTimeUs * 1e-6 * fs * c.in.udc / Pi;
+        const double m = std::abs(static_cast<double>(c.in.usin) / c.in.udc);
+        // Beside the model's limit, the equal-area widths' own rounding to 1 us.
+        const double limit =
+            square * std::asin(std::min(1.0, c.deadTimeUs / (m * slotUs))) + 0.01 * square;
+        EXPECT_NEAR(with.deadTimeFundamentalChangeV, -square, limit);
+        EXPECT_NEAR(with.fundamental.amplitudeV - without.fundamental.amplitudeV,
+                    with.deadTimeFundamentalChangeV, 1e-9 * square);
+        ASSERT_EQ(with.deadTimeHarmonics.size(), 5u);
+        for (const auto& h : with.deadTimeHarmonics) {
+            EXPECT_NEAR(h.amplitudeV, square / h.order, limit) << h.order;
+        }
+        // Without dead time nothing moves.
+        EXPECT_EQ(without.deadTimeFundamentalChangeV, 0);
+        for (const auto& h : without.deadTimeHarmonics) EXPECT_EQ(h.amplitudeV, 0);
+    }
+}
+
+TEST(TableReport, DeadTimeShortensEachPulseFromItsStart) {
+    // One pulse of 1167 us at the start of the table's three: 1 us less, by hand.
+    const ReportFigures r = Report(50, 3, 300, 220, 0, 100);
+    const std::vector<int> widths = TableWidths(50, 3, 300, 220);
+    std::vector<int> shortened;
+    for (int w : widths) shortened.push_back(w - 100);
+    const double slot = 0.02 / 6;
+    // The shortened pulses, each ending where the table's did.
+    std::vector<tesmora::testing::Edge> pulses;
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 3; ++i) {
+            const double end = (i + 0.5) * slot + widths[i] * 0.5e-6 + half * 0.01;
+            pulses.push_back({end - shortened[i] * 1e-6, end, half ? -300.0 : 300.0});
+        }
+    }
+    for (int n : {1, 3, 5}) {
+        EXPECT_NEAR(r.harmonics.empty() || n == 1 ? r.fundamental.amplitudeV
+                                                  : r.harmonics[(n - 3) / 2].amplitudeV,
+                    Fourier(pulses, 0.02, n).Amplitude(), 1e-9 * 300)
+            << n;
+    }
+}
+
+TEST(TableReport, GapsShorterThanTheDeadTime) {
+    // 50 20 100 220 is over-modulated: some slots have no off-time at all.
+    const std::vector<int> widths = TableWidths(50, 20, 100, 220);
+    const double slotUs = 500;
+    for (double td : {0.0, 5.0, 200.0}) {
+        int gaps = 0;
+        for (int w : widths) gaps += td > 0 && slotUs - std::min<double>(std::abs(w), slotUs) < td;
+        const ReportFigures r = Report(50, 20, 100, 220, 0, td);
+        EXPECT_EQ(r.shorterGaps, gaps) << td;
+        const bool warned = std::find(r.warnings.begin(), r.warnings.end(),
+                                      ReportWarning::GapsShorterThanDeadTime) != r.warnings.end();
+        EXPECT_EQ(warned, gaps > 0) << td;
+    }
+}
+
 TEST(TableReport, FiguresThatDoNotExistAreAbsent) {
     // No pulses, or pulses all of width 0: no fundamental to compare with.
     for (const Inputs& c : {Inputs{50, 0, 300, 220}, Inputs{50, 20, 300, 0},
