@@ -102,6 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--report", "--dead-time", "1us"},
                       std::vector<std::string>{"--harmonics", "9"},
                       std::vector<std::string>{"--dead-time", "2"},
+                      // A load: R finite and positive, L and C not negative, known keys once.
+                      std::vector<std::string>{"--report", "--load", "L=0.01"},
+                      std::vector<std::string>{"--report", "--load", "R=0,L=0.01"},
+                      std::vector<std::string>{"--report", "--load", "R=-4,L=0.01"},
+                      std::vector<std::string>{"--report", "--load", "R=inf,L=0.01"},
+                      std::vector<std::string>{"--report", "--load", "R=nan"},
+                      std::vector<std::string>{"--report", "--load", "R=10,L=-1"},
+                      std::vector<std::string>{"--report", "--load", "R=10,L=0.01,C=-1e-6"},
+                      std::vector<std::string>{"--report", "--load", "R=10,C=1e-6"},
+                      std::vector<std::string>{"--report", "--load", "R=10,X=1"},
+                      std::vector<std::string>{"--report", "--load", "R=10,R=11"},
+                      std::vector<std::string>{"--report", "--load", "R=10,"},
+                      std::vector<std::string>{"--report", "--load", "R10"},
+                      std::vector<std::string>{"--report", "--load", "r=10"},
+                      std::vector<std::string>{"--report", "--load", ""},
+                      std::vector<std::string>{"--load", "R=10,L=0.01"},
+                      // The firmware's values go with a header or a report.
+                      std::vector<std::string>{"--timer-clock", "72e6"},
+                      std::vector<std::string>{"--max-duty", "0.9"},
+                      std::vector<std::string>{"--report", "--prescaler", "8"},
                       std::vector<std::string>{"--no-files=yes", "--report"},
                       std::vector<std::string>{"--header", "t.h", "--name", "2table"},
                       std::vector<std::string>{"--header", "t.h", "--name", "spwm-table"},
@@ -164,6 +184,34 @@ TEST(ParseCommandLine, ReportOptions) {
         EXPECT_EQ(r.writeFiles, c.files) << c.arguments[0];
     }
     EXPECT_EQ(ParseCommandLine({"--report", "50", "200", "300", "220"}).values[0], "50");
+}
+
+TEST(ParseCommandLine, LoadAndTheFirmwaresValuesForTheReport) {
+    struct Case {
+        std::vector<std::string> arguments;
+        tesmora::Load load;
+    };
+    for (const Case& c : {Case{{"--report", "--load", "R=10,L=0.01"}, {10, 0.01, 0}},
+                          Case{{"--plot", "p.svg", "--load=L=2e-3,C=4.7e-6,R=8"}, {8, 2e-3, 4.7e-6}},
+                          Case{{"--report", "--load", "R=2.5"}, {2.5, 0, 0}},
+                          Case{{"--report", "--load", "R=+3,L=0,C=0"}, {3, 0, 0}}}) {
+        const CommandLine r = ParseCommandLine(c.arguments);
+        ASSERT_EQ(r.action, Action::Generate) << c.arguments[2] << ": " << r.error;
+        ASSERT_TRUE(r.report.load);
+        EXPECT_EQ(r.report.load->ohms, c.load.ohms);
+        EXPECT_EQ(r.report.load->henry, c.load.henry);
+        EXPECT_EQ(r.report.load->farad, c.load.farad);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--report"}).report.load);
+    const CommandLine flashed = ParseCommandLine({"--report", "--timer-clock", "72e6", "--prescaler",
+                                                  "2", "--center-aligned", "--min-pulse", "1",
+                                                  "--max-duty", "0.95"});
+    ASSERT_EQ(flashed.action, Action::Generate) << flashed.error;
+    EXPECT_EQ(flashed.header.timerClockHz, 72e6);
+    EXPECT_EQ(flashed.header.prescaler, 2);
+    EXPECT_TRUE(flashed.header.centerAligned);
+    EXPECT_FALSE(flashed.header.Wanted());
+    EXPECT_EQ(ParseCommandLine({"--plot", "p.svg", "--max-duty", "0.9"}).action, Action::Generate);
 }
 
 TEST(ParseCommandLine, HeaderOptions) {
