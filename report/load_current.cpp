@@ -36,9 +36,48 @@ struct SegmentCurrent {
 
 }  // namespace
 
-double RippleOfSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
-                          std::complex<double> fundamental) {
-    if (segments.empty() || !(period > 0)) return 0;
+namespace {
+
+// Widens the column that holds t to take in the value.
+class Columns {
+public:
+    Columns(double period, int columns)
+        : period_(period), low_(static_cast<std::size_t>(columns), INFINITY),
+          high_(static_cast<std::size_t>(columns), -INFINITY) {}
+
+    std::size_t Of(double t) const {
+        const double c = std::floor(t / period_ * static_cast<double>(low_.size()));
+        return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(low_.size() - 1)));
+    }
+    double Start(std::size_t c) const { return period_ * static_cast<double>(c) / static_cast<double>(low_.size()); }
+    void See(std::size_t c, double value) {
+        low_[c] = std::min(low_[c], value);
+        high_[c] = std::max(high_[c], value);
+    }
+    void Into(CurrentTrace& trace) {
+        // A column no edge fell in is the value at its start, seen by its neighbour.
+        for (std::size_t c = 0; c < low_.size(); ++c) {
+            if (std::isfinite(low_[c])) continue;
+            const std::size_t from = c == 0 ? low_.size() - 1 : c - 1;
+            low_[c] = high_[c] = std::isfinite(high_[from]) ? high_[from] : 0.0;
+        }
+        trace.low = std::move(low_);
+        trace.high = std::move(high_);
+    }
+
+private:
+    double period_;
+    std::vector<double> low_;
+    std::vector<double> high_;
+};
+
+}  // namespace
+
+CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
+                             std::complex<double> fundamental, int columns) {
+    CurrentTrace trace;
+    if (segments.empty() || !(period > 0) || columns < 1) return trace;
+    Columns drawing(period, columns);
     const double r = load.ohms;
     const double tau = load.henry / r;
     auto end = [&](std::size_t k) {
@@ -72,6 +111,15 @@ double RippleOfSeriesLoad(const Load& load, const std::vector<Segment>& segments
         };
         see(t0);
         see(t1);
+        // The current itself is monotonic in a segment: its ends in each column do.
+        auto current = [&](double t) { return s.target + s.Exponential(t); };
+        for (std::size_t c = drawing.Of(t0); c <= drawing.Of(t1); ++c) {
+            const double from = std::max(t0, drawing.Start(c));
+            const double to = std::min(t1, c + 1 < static_cast<std::size_t>(columns) ? drawing.Start(c + 1) : period);
+            if (to < from) continue;
+            drawing.See(c, current(from));
+            drawing.See(c, current(to));
+        }
         const int parts = std::max(1, static_cast<int>(std::ceil((t1 - t0) / piece)));
         for (int p = 0; p < parts; ++p) {
             double a = t0 + (t1 - t0) * p / parts;
@@ -94,11 +142,16 @@ double RippleOfSeriesLoad(const Load& load, const std::vector<Segment>& segments
         }
         i = tau > 0 ? s.target + s.Exponential(t1) : s.target;
     }
-    return high - low;
+    trace.ripplePeakToPeak = high - low;
+    drawing.Into(trace);
+    return trace;
 }
 
-double RippleFromHarmonics(const std::vector<std::complex<double>>& harmonics) {
-    if (harmonics.empty()) return 0;
+CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
+                                const std::vector<std::complex<double>>& harmonics, int columns) {
+    CurrentTrace trace;
+    if (columns < 1) return trace;
+    Columns drawing(1.0, columns);
     const int highest = 2 * static_cast<int>(harmonics.size()) + 1;
     // Sixteen points to a period of the highest order.
     const int points = std::max(2048, 16 * highest);
@@ -116,8 +169,11 @@ double RippleFromHarmonics(const std::vector<std::complex<double>>& harmonics) {
         }
         high = std::max(high, sum);
         low = std::min(low, sum);
+        drawing.See(drawing.Of(static_cast<double>(p) / points), sum + (fundamental * std::polar(1.0, x)).imag());
     }
-    return high - low;
+    trace.ripplePeakToPeak = harmonics.empty() ? 0.0 : high - low;
+    drawing.Into(trace);
+    return trace;
 }
 
 }  // namespace tesmora

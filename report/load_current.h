@@ -18,17 +18,26 @@ struct Segment {
     double level = 0;  // volts
 };
 
-// The largest peak-to-peak of i(t) - i1(t) over one period, i the steady
-// state current of an R-L load (C = 0) driven by the segments and i1 its
-// fundamental, Im(fundamental * e^(j omega t)). Exact: between two edges
-// the current is an exponential, solved in closed form; the extremes inside
-// a segment are found where the derivative changes sign.
-double RippleOfSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
-                          std::complex<double> fundamental);
+// A current over one period: the largest peak-to-peak of i(t) - i1(t), i1
+// its fundamental Im(fundamental * e^(j omega t)), and the lowest and highest
+// i(t) in each of `columns` equal parts of the period, for drawing.
+struct CurrentTrace {
+    double ripplePeakToPeak = 0;
+    std::vector<double> low;
+    std::vector<double> high;
+};
+
+// The steady state current of an R-L load (C = 0) driven by the segments.
+// Exact: between two edges the current is an exponential, solved in closed
+// form; the extremes of i - i1 inside a segment are found where its slope
+// changes sign.
+CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
+                             std::complex<double> fundamental, int columns);
 
 // The same from a current's harmonics (phasors of orders 3, 5 ... in
 // harmonics[k] for order 2k + 3) summed on a fine grid: for the loads whose
 // current has no closed form here (with a capacitor).
-double RippleFromHarmonics(const std::vector<std::complex<double>>& harmonics);
+CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
+                                const std::vector<std::complex<double>>& harmonics, int columns);
 
 }  // namespace tesmora

@@ -99,6 +99,9 @@ struct ReportFigures {
         double ripplePeakToPeakA = 0;
         bool rippleExact = true;  // false: summed from the harmonics up to H (with C)
         double powerW = 0;        // of the fundamental, into R
+        // For drawing: the lowest and highest current in each of equal parts of one period.
+        std::vector<double> low;
+        std::vector<double> high;
     };
     std::optional<Current> current;
 

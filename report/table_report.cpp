@@ -272,9 +272,10 @@ ReportFigures TableReport::Figures() const {
         }
         if (c.fundamentalA > 0) c.thdPercent = Clean(std::sqrt(sum) / c.fundamentalA * 100);
         c.powerW = Clean(std::norm(i1) * LoadImpedance(load, omega).real() / 2);
+        CurrentTrace trace;
         if (load.farad > 0) {
             c.rippleExact = false;
-            c.ripplePeakToPeakA = Clean(RippleFromHarmonics(currents));
+            trace = TraceFromHarmonics(i1, currents, CurrentColumns);
         } else {
             // One whole period: the second half is the first negated.
             std::vector<Segment> period;
@@ -285,8 +286,11 @@ ReportFigures TableReport::Figures() const {
                     period.push_back({e.start + half * period_ / 2, half == 0 ? e.level : -e.level});
                 }
             }
-            c.ripplePeakToPeakA = Clean(RippleOfSeriesLoad(load, period, period_, i1));
+            trace = TraceSeriesLoad(load, period, period_, i1, CurrentColumns);
         }
+        c.ripplePeakToPeakA = Clean(trace.ripplePeakToPeak);
+        c.low = std::move(trace.low);
+        c.high = std::move(trace.high);
         r.current = std::move(c);
     }
 

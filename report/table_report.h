@@ -33,6 +33,8 @@ public:
     static constexpr int MaxOrder = 2001;
     // The differences the dead time makes are shown up to this order.
     static constexpr int DeadTimeOrder = 11;
+    // The current over one period is kept for drawing in this many parts.
+    static constexpr int CurrentColumns = 800;
 
     // The sketch, if given, is fed the pulses as delivered.
     void AttachSketch(PulseTrainSketch* sketch) { sketch_ = sketch; }

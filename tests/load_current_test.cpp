@@ -140,7 +140,8 @@ TEST(LoadCurrent, SeriesRippleAgreesWithATimeStepSimulation) {
 }
 
 TEST(LoadCurrent, RippleFromHarmonicsOfOneSineIsTwiceItsAmplitude) {
-    EXPECT_NEAR(tesmora::RippleFromHarmonics({{0.0, 0.0}, {1.5, -2.0}}), 2 * 2.5, 1e-4);
+    EXPECT_NEAR(tesmora::TraceFromHarmonics(1.0, {{0.0, 0.0}, {1.5, -2.0}}, 100).ripplePeakToPeak,
+                2 * 2.5, 1e-4);
     // A filter's ripple: from the harmonics, flagged as such.
     const ReportFigures r = Report(50, 200, 300, 220, Load{8, 0.002, 20e-6});
     ASSERT_TRUE(r.current);
