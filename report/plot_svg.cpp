@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <numbers>
 
@@ -10,21 +12,35 @@
 namespace tesmora {
 namespace {
 
-constexpr double Width = 900;
-constexpr double Height = 680;
+constexpr double Width = 1000;
 constexpr double Left = 80;
-constexpr double Right = 870;
+constexpr double Right = 740;       // the plot areas end here; the legends stand beside them
+constexpr double LegendLeft = 765;
 constexpr double WaveTop = 90;
-constexpr double WaveBottom = 330;
-constexpr double SpectrumTop = 420;
-constexpr double SpectrumBottom = 620;
+constexpr double WaveBottom = 320;
+constexpr double PanelGap = 100;    // the axis labels of one panel and the heading of the next
+constexpr double CurrentHeight = 190;
+constexpr double SpectrumHeight = 230;
+constexpr double Floor = -80;       // dB below the fundamental: the spectrum's bottom
 
-// Chinese text on any common system: the first of these that is installed.
+// Chinese text on any common system: the first of these that is installed,
+// in Simplified Chinese, then the other CJK faces, whose Han glyphs serve too,
+// then whatever the system's sans-serif falls back to.
 constexpr const char* Fonts =
-    "'Noto Sans CJK SC', 'Source Han Sans SC', 'WenQuanYi Zen Hei', 'WenQuanYi Micro Hei', "
-    "'Microsoft YaHei', 'PingFang SC', SimHei, 'AR PL UMing CN', sans-serif";
+    "'Noto Sans CJK SC', 'Source Han Sans SC', 'Source Han Sans CN', 'WenQuanYi Zen Hei', "
+    "'WenQuanYi Micro Hei', 'Microsoft YaHei', 'PingFang SC', 'Hiragino Sans GB', SimHei, "
+    "'AR PL UMing CN', 'AR PL UKai CN', 'Noto Sans CJK TC', 'Noto Sans CJK JP', "
+    "'Noto Sans CJK KR', 'Source Han Sans', 'Droid Sans Fallback', 'Noto Sans SC', "
+    "'Noto Serif CJK SC', SimSun, 'MS Gothic', 'Arial Unicode MS', sans-serif";
 
 std::string N(double x) { return Fixed(x, 2); }
+
+// A load's value as given, in few digits: 0.01, 4.7e-06.
+std::string NumberShown(double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", x);
+    return text;
+}
 
 // 1, 2 or 5 times a power of ten, so that span holds about count steps.
 double NiceStep(double span, int count) {
@@ -66,7 +82,8 @@ std::string Axes(const Frame& f, double xStep, double yStep, const std::string& 
     const char* grid = "stroke=\"#dddddd\" stroke-width=\"1\"";
     for (double x = std::ceil(f.x0 / xStep) * xStep; x <= f.x1 + xStep * 1e-9; x += xStep) {
         s += Line(f.X(x), f.top, f.X(x), f.bottom, grid);
-        s += Text(f.X(x), f.bottom + 18, Fixed(x, DecimalsFor(xStep)), "middle", 12);
+        s += Text(f.X(x), f.bottom + 18, Fixed(x, DecimalsFor(xStep)), "middle", 12,
+                  " class=\"x-tick\"");
     }
     for (double y = std::ceil(f.y0 / yStep) * yStep; y <= f.y1 + yStep * 1e-9; y += yStep) {
         s += Line(f.left, f.Y(y), f.right, f.Y(y), grid);
@@ -95,13 +112,32 @@ std::string Sine(const Frame& f, double periodMs, double amplitude, double phase
     return "<polyline fill=\"none\" " + std::string(style) + " points=\"" + points + "\"/>\n";
 }
 
+// A legend beside a panel, outside its plot area: each entry a symbol
+// (already placed at the entry's height) and its text.
+struct Entry {
+    std::string symbol;
+    std::string text;
+};
+
+std::string Legend(double top, const std::vector<Entry>& entries) {
+    std::string s;
+    double y = top + 20;
+    for (const Entry& e : entries) {
+        s += e.symbol;
+        s += Text(LegendLeft + 32, y, e.text, "start", 12);
+        y += 20;
+    }
+    return s;
+}
+
 std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const TableInputs& in = r.inputs;
     const double udc = std::abs(static_cast<double>(in.udc));
-    if (!r.periodUs || in.pulses < 1) {
-        return Text(Width / 2, (WaveTop + WaveBottom) / 2, "没有脉冲", "middle", 16);
+    if (!r.periodUs || in.pulses < 1 || !(sketch.PeriodSeconds() > 0)) {
+        return Text((Left + Right) / 2, (WaveTop + WaveBottom) / 2, "没有脉冲", "middle", 16);
     }
-    const double periodMs = *r.periodUs / 1000;
+    // The timer's period when it plays the values back, else 1 / |f|.
+    const double periodMs = sketch.PeriodSeconds() * 1000;
     const double v1 = r.fundamental.amplitudeV;
     const double peak = std::max({udc, std::abs(static_cast<double>(in.usin)), v1, 1.0}) * 1.1;
     const double yStep = NiceStep(2 * peak, 6);
@@ -149,50 +185,152 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     // Usin sin(2 pi f t): a negative f turns the target over, as it does the widths.
     const double target = in.frequency < 0 ? -static_cast<double>(in.usin) : in.usin;
     s += Sine(f, periodMs, target, 0, "stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"");
-    // The legend, in the top right corner.
-    const double x = Right - 250;
-    s += "<rect x=\"" + N(x - 10) + "\" y=\"" + N(WaveTop + 8) +
-         "\" width=\"252\" height=\"66\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#bbbbbb\"/>\n";
-    s += "<rect x=\"" + N(x) + "\" y=\"" + N(WaveTop + 16) +
-         "\" width=\"24\" height=\"10\" fill=\"#7fa7d9\" stroke=\"#3a6fb0\"/>\n";
-    s += Text(x + 32, WaveTop + 26, "脉冲 ±" + Fixed(udc, 0) + " V", "start", 12);
-    s += Line(x, WaveTop + 41, x + 24, WaveTop + 41,
-              "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\"");
-    s += Text(x + 32, WaveTop + 45, "目标正弦波 Usin = " + std::to_string(in.usin) + " V", "start", 12);
-    s += Line(x, WaveTop + 60, x + 24, WaveTop + 60, "stroke=\"#2ca02c\" stroke-width=\"3\"");
-    s += Text(x + 32, WaveTop + 64, "表的基波 " + Fixed(v1, 2) + " V", "start", 12);
+    s += Legend(WaveTop, {
+        {"<rect x=\"" + N(LegendLeft) + "\" y=\"" + N(WaveTop + 11) +
+             "\" width=\"24\" height=\"10\" fill=\"#7fa7d9\" stroke=\"#3a6fb0\"/>\n",
+         "脉冲 ±" + Fixed(udc, 0) + " V" + (r.timer ? "（按固件的值）" : "")},
+        {Line(LegendLeft, WaveTop + 36, LegendLeft + 24, WaveTop + 36,
+              "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\""),
+         "目标正弦波 Usin = " + std::to_string(in.usin) + " V"},
+        {Line(LegendLeft, WaveTop + 56, LegendLeft + 24, WaveTop + 56,
+              "stroke=\"#2ca02c\" stroke-width=\"3\""),
+         "表的基波 " + Fixed(v1, 2) + " V"},
+    });
     return s;
 }
 
-std::string SpectrumPanel(const ReportFigures& r) {
+std::string CurrentPanel(const ReportFigures& r, double periodMs, double top, double bottom) {
+    const ReportFigures::Current& c = *r.current;
+    if (c.low.empty() || !(periodMs > 0)) return {};
+    double peak = std::max(c.fundamentalA, 1e-9);
+    for (std::size_t k = 0; k < c.low.size(); ++k) {
+        peak = std::max({peak, std::abs(c.low[k]), std::abs(c.high[k])});
+    }
+    peak *= 1.1;
+    const double yStep = NiceStep(2 * peak, 6);
+    const double yMax = std::ceil(peak / yStep) * yStep;
+    const Frame f{0, periodMs, -yMax, yMax, Left, Right, top, bottom};
+    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, "时间 (ms)", "电流 (A)");
+    s += Line(f.left, f.Y(0), f.right, f.Y(0), "stroke=\"#888888\" stroke-width=\"1\"");
+    // The band between the lowest and the highest current of each column:
+    // the ripple shows as its width.
+    const double column = periodMs / static_cast<double>(c.low.size());
+    std::string points;
+    for (std::size_t k = 0; k < c.high.size(); ++k) {
+        points += N(f.X(k * column)) + "," + N(f.Y(c.high[k])) + " " + N(f.X((k + 1) * column)) + "," +
+                  N(f.Y(c.high[k])) + " ";
+    }
+    for (std::size_t k = c.low.size(); k-- > 0;) {
+        points += N(f.X((k + 1) * column)) + "," + N(f.Y(c.low[k])) + " " + N(f.X(k * column)) + "," +
+                  N(f.Y(c.low[k])) + " ";
+    }
+    s += "<polygon fill=\"#f4a259\" fill-opacity=\"0.7\" stroke=\"#c8691c\" stroke-width=\"0.8\" points=\"" +
+         points + "\"/>\n";
+    if (c.phaseDeg) {
+        s += Sine(f, periodMs, c.fundamentalA, *c.phaseDeg, "stroke=\"#6a3d9a\" stroke-width=\"2\"");
+    }
+    s += Legend(top, {
+        {"<rect x=\"" + N(LegendLeft) + "\" y=\"" + N(top + 11) +
+             "\" width=\"24\" height=\"10\" fill=\"#f4a259\" stroke=\"#c8691c\"/>\n",
+         "电流 i(t)"},
+        {Line(LegendLeft, top + 36, LegendLeft + 24, top + 36, "stroke=\"#6a3d9a\" stroke-width=\"2\""),
+         "基波电流 " + Fixed(c.fundamentalA, 3) + " A"},
+        {"", "纹波峰峰值 " + Fixed(c.ripplePeakToPeakA, 3) + " A"},
+        {"", "电流 THD " + Fixed(c.thdPercent, 2) + " %（至 " + std::to_string(r.highestOrder) + " 次）"},
+        {"", "基波功率 " + Fixed(c.powerW, 1) + " W"},
+    });
+    return s;
+}
+
+double Decibels(const HarmonicFigure& h) {
+    const double p = h.percentOfFundamental.value_or(0);
+    return p > 0 ? 20 * std::log10(p / 100) : -INFINITY;
+}
+
+std::string SpectrumPanel(const ReportFigures& r, double top, double bottom) {
     if (!r.thdBandwidthPercent) {
-        return Text(Width / 2, (SpectrumTop + SpectrumBottom) / 2, "没有基波", "middle", 16);
+        return Text((Left + Right) / 2, (top + bottom) / 2, "没有基波", "middle", 16);
     }
-    double largest = 0;
-    for (const HarmonicFigure& h : r.harmonics) {
-        largest = std::max(largest, h.percentOfFundamental.value_or(0));
-    }
-    const double yStep = NiceStep(std::max(largest, 1e-3) * 1.1, 5);
-    const double yMax = std::ceil(std::max(largest, 1e-3) * 1.1 / yStep) * yStep;
+    double largest = Floor;
+    for (const HarmonicFigure& h : r.harmonics) largest = std::max(largest, Decibels(h));
+    // 0 dB is the fundamental; a harmonic above it (few pulses) raises the top.
+    const double yMax = std::max(0.0, std::ceil(largest / 10) * 10);
+    const double yStep = yMax - Floor > 100 ? 20 : 10;
     // Room on the right for the bar of order H.
     const double xMax = r.highestOrder + 2;
     // Orders are whole numbers: no tick between two of them.
     const double xStep = std::max(1.0, NiceStep(xMax, 10));
-    const Frame f{0, xMax, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
-    std::string s = Axes(f, xStep, yStep, "谐波次数", "占基波 (%)");
+    const Frame f{0, xMax, Floor, yMax, Left, Right, top, bottom};
+    std::string s = Axes(f, xStep, yStep, "谐波次数", "相对基波 (dB)");
+    // The carrier groups: the sidebands gather around multiples of the
+    // switching frequency, 2N times the output's for this pulse train.
+    if (r.switchingHz && r.inputs.frequency != 0) {
+        const double carrier = *r.switchingHz / std::abs(static_cast<double>(r.inputs.frequency));
+        const double every = std::ceil(40 / std::max(f.X(carrier) - f.X(0), 1e-9));
+        for (int k = 1; k * carrier <= xMax; ++k) {
+            const double x = f.X(k * carrier);
+            s += Line(x, f.top, x, f.bottom, "stroke=\"#9467bd\" stroke-width=\"1\" stroke-dasharray=\"3,3\"");
+            if ((k - 1) % static_cast<int>(every) == 0) {
+                const bool room = x + 30 < f.right;
+                s += Text(room ? x + 3 : x - 3, f.top + 12,
+                          (k == 1 ? std::string() : std::to_string(k)) + "fs", room ? "start" : "end", 11,
+                          " fill=\"#6c4a9e\"");
+            }
+        }
+    }
     // Odd orders only, two orders apart: a bar is most of that gap wide.
     const double bar = std::clamp(0.8 * (f.X(2) - f.X(0)), 0.6, 12.0);
     std::string d;
     for (const HarmonicFigure& h : r.harmonics) {
-        const double p = h.percentOfFundamental.value_or(0);
-        if (f.Y(0) - f.Y(p) < 0.05) continue;  // nothing to see
+        const double db = Decibels(h);
+        if (!(db > Floor) || f.Y(Floor) - f.Y(db) < 0.05) continue;  // nothing to see
         d += 'M';
-        d += N(f.X(h.order)) + "," + N(f.Y(0)) + "V" + N(f.Y(p));
+        d += N(f.X(h.order)) + "," + N(f.Y(Floor)) + "V" + N(f.Y(db));
     }
     if (!d.empty()) {
         s += "<path fill=\"none\" stroke=\"#3a6fb0\" stroke-width=\"" + N(bar) + "\" d=\"" + d +
              "\"/>\n";
     }
+    // The largest five, numbered over their bars and listed in the legend.
+    std::vector<const HarmonicFigure*> ranked;
+    for (const HarmonicFigure& h : r.harmonics) {
+        if (Decibels(h) > Floor) ranked.push_back(&h);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const HarmonicFigure* a, const HarmonicFigure* b) {
+        return a->amplitudeV > b->amplitudeV;
+    });
+    ranked.resize(std::min<std::size_t>(ranked.size(), 5));
+    // Their numbers stand in a row just above the plot area, pushed apart
+    // where bars are close, each with a thin line down to its bar.
+    std::vector<std::size_t> byOrder(ranked.size());
+    for (std::size_t k = 0; k < ranked.size(); ++k) byOrder[k] = k;
+    std::sort(byOrder.begin(), byOrder.end(),
+              [&](std::size_t a, std::size_t b) { return ranked[a]->order < ranked[b]->order; });
+    double next = -INFINITY;
+    for (std::size_t k : byOrder) {
+        const HarmonicFigure& h = *ranked[k];
+        const double x = f.X(h.order);
+        const double at = std::max(x, next);
+        next = at + 12;
+        s += Line(at, f.top - 3, x, f.Y(Decibels(h)) - 1, "stroke=\"#b03a2e\" stroke-width=\"0.6\"");
+        s += Text(at, f.top - 5, std::to_string(k + 1), "middle", 11,
+                  " font-weight=\"bold\" fill=\"#b03a2e\"");
+    }
+    std::vector<Entry> entries;
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        const HarmonicFigure& h = *ranked[k];
+        entries.push_back({Text(LegendLeft + 12, top + 20 + 20 * static_cast<double>(entries.size() + 1),
+                                std::to_string(k + 1), "middle", 12, " font-weight=\"bold\" fill=\"#b03a2e\""),
+                           std::to_string(h.order) + " 次：" + Fixed(Decibels(h), 1) + " dB（" +
+                               Fixed(h.percentOfFundamental, 2) + " %）"});
+    }
+    entries.insert(entries.begin(), Entry{"", "最大的五个谐波："});
+    const double carrierY = top + 20 + 20 * static_cast<double>(entries.size());
+    entries.push_back({Line(LegendLeft + 12, carrierY - 12, LegendLeft + 12, carrierY + 3,
+                            "stroke=\"#9467bd\" stroke-dasharray=\"3,3\""),
+                       "载波组：开关频率 fs 的倍数"});
+    entries.push_back({"", "低于 " + Fixed(Floor, 0) + " dB 的不画"});
+    s += Legend(top, entries);
     return s;
 }
 
@@ -200,9 +338,14 @@ std::string SpectrumPanel(const ReportFigures& r) {
 
 std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const TableInputs& in = r.inputs;
+    const bool current = r.current && !r.current->low.empty();
+    const double currentTop = WaveBottom + PanelGap;
+    const double spectrumTop = (current ? currentTop + CurrentHeight : WaveBottom) + PanelGap;
+    const double spectrumBottom = spectrumTop + SpectrumHeight;
+    const double height = spectrumBottom + 60;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
-         N(Height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(Height) + "\" font-family=\"" +
+         N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
          Fonts + "\">\n";
     s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     s += Text(Width / 2, 30,
@@ -210,13 +353,27 @@ std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
                   std::to_string(in.pulses) + " 个脉冲，Udc " + std::to_string(in.udc) +
                   " V，Usin " + std::to_string(in.usin) + " V",
               "middle", 16, " font-weight=\"bold\"");
-    s += Text(Width / 2, 60, "一个周期的脉冲序列、目标正弦波与表的基波", "middle", 14);
+    std::string what = "一个周期的脉冲序列、目标正弦波与表的基波";
+    if (r.deadTimeUs > 0) what += "（死区时间 " + Fixed(r.deadTimeUs, 3) + " µs 已计入）";
+    s += Text((Left + Right) / 2, 60, what, "middle", 14);
     s += PulsePanel(r, sketch);
-    s += Text(Width / 2, SpectrumTop - 20,
-              "谐波频谱（奇次 3 … " + std::to_string(r.highestOrder) + "）  THD = " +
-                  Fixed(r.thdPercent, 2) + " %  调制比 m = " + Fixed(r.modulationIndex, 4),
-              "middle", 14);
-    s += SpectrumPanel(r);
+    if (current) {
+        const ReportFigures::Current& c = *r.current;
+        s += Text((Left + Right) / 2, currentTop - 20,
+                  "负载电流（R " + NumberShown(c.load.ohms) + " Ω，L " + NumberShown(c.load.henry) +
+                      " H" + (c.load.farad > 0 ? "，C " + NumberShown(c.load.farad) + " F" : std::string()) +
+                      "）一个周期",
+                  "middle", 14);
+        s += CurrentPanel(r, sketch.PeriodSeconds() * 1000, currentTop, currentTop + CurrentHeight);
+    }
+    std::string band = "谐波频谱（奇次 3 … " + std::to_string(r.highestOrder) + " 次";
+    if (in.frequency != 0) {
+        band += "，至 " + Fixed(r.highestOrder * std::abs(static_cast<double>(in.frequency)), 0) + " Hz";
+    }
+    band += "）  THD = " + Fixed(r.thdPercent, 2) + " %  WTHD = " + Fixed(r.wthdPercent, 3) +
+            " %  调制比 m = " + Fixed(r.modulationIndex, 4);
+    s += Text((Left + Right) / 2, spectrumTop - 28, band, "middle", 14);
+    s += SpectrumPanel(r, spectrumTop, spectrumBottom);
     s += "</svg>\n";
     return s;
 }

@@ -13,8 +13,9 @@ for tool in xmllint rsvg-convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh test)"
 done
 
-# name, then the values: defaults, few pulses, negative, over-modulated,
-# too many pulses to draw one by one, no pulses, all widths zero.
+# name, then the arguments: defaults, few pulses, negative, over-modulated,
+# too many pulses to draw one by one, no pulses, all widths zero; then with
+# a load (and its current panel), a timer and a dead time.
 while read -r name values; do
   # shellcheck disable=SC2086
   "$program" --no-files --plot "$name.svg" $values || fail "$name: exit status $?"
@@ -36,5 +37,9 @@ many 1 32767 300 220
 none 50 0 300 220
 zero 50 20 300 0
 nothing 0 0 0 0
+load --load R=10,L=0.01 50 20 300 220
+filter --load R=8,L=0.002,C=2e-5 --dead-time 2 50 200 300 -220
+resistor --load R=4.7 --timer-clock 1e6 --max-duty 0.9 50 200 300 220
+loadnofundamental --load R=10,L=0.01 50 20 300 0
 CASES
-echo "plot_svg_render_test: 8 plots are XML and render"
+echo "plot_svg_render_test: 12 plots are XML and render"

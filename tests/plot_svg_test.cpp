@@ -2,6 +2,8 @@
 // and one bar per visible harmonic. (plot_svg_render_test.sh renders it.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,11 +76,12 @@ TEST(PlotSvg, OneBarPerVisibleHarmonic) {
     EXPECT_LE(Count(bars, "M"), p.figures.harmonics.size());
 }
 
-// The labels under the spectrum: its x axis is the harmonic order.
+// The labels under the spectrum, the last panel: its x axis is the harmonic order.
 std::vector<std::string> OrderLabels(const std::string& svg) {
-    const std::string tick = "y=\"638.00\" font-size=\"12\" text-anchor=\"middle\">";
+    const std::string tick = "class=\"x-tick\">";
     std::vector<std::string> labels;
-    for (std::size_t at = svg.find(tick); at != std::string::npos; at = svg.find(tick, at + 1)) {
+    for (std::size_t at = svg.find(tick, svg.find("谐波频谱")); at != std::string::npos;
+         at = svg.find(tick, at + 1)) {
         const std::size_t from = at + tick.size();
         labels.push_back(svg.substr(from, svg.find('<', from) - from));
     }
@@ -99,6 +102,72 @@ TEST(PlotSvg, HarmonicOrdersAreWholeNumbers) {
             EXPECT_EQ(label.find('.'), std::string::npos) << label;
         }
     }
+}
+
+// The x of every text of the form <text x="X" ... text-anchor="start"> whose
+// content starts with `what`.
+std::vector<double> StartsOf(const std::string& svg, const std::string& what) {
+    std::vector<double> xs;
+    const std::string end = "text-anchor=\"start\">" + what;
+    for (std::size_t at = svg.find(end); at != std::string::npos; at = svg.find(end, at + 1)) {
+        const std::size_t open = svg.rfind("<text x=\"", at);
+        xs.push_back(std::stod(svg.substr(open + 9)));
+    }
+    return xs;
+}
+
+TEST(PlotSvg, SpectrumInDecibelsWithTheLargestFiveAndTheCarrierGroups) {
+    const Plot p = Draw("50", "200", "300", "220");
+    EXPECT_NE(p.svg.find("相对基波 (dB)"), std::string::npos);
+    EXPECT_NE(p.svg.find(">-80</text>"), std::string::npos);
+    EXPECT_NE(p.svg.find("奇次 3 … 801 次，至 40050 Hz"), std::string::npos);
+    // The five largest by an independent sort, each listed with its order and dB.
+    std::vector<tesmora::HarmonicFigure> sorted = p.figures.harmonics;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.amplitudeV > b.amplitudeV; });
+    for (std::size_t k = 0; k < 5; ++k) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%d 次：%.1f dB", sorted[k].order,
+                      20 * std::log10(*sorted[k].percentOfFundamental / 100));
+        EXPECT_NE(p.svg.find(entry), std::string::npos) << entry;
+    }
+    EXPECT_EQ(p.svg.find(std::to_string(sorted[5].order) + " 次："), std::string::npos);
+    // Carrier groups at 2N = 400 and 800.
+    EXPECT_EQ(Count(p.svg, "stroke=\"#9467bd\" stroke-width=\"1\" stroke-dasharray"), 2u);
+    EXPECT_NE(p.svg.find(">fs</text>"), std::string::npos);
+    EXPECT_NE(p.svg.find(">2fs</text>"), std::string::npos);
+}
+
+TEST(PlotSvg, LegendsStandOutsideThePlotAreas) {
+    // The plot areas end at x = 740 (their frames); the legends start right of them.
+    for (const char* usin : {"220", "-220", "1000"}) {
+        SCOPED_TRACE(usin);
+        const Plot p = Draw("50", "20", "300", usin);
+        EXPECT_NE(p.svg.find("width=\"660.00\""), std::string::npos);  // the frames: 80 ... 740
+        for (const char* legend : {"脉冲 ±", "目标正弦波", "表的基波", "最大的五个谐波", "载波组"}) {
+            const std::vector<double> xs = StartsOf(p.svg, legend);
+            ASSERT_FALSE(xs.empty()) << legend;
+            for (double x : xs) EXPECT_GT(x, 740) << legend;
+        }
+    }
+}
+
+TEST(PlotSvg, CurrentPanelWithALoad) {
+    tesmora::TableReport report(tesmora::ReportSettings{0, 0, tesmora::Load{10, 0.01, 0}});
+    tesmora::PulseTrainSketch sketch;
+    report.AttachSketch(&sketch);
+    tesmora::ComputePulses("50", "20", "300", "220", report);
+    const tesmora::ReportFigures r = report.Figures();
+    const std::string svg = tesmora::PlotSvg(r, sketch);
+    EXPECT_NE(svg.find("负载电流（R 10 Ω，L 0.01 H）"), std::string::npos);
+    EXPECT_NE(svg.find("电流 (A)"), std::string::npos);
+    char ripple[64];
+    std::snprintf(ripple, sizeof ripple, "纹波峰峰值 %.3f A", r.current->ripplePeakToPeakA);
+    EXPECT_NE(svg.find(ripple), std::string::npos) << ripple;
+    EXPECT_EQ(Count(svg, "<polygon "), 1u);
+    for (double x : StartsOf(svg, "基波电流")) EXPECT_GT(x, 740);
+    // Without a load there is no such panel.
+    EXPECT_EQ(Draw("50", "20", "300", "220").svg.find("<polygon "), std::string::npos);
 }
 
 TEST(PlotSvg, TablesWithoutPulsesOrFundamentalSayso) {
