@@ -1,6 +1,9 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -98,6 +101,62 @@ std::string ParseLoad(const std::string& text, Load& load) {
     return {};
 }
 
+// A Usin of a family as a value text: up to twelve significant digits, so
+// that 0.1 steps read 0.3, not 0.30000000000000004.
+std::string UsinText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", value + 0.0);
+    return text;
+}
+
+std::string TooMany(std::size_t count) {
+    return "a family has at most " + std::to_string(MaxFamilyTables) + " tables, not " +
+           std::to_string(count);
+}
+
+// A:B:STEP, from A towards B; a step that does not land on B ends at the
+// last value before it.
+std::string ParseUsinSteps(const std::string& text, std::vector<std::string>& family) {
+    const std::string usage = "--usin-steps needs A:B:STEP, three numbers, not '" + text + "'";
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) return usage;
+    const auto a = ParseNumber(text.substr(0, first));
+    const auto b = ParseNumber(text.substr(first + 1, second - first - 1));
+    const auto step = ParseNumber(text.substr(second + 1));
+    if (!a || !b || !step) return usage;
+    if (*step == 0 || (*b - *a) * *step < 0) {
+        return "--usin-steps: the step " + text.substr(second + 1) + " does not lead from " +
+               text.substr(0, first) + " to " + text.substr(first + 1, second - first - 1);
+    }
+    // Each value from A by multiplication, so no error piles up; a hair of
+    // slack keeps a B that the steps land on.
+    const double steps = std::floor((*b - *a) / *step * (1 + 1e-12) + 1e-9);
+    if (!(steps + 1 <= static_cast<double>(MaxFamilyTables))) {
+        return TooMany(steps + 1 < 1e15 ? static_cast<std::size_t>(steps + 1) : SIZE_MAX);
+    }
+    family.clear();
+    for (int k = 0; k <= static_cast<int>(steps); ++k) family.push_back(UsinText(*a + k * *step));
+    return {};
+}
+
+std::string ParseUsinList(const std::string& text, std::vector<std::string>& family) {
+    const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+    if (count > MaxFamilyTables) return TooMany(count);
+    family.clear();
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const auto value = ParseNumber(item);
+        if (!value) return "--usin-list needs numbers separated by commas, not '" + item + "'";
+        family.push_back(UsinText(*value));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return {};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> options{
         {"directory", 'C', true,
@@ -135,6 +194,18 @@ const std::vector<Option>& Options() {
              if (!problem.empty()) return problem;
              c.report.load = load;
              return std::string();
+         }},
+        {"usin-steps", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const std::string problem = ParseUsinSteps(v, c.usinFamily);
+             if (problem.empty()) c.familyArguments = {"--usin-steps", v};
+             return problem;
+         }},
+        {"usin-list", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const std::string problem = ParseUsinList(v, c.usinFamily);
+             if (problem.empty()) c.familyArguments = {"--usin-list", v};
+             return problem;
          }},
         {"plot", 0, true,
          [](CommandLine& c, const std::string& v) {
@@ -249,6 +320,15 @@ std::string CheckCombinations(const CommandLine& c, const std::vector<std::strin
         return false;
     };
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
+    if (was("usin-steps") && was("usin-list")) return "--usin-steps and --usin-list exclude each other";
+    if (!c.usinFamily.empty()) {
+        // The table files hold one table.
+        if (c.writeFiles) return std::string("a family of tables (--") + (was("usin-steps") ? "usin-steps" : "usin-list") +
+                                 ") writes no table files: add --no-files";
+        if (!c.report.Wanted() && !c.header.Wanted()) {
+            return "a family of tables needs --report, --plot or --header";
+        }
+    }
     if (!c.report.Wanted()) {
         for (const char* name : {"harmonics", "dead-time", "load"}) {
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
@@ -302,6 +382,16 @@ std::string UsageText() {
            "                       THD, ripple and power\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
            "                       relative to the current directory, not to -C)\n"
+           "\n"
+           "A family of tables, one for each Usin (with --no-files; the fourth value\n"
+           "is replaced; at most 1000 tables):\n"
+           "      --usin-steps A:B:STEP  Usin from A to B by STEP (ending at the last\n"
+           "                       value before B when STEP does not land on it)\n"
+           "      --usin-list V1,V2,...  these Usin values\n"
+           "                       The report gives one report each (JSON: tables),\n"
+           "                       the plot the fundamental and WTHD against Usin, the\n"
+           "                       header NAME[NAME_COUNT][NAME_LENGTH], NAME_USIN_V and\n"
+           "                       NAME_INDEX_PERMILLE\n"
            "\n"
            "Firmware header (UTF-8, LF; replaced only when the run succeeds):\n"
            "      --header FILE.h  also write the table as a typed C header\n"

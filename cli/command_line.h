@@ -33,8 +33,15 @@ struct CommandLine {
     bool writeFiles = true;          // false with --no-files
     ReportOptions report;
     HeaderOptions header;
+    // --usin-steps or --usin-list: one table for each of these Usin texts,
+    // which replace the fourth value; empty: one table.
+    std::vector<std::string> usinFamily;
+    std::vector<std::string> familyArguments;  // the option as given, for the header's comment
     std::string error;               // for UsageError
 };
+
+// At most this many tables in a family.
+constexpr std::size_t MaxFamilyTables = 1000;
 
 // arguments excludes the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

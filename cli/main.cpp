@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "family_run.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
@@ -51,6 +52,10 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (const std::string clash = tesmora::OutputPathClash(command); !clash.empty()) {
         return Fail(clash, 2);
+    }
+    if (!command.usinFamily.empty()) {
+        const int status = tesmora::RunFamily(command, Fail);
+        return status != 0 ? status : FinishStdout();
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;

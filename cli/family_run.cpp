@@ -1,0 +1,135 @@
+#include "family_run.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "family_header.h"
+#include "family_plot_svg.h"
+#include "flashed_header_values.h"
+#include "output_paths.h"
+#include "parallel_for.h"
+#include "replacing_file.h"
+#include "report_json.h"
+#include "report_text.h"
+#include "run_error.h"
+#include "table_report.h"
+
+namespace tesmora {
+namespace {
+
+// What one table of the family gives: its report as printed, and the
+// figures the family's plot needs (a table's figures are O(H)).
+struct TableResult {
+    std::string report;
+    ReportFigures figures;
+    std::optional<HeaderPlan> plan;
+};
+
+std::array<std::string, 4> Texts(const CommandLine& c, std::size_t k) {
+    return {c.values[0], c.values[1], c.values[2], c.usinFamily[k]};
+}
+
+// One JSON report nested two levels down: each of its lines indented by four more.
+std::string Nested(const std::string& report) {
+    std::string out = "    ";
+    for (std::size_t k = 0; k + 1 < report.size(); ++k) {
+        out += report[k];
+        if (report[k] == '\n') out += "    ";
+    }
+    return out;
+}
+
+}  // namespace
+
+int RunFamily(const CommandLine& command, int (*fail)(const std::string& message, int status)) {
+    const std::size_t count = command.usinFamily.size();
+    const ReportOptions& options = command.report;
+    const bool wantReport = options.Wanted();
+    std::vector<TableResult> results(count);
+    try {
+        ParallelFor(count, [&](std::size_t k) {
+            const auto texts = Texts(command, k);
+            TableResult& result = results[k];
+            if (command.header.Wanted()) result.plan = PlanHeader(command.header, texts);
+            if (!wantReport) return;
+            FlashedHeaderValues flashed(command.header);
+            TableReport report(ReportSettings{options.harmonics, options.deadTimeUs, options.load},
+                               FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
+            ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
+            result.figures = report.Figures();
+            if (options.format == ReportOptions::Format::Text) {
+                result.report = ReportText(result.figures);
+            } else if (options.format == ReportOptions::Format::Json) {
+                result.report = ReportJson(result.figures);
+            }
+            // Only the figures the family's plot draws are kept.
+            result.figures.harmonics.clear();
+            result.figures.harmonics.shrink_to_fit();
+            if (result.figures.current) {
+                result.figures.current->harmonics.clear();
+                result.figures.current->low.clear();
+                result.figures.current->high.clear();
+            }
+        });
+    } catch (const HeaderError& error) {
+        return fail(error.what(), 2);
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
+
+    if (command.header.Wanted()) {
+        try {
+            std::vector<HeaderPlan> plans;
+            for (TableResult& r : results) plans.push_back(std::move(*r.plan));
+            const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
+            for (const std::string& warning : plan.warnings) {
+                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+            }
+            std::vector<std::string> rows(count);
+            ParallelFor(count, [&](std::size_t k) { rows[k] = FamilyHeaderRow(plan, k); });
+            const std::filesystem::path path = PathFromUtf8(command.header.path);
+            const std::u8string name = path.filename().u8string();
+            const std::string fileName(name.begin(), name.end());
+            ReplacingFile file(path);
+            file.Create();
+            file.Write(FamilyHeaderHead(plan, fileName));
+            for (const std::string& row : rows) file.Write(row);
+            file.Write(FamilyHeaderTail(plan, fileName));
+            file.Commit();
+        } catch (const HeaderError& error) {
+            return fail(error.what(), 2);
+        } catch (const RunError& error) {
+            return fail(error.what(), 1);
+        }
+    }
+    if (!options.plotPath.empty()) {
+        try {
+            std::vector<ReportFigures> figures;
+            for (const TableResult& r : results) figures.push_back(r.figures);
+            ReplacingFile file(PathFromUtf8(options.plotPath));
+            file.Create();
+            file.Write(FamilyPlotSvg(figures));
+            file.Commit();
+        } catch (const RunError& error) {
+            return fail(error.what(), 1);
+        }
+    }
+    if (options.format == ReportOptions::Format::Json) {
+        std::string out = "{\n  \"tables\": [\n";
+        for (std::size_t k = 0; k < count; ++k) {
+            out += Nested(results[k].report) + (k + 1 < count ? ",\n" : "\n");
+        }
+        out += "  ]\n}\n";
+        Print(stdout, out);
+    } else if (options.format == ReportOptions::Format::Text) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
+                              command.usinFamily[k] + " ===\n" + results[k].report);
+        }
+    }
+    return 0;
+}
+
+}  // namespace tesmora

@@ -1,0 +1,191 @@
+#include "family_plot_svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "fixed_decimals.h"
+
+namespace tesmora {
+namespace {
+
+constexpr double Width = 1000;
+constexpr double Height = 700;
+constexpr double Left = 90;
+constexpr double Right = 740;
+constexpr double LegendLeft = 765;
+constexpr double TopPanel = 90;
+constexpr double TopBottom = 330;
+constexpr double LowTop = 430;
+constexpr double LowBottom = 640;
+
+// As the single plot: the common Chinese faces, then any CJK face.
+constexpr const char* Fonts =
+    "'Noto Sans CJK SC', 'Source Han Sans SC', 'Source Han Sans CN', 'WenQuanYi Zen Hei', "
+    "'WenQuanYi Micro Hei', 'Microsoft YaHei', 'PingFang SC', 'Hiragino Sans GB', SimHei, "
+    "'AR PL UMing CN', 'AR PL UKai CN', 'Noto Sans CJK TC', 'Noto Sans CJK JP', "
+    "'Noto Sans CJK KR', 'Source Han Sans', 'Droid Sans Fallback', 'Noto Sans SC', "
+    "'Noto Serif CJK SC', SimSun, 'MS Gothic', 'Arial Unicode MS', sans-serif";
+
+std::string N(double x) { return Fixed(x, 2); }
+
+double NiceStep(double span, int count) {
+    const double raw = std::max(span, 1e-9) / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+int DecimalsFor(double step) {
+    return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+}
+
+std::string Text(double x, double y, const std::string& text, const char* anchor = "middle",
+                 int size = 13, const char* extra = "") {
+    return "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\" font-size=\"" + std::to_string(size) +
+           "\" text-anchor=\"" + anchor + "\"" + extra + ">" + text + "</text>\n";
+}
+
+std::string Line(double x1, double y1, double x2, double y2, const std::string& style) {
+    return "<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) +
+           "\" " + style + "/>\n";
+}
+
+struct Frame {
+    double x0, x1, y0, y1;
+    double left, right, top, bottom;
+    double X(double x) const { return left + (x - x0) / (x1 - x0) * (right - left); }
+    double Y(double y) const { return bottom - (y - y0) / (y1 - y0) * (bottom - top); }
+};
+
+std::string Axes(const Frame& f, double xStep, double yStep, const std::string& xLabel,
+                 const std::string& yLabel) {
+    std::string s;
+    const char* grid = "stroke=\"#dddddd\" stroke-width=\"1\"";
+    for (double x = std::ceil(f.x0 / xStep) * xStep; x <= f.x1 + xStep * 1e-9; x += xStep) {
+        s += Line(f.X(x), f.top, f.X(x), f.bottom, grid);
+        s += Text(f.X(x), f.bottom + 18, Fixed(x, DecimalsFor(xStep)), "middle", 12);
+    }
+    for (double y = std::ceil(f.y0 / yStep) * yStep; y <= f.y1 + yStep * 1e-9; y += yStep) {
+        s += Line(f.left, f.Y(y), f.right, f.Y(y), grid);
+        s += Text(f.left - 6, f.Y(y) + 4, Fixed(y, DecimalsFor(yStep)), "end", 12);
+    }
+    s += "<rect x=\"" + N(f.left) + "\" y=\"" + N(f.top) + "\" width=\"" + N(f.right - f.left) +
+         "\" height=\"" + N(f.bottom - f.top) + "\" fill=\"none\" stroke=\"#444444\"/>\n";
+    s += Text((f.left + f.right) / 2, f.bottom + 38, xLabel);
+    const double middle = (f.top + f.bottom) / 2;
+    s += "<text x=\"24\" y=\"" + N(middle) + "\" font-size=\"13\" text-anchor=\"middle\" " +
+         "transform=\"rotate(-90 24 " + N(middle) + ")\">" + yLabel + "</text>\n";
+    return s;
+}
+
+// A polyline through the points that exist, with a dot on each.
+std::string Series(const Frame& f, const std::vector<double>& xs,
+                   const std::vector<std::optional<double>>& ys, const std::string& colour,
+                   const char* dash = "") {
+    std::string points;
+    std::string dots;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        if (!ys[k]) continue;
+        points += N(f.X(xs[k])) + "," + N(f.Y(*ys[k])) + " ";
+        dots += "<circle cx=\"" + N(f.X(xs[k])) + "\" cy=\"" + N(f.Y(*ys[k])) + "\" r=\"2.5\" fill=\"" +
+                colour + "\"/>\n";
+    }
+    if (points.empty()) return {};
+    return "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"" + dash + " points=\"" +
+           points + "\"/>\n" + (xs.size() <= 200 ? dots : std::string());
+}
+
+std::string Entry(double y, const std::string& colour, const std::string& text, const char* dash = "") {
+    return Line(LegendLeft, y - 4, LegendLeft + 24, y - 4,
+                "stroke=\"" + colour + "\" stroke-width=\"2\"" + std::string(dash)) +
+           Text(LegendLeft + 32, y, text, "start", 12);
+}
+
+// The range of the values that exist, never empty.
+void Range(const std::vector<std::optional<double>>& ys, double& low, double& high) {
+    for (const auto& y : ys) {
+        if (!y) continue;
+        low = std::min(low, *y);
+        high = std::max(high, *y);
+    }
+    if (!(high > low)) {
+        low -= 1;
+        high += 1;
+    }
+}
+
+}  // namespace
+
+std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" + N(Height) +
+         "\" viewBox=\"0 0 " + N(Width) + " " + N(Height) + "\" font-family=\"" + Fonts + "\">\n";
+    s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    if (tables.empty()) return s + "</svg>\n";
+    const TableInputs& in = tables.front().inputs;
+    s += Text(Width / 2, 30,
+              "SPWM 脉宽表族：" + std::to_string(tables.size()) + " 张表，输出频率 " +
+                  std::to_string(in.frequency) + " Hz，" + std::to_string(in.pulses) + " 个脉冲，Udc " +
+                  std::to_string(in.udc) + " V",
+              "middle", 16, " font-weight=\"bold\"");
+    std::vector<double> usin;
+    std::vector<std::optional<double>> fundamental, target, wthd, currentThd;
+    bool load = false;
+    for (const ReportFigures& r : tables) {
+        usin.push_back(r.inputs.usin);
+        // The fundamental's sign follows the table's: a negative Usin turns it over.
+        const double sign = r.inputs.usin < 0 ? -1.0 : 1.0;
+        fundamental.push_back(sign * r.fundamental.amplitudeV);
+        target.push_back(static_cast<double>(r.inputs.usin));
+        wthd.push_back(r.wthdPercent);
+        currentThd.push_back(r.current ? r.current->thdPercent : std::nullopt);
+        load = load || r.current.has_value();
+    }
+    double x0 = usin.front(), x1 = usin.front();
+    for (double u : usin) {
+        x0 = std::min(x0, u);
+        x1 = std::max(x1, u);
+    }
+    if (!(x1 > x0)) {
+        x0 -= 1;
+        x1 += 1;
+    }
+    const double xStep = NiceStep(x1 - x0, 10);
+
+    s += Text((Left + Right) / 2, TopPanel - 20, "基波幅值与 Usin", "middle", 14);
+    double low = 0, high = 0;
+    Range(fundamental, low, high);
+    Range(target, low, high);
+    double yStep = NiceStep((high - low) * 1.1, 6);
+    Frame f{x0, x1, std::floor(low / yStep) * yStep, std::ceil(high / yStep) * yStep,
+            Left, Right, TopPanel, TopBottom};
+    s += Axes(f, xStep, yStep, "Usin (V)", "基波 (V)");
+    s += Series(f, usin, target, "#d62728", " stroke-dasharray=\"6,4\"");
+    s += Series(f, usin, fundamental, "#2ca02c");
+    s += Entry(TopPanel + 20, "#2ca02c", "表的基波");
+    s += Entry(TopPanel + 40, "#d62728", "目标 Usin", " stroke-dasharray=\"6,4\"");
+
+    s += Text((Left + Right) / 2, LowTop - 20, (load ? "WTHD 与电流 THD（至 " : "WTHD（至 ") + std::to_string(tables.front().highestOrder) + " 次）", "middle", 14);
+    low = 0;
+    high = 0;
+    Range(wthd, low, high);
+    if (load) Range(currentThd, low, high);
+    low = std::min(low, 0.0);
+    yStep = NiceStep((high - low) * 1.1, 5);
+    Frame g{x0, x1, low, std::ceil(high * 1.05 / yStep) * yStep, Left, Right, LowTop, LowBottom};
+    s += Axes(g, xStep, yStep, "Usin (V)", "(%)");
+    s += Series(g, usin, wthd, "#3a6fb0");
+    s += Entry(LowTop + 20, "#3a6fb0", "电压的 WTHD");
+    if (load) {
+        s += Series(g, usin, currentThd, "#c8691c");
+        s += Entry(LowTop + 40, "#c8691c", "电流 THD");
+    }
+    s += "</svg>\n";
+    return s;
+}
+
+}  // namespace tesmora
