@@ -214,6 +214,38 @@ TEST(ParseCommandLine, LoadAndTheFirmwaresValuesForTheReport) {
     EXPECT_EQ(ParseCommandLine({"--plot", "p.svg", "--max-duty", "0.9"}).action, Action::Generate);
 }
 
+TEST(ParseCommandLine, UsinFamilies) {
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* option;
+        const char* value;
+        Texts family;
+    };
+    for (const Case& c : {
+             Case{"--usin-steps", "100:220:30", {"100", "130", "160", "190", "220"}},
+             Case{"--usin-steps", "100:200:30", {"100", "130", "160", "190"}},  // ends before B
+             Case{"--usin-steps", "0:0.3:0.1", {"0", "0.1", "0.2", "0.3"}},    // B is reached
+             Case{"--usin-steps", "220:-220:-220", {"220", "0", "-220"}},
+             Case{"--usin-steps", "5:5:1", {"5"}},
+             Case{"--usin-list", "220,-1.5,+3,1e2", {"220", "-1.5", "3", "100"}},
+         }) {
+        const CommandLine r = ParseCommandLine({"--no-files", "--report", c.option, c.value});
+        ASSERT_EQ(r.action, Action::Generate) << c.value << ": " << r.error;
+        EXPECT_EQ(r.usinFamily, c.family) << c.value;
+        EXPECT_EQ(r.familyArguments, (Texts{c.option, c.value}));
+    }
+    // At most 1000 tables.
+    EXPECT_EQ(ParseCommandLine({"--no-files", "--report", "--usin-steps", "1:1000:1"}).usinFamily.size(), 1000u);
+    EXPECT_EQ(ParseCommandLine({"--no-files", "--report", "--usin-steps", "0:1000:1"}).action, Action::UsageError);
+    EXPECT_EQ(ParseCommandLine({"--no-files", "--report", "--usin-steps", "0:1e300:1e-300"}).action,
+              Action::UsageError);
+    std::string thousandAndOne = "1";
+    for (int k = 0; k < 1000; ++k) thousandAndOne += ",1";
+    EXPECT_EQ(ParseCommandLine({"--no-files", "--report", "--usin-list", thousandAndOne}).action,
+              Action::UsageError);
+    EXPECT_TRUE(ParseCommandLine({"--report"}).usinFamily.empty());
+}
+
 TEST(ParseCommandLine, HeaderOptions) {
     const CommandLine plain = ParseCommandLine({"--header", "spwm.h"});
     ASSERT_EQ(plain.action, Action::Generate) << plain.error;

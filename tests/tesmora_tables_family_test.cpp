@@ -1,0 +1,142 @@
+// Families of tables (--usin-steps, --usin-list) as a process: each table of
+// a family equals the same run made alone, in the report (figure for figure
+// in JSON, byte for byte in text) and in the header (row by row).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "posix_support.h"
+#include "test_support.h"
+#include "tesmora_tables_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tesmora::testing::ListDirectory;
+using tesmora::testing::ProcessResult;
+using tesmora::testing::ReadFile;
+
+using TesmoraTablesFamily = tesmora::testing::TesmoraTablesProcess;
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The items of the array that follows `declaration` in a header, up to "};".
+std::vector<std::string> Items(const std::string& header, const std::string& from, const std::string& to) {
+    const std::size_t start = header.find(from);
+    const std::size_t end = header.find(to, start + from.size());
+    std::vector<std::string> items;
+    if (start == std::string::npos || end == std::string::npos) return items;
+    std::string body = header.substr(start + from.size(), end - start - from.size());
+    body = std::regex_replace(body, std::regex("/\\*[^*]*\\*/"), " ");
+    const std::regex item("-?(0x)?[0-9A-F]+L?");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
+        items.push_back(it->str());
+    }
+    return items;
+}
+
+TEST_F(TesmoraTablesFamily, EachTableEqualsTheSameRunAlone) {
+    const std::vector<std::string> usin{"100", "130", "160", "190", "220"};
+    const std::vector<std::string> common{"--no-files", "--dead-time", "1", "--load", "R=10,L=0.01",
+                                          "--timer-clock", "72e6", "--max-duty", "0.95"};
+    const ProcessResult json = Run(With(common, {"--report=json", "--usin-steps", "100:220:30", "50", "200", "300", "1"}));
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json family = nlohmann::json::parse(json.out);
+    ASSERT_EQ(family.size(), 1u);
+    ASSERT_EQ(family.at("tables").size(), usin.size());
+    const ProcessResult text = Run(With(common, {"--report", "--usin-list", "100,130,160,190,220"}));
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    std::string expectedText;
+    for (std::size_t k = 0; k < usin.size(); ++k) {
+        SCOPED_TRACE(usin[k]);
+        const ProcessResult aloneJson = Run(With(common, {"--report=json", "50", "200", "300", usin[k]}));
+        ASSERT_EQ(aloneJson.exitCode, 0);
+        EXPECT_EQ(family.at("tables")[k], nlohmann::json::parse(aloneJson.out));
+        const ProcessResult aloneText = Run(With(common, {"--report", "50", "200", "300", usin[k]}));
+        expectedText += "=== 表 " + std::to_string(k + 1) + " / 5：Usin " + usin[k] + " ===\n" + aloneText.out;
+    }
+    EXPECT_EQ(text.out, expectedText);
+    EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+}
+
+TEST_F(TesmoraTablesFamily, HeaderRowsAreTheSingleHeadersArrays) {
+    const std::vector<std::string> options{"--no-files", "--timer-clock", "16e6", "--prescaler", "8",
+                                           "--min-pulse", "3", "--type", "int16_t"};
+    const ProcessResult r = Run(With(options, {"--header", "family.h", "--usin-list", "-220,0,55.5,310", "50", "40", "300", "0"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string header = ReadFile(dir_ / "family.h");
+    EXPECT_NE(header.find("#define SPWMTABLE_COUNT 4\n#define SPWMTABLE_LENGTH 40\n#define SPWMTABLE_TOP 500\n"),
+              std::string::npos);
+    EXPECT_EQ(Items(header, "SPWMTABLE_USIN_V[SPWMTABLE_COUNT] = {", "};"),
+              (std::vector<std::string>{"-220", "0", "56", "310"}));  // 55.5 rounds to even
+    // 1000 * Usin / Udc, rounded.
+    EXPECT_EQ(Items(header, "SPWMTABLE_INDEX_PERMILLE[SPWMTABLE_COUNT] = {", "};"),
+              (std::vector<std::string>{"-733L", "0L", "187L", "1033L"}));
+    const std::vector<std::string> all =
+        Items(header, "SPWMTABLE[SPWMTABLE_COUNT][SPWMTABLE_LENGTH] = {", "\n};");
+    ASSERT_EQ(all.size(), 4u * 40);
+    const std::vector<std::string> usin{"-220", "0", "55.5", "310"};
+    for (std::size_t k = 0; k < usin.size(); ++k) {
+        SCOPED_TRACE(usin[k]);
+        const ProcessResult alone = Run(With(options, {"--header", "one.h", "--", "50", "40", "300", usin[k]}));
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        const std::vector<std::string> row = Items(ReadFile(dir_ / "one.h"), "SPWMTABLE[SPWMTABLE_LENGTH] = {", "};");
+        EXPECT_EQ(std::vector<std::string>(all.begin() + 40 * k, all.begin() + 40 * (k + 1)), row);
+    }
+    // The header compiles as C, with every warning an error.
+    std::ofstream(dir_ / "use.c") << "#include \"family.h\"\n"
+                                     "int main(void) { return SPWMTABLE[SPWMTABLE_COUNT - 1][0] + "
+                                     "SPWMTABLE_USIN_V[0] + (int)SPWMTABLE_INDEX_PERMILLE[0]; }\n";
+    if (std::system("command -v cc >/dev/null 2>&1") == 0) {
+        const std::string compile = "cd '" + dir_.path().string() +
+                                    "' && cc -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only use.c";
+        EXPECT_EQ(std::system(compile.c_str()), 0);
+    }
+}
+
+TEST_F(TesmoraTablesFamily, PlotAgainstUsin) {
+    const ProcessResult r = Run({"--no-files", "--plot", "family.svg", "--usin-steps", "0:400:50"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = ReadFile(dir_ / "family.svg");
+    EXPECT_NE(svg.find("9 张表"), std::string::npos);
+    EXPECT_NE(svg.find("Usin (V)"), std::string::npos);
+    EXPECT_NE(svg.find("WTHD"), std::string::npos);
+    EXPECT_EQ(svg.find("电流 THD"), std::string::npos);  // no load
+}
+
+TEST_F(TesmoraTablesFamily, UsageErrors) {
+    for (const std::vector<std::string>& arguments : {
+             std::vector<std::string>{"--report", "--usin-steps", "0:100:10"},  // table files
+             {"--no-files", "--usin-steps", "0:100:10"},                         // nothing asked
+             {"--no-files", "--report", "--usin-steps", "0:1000:1"},             // 1001 tables
+             {"--no-files", "--report", "--usin-steps", "0:100:0"},
+             {"--no-files", "--report", "--usin-steps", "100:0:10"},
+             {"--no-files", "--report", "--usin-steps", "0:100"},
+             {"--no-files", "--report", "--usin-list", "1,,2"},
+             {"--no-files", "--report", "--usin-list", "1", "--usin-steps", "1:2:1"},
+         }) {
+        SCOPED_TRACE(arguments.back());
+        const ProcessResult r = Run(arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+    }
+    // A failing run of any table fails the family and writes nothing.
+    const ProcessResult overflow =
+        Run({"--no-files", "--report", "--plot", "p.svg", "--usin-list", "220,1e9", "50", "200", "1", "0"});
+    EXPECT_EQ(overflow.exitCode, 1);
+    EXPECT_EQ(overflow.out, "");
+    EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+}
+
+}  // namespace
