@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace tesmora {
@@ -10,7 +11,9 @@ OddHarmonics::OddHarmonics(int highestOrder)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>((highestOrder_ + 1) / 2)),
       sumReal_(orders_ * Lanes, 0.0),
-      sumImaginary_(orders_ * Lanes, 0.0) {}
+      sumImaginary_(orders_ * Lanes, 0.0),
+      runReal_(orders_, 0.0),
+      runImaginary_(orders_, 0.0) {}
 
 void OddHarmonics::AddPulse(double fromAngle, double toAngle, double height) {
     if (height == 0 || toAngle <= fromAngle) return;
@@ -18,6 +21,41 @@ void OddHarmonics::AddPulse(double fromAngle, double toAngle, double height) {
     // height * (e^(i n to) - e^(i n from)) / (i n): one term per edge.
     AddEdge(toAngle, height);
     AddEdge(fromAngle, -height);
+}
+
+void OddHarmonics::AddRun(double fromAngle, double widthAngle, double stepAngle, int count,
+                          double height) {
+    if (height == 0 || widthAngle <= 0 || count < 1) return;
+    // Pulse k covers a_k ... a_k + W with a_k = a_0 + k phi. Its edges give
+    // h (e^(inW) - 1) e^(i n a_k); summed over k that is
+    //   2i h sin(nW/2) sin(nR phi/2) / sin(n phi/2) e^(i n c),
+    // c = a_0 + W/2 + (R - 1) phi/2 the run's middle. The four turns
+    // e^(i n x) step by e^(2ix) from one odd order to the next, taken afresh
+    // every few orders so that their rounding stays at a few units.
+    const double halfWidth = widthAngle / 2;
+    const double halfRun = count * stepAngle / 2;
+    const double halfStep = stepAngle / 2;
+    const double middle = fromAngle + halfWidth + (count - 1) * halfStep;
+    const double angles[4] = {halfWidth, halfRun, halfStep, middle};
+    std::complex<double> turn[4];
+    std::complex<double> step[4];
+    for (int a = 0; a < 4; ++a) step[a] = std::polar(1.0, 2 * angles[a]);
+    constexpr std::size_t Fresh = 16;
+    for (std::size_t k = 0; k < orders_; ++k) {
+        const double n = static_cast<double>(2 * k + 1);
+        if (k % Fresh == 0) {
+            for (int a = 0; a < 4; ++a) turn[a] = std::polar(1.0, n * angles[a]);
+        } else {
+            for (int a = 0; a < 4; ++a) turn[a] *= step[a];
+        }
+        const double sinStep = turn[2].imag();
+        // sin(n R phi/2) / sin(n phi/2) tends to R cos(n R phi/2) / cos(n phi/2).
+        const double kernel = std::abs(sinStep) > 1e-300 ? turn[1].imag() / sinStep
+                                                           : count * turn[1].real() / turn[2].real();
+        const double factor = 2 * height * turn[0].imag() * kernel;
+        runReal_[k] -= factor * turn[3].imag();
+        runImaginary_[k] += factor * turn[3].real();
+    }
 }
 
 void OddHarmonics::AddEdge(double angle, double height) {
@@ -89,6 +127,8 @@ void OddHarmonics::Finish() {
             real_[k] += sumReal_[k * Lanes + l];
             imaginary_[k] += sumImaginary_[k * Lanes + l];
         }
+        real_[k] += runReal_[k];
+        imaginary_[k] += runImaginary_[k];
     }
 }
 

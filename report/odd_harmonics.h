@@ -21,6 +21,12 @@ public:
     // in radians (0 ... pi for the first half period).
     void AddPulse(double fromAngle, double toAngle, double height);
 
+    // count pulses of the same height and width, the first from fromAngle,
+    // each the next stepAngle after the one before: the pulses of equal
+    // width in consecutive slots. Summed in closed form, a geometric series
+    // per order, so the cost does not grow with count.
+    void AddRun(double fromAngle, double widthAngle, double stepAngle, int count, double height);
+
     // The series f(t) = sum of a_n cos(n w t) + b_n sin(n w t), for odd
     // n <= highestOrder. Call Finish once all pulses are in; calling it
     // again is harmless.
@@ -52,6 +58,9 @@ private:
     double stepReal_[BlockEdges];
     double stepImaginary_[BlockEdges];
     std::size_t edges_ = 0;
+    // Per order: what the runs add, beside the lanes.
+    std::vector<double> runReal_;
+    std::vector<double> runImaginary_;
     // The per-order sums of all lanes, made by Finish.
     std::vector<double> real_;
     std::vector<double> imaginary_;

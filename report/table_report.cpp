@@ -55,9 +55,11 @@ void TableReport::Start(const TableInputs& inputs) {
     sketch_ = sketch;
     inputs_ = inputs;
     harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(settings_.highestOrder, inputs.pulses));
-    withDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
-    withoutDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
     deadTime_ = std::max(settings_.deadTimeUs, 0.0) * 1e-6;
+    if (deadTime_ > 0) {
+        withDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
+        withoutDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
+    }
     const bool hasSlots = inputs.pulses >= 1 && inputs.frequency != 0;
     period_ = PeriodSeconds(inputs);
     slot_ = hasSlots ? SlotSeconds(inputs) : 0;
@@ -73,6 +75,13 @@ void TableReport::Start(const TableInputs& inputs) {
         }
     }
     if (sketch_) sketch_->Begin(inputs, period_);
+    const double toAngle = 2 * std::numbers::pi / period_;
+    runs_.emplace(*harmonics_, toAngle, slot_);
+    if (withDeadTime_) {
+        withDeadTimeRuns_.emplace(*withDeadTime_, toAngle, slot_);
+        withoutDeadTimeRuns_.emplace(*withoutDeadTime_, toAngle, slot_);
+    }
+    if (rounded_) roundedRuns_.emplace(*rounded_, toAngle, slot_);
 }
 
 TableReport::Placed TableReport::Place(int i, double widthSeconds, double sign, double slot,
@@ -113,9 +122,8 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
             std::max(largestErrorSeconds_, std::abs(v.rounded - v.exact) * unit);
         pulse = Place(i, std::abs(v.delivered) * unit, Sign(v.delivered), slot_, centred);
         demandedUs = std::abs(v.delivered) * unit * 1e6;
-        const double toAngle = 2 * std::numbers::pi / period_;
-        AddTo(*rounded_, Place(i, std::abs(v.rounded) * unit, Sign(v.rounded), slot_, centred),
-              toAngle);
+        const Placed rounded = Place(i, std::abs(v.rounded) * unit, Sign(v.rounded), slot_, centred);
+        roundedRuns_->Add(i, rounded.start, rounded.width, rounded.height);
         const double asked = SlotSeconds(inputs_);
         AddTo(*exact_, Place(i, std::abs(seconds), Sign(seconds), asked, centred),
               2 * std::numbers::pi / PeriodSeconds(inputs_));
@@ -129,17 +137,16 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     if (pulse.height != 0 && pulse.width < deadTime_) ++shorterPulses_;
     if (deadTime_ > 0 && slot_ - (pulse.height != 0 ? pulse.width : 0) < deadTime_) ++shorterGaps_;
 
-    const double toAngle = 2 * std::numbers::pi / period_;
-    AddTo(*withoutDeadTime_, pulse, toAngle);
     if (deadTime_ > 0) {
+        withoutDeadTimeRuns_->Add(i, pulse.start, pulse.width, pulse.height);
         // The switch that turns on waits for the dead time; turning off is at once.
         const double kept = std::max(pulse.width - deadTime_, 0.0);
         pulse.start += pulse.width - kept;
         pulse.width = kept;
     }
     if (pulse.width <= 0) pulse.height = 0;
-    AddTo(*withDeadTime_, pulse, toAngle);
-    AddTo(*harmonics_, pulse, toAngle);
+    if (deadTime_ > 0) withDeadTimeRuns_->Add(i, pulse.start, pulse.width, pulse.height);
+    runs_->Add(i, pulse.start, pulse.width, pulse.height);
     onSeconds_ += pulse.height != 0 ? pulse.width : 0.0;
     if (sketch_) sketch_->Add(OutputPulse{pulse.start, pulse.width, pulse.height, pulse.clipped});
     if (settings_.load && pulse.height != 0) {
@@ -180,6 +187,9 @@ ReportFigures TableReport::Figures() const {
         r.area.errorPercent = Clean((r.area.tableUs - *r.area.exactUs) / *r.area.exactUs * 100);
     }
 
+    for (auto* runs : {&runs_, &withDeadTimeRuns_, &withoutDeadTimeRuns_, &roundedRuns_}) {
+        if (*runs) (*runs)->Flush();
+    }
     OddHarmonics* h = harmonics_.get();
     h->Finish();
     r.highestOrder = h->HighestOrder();
@@ -215,6 +225,12 @@ ReportFigures TableReport::Figures() const {
     r.deadTimeUs = Clean(settings_.deadTimeUs);  // --dead-time -0
     r.shorterPulses = shorterPulses_;
     r.shorterGaps = shorterGaps_;
+    for (int n = 3; !withDeadTime_ && n <= DeadTimeOrder; n += 2) {
+        // No dead time: it changes nothing.
+        HarmonicFigure figure{n, 0.0, std::nullopt};
+        if (hasFundamental) figure.percentOfFundamental = 0.0;
+        r.deadTimeHarmonics.push_back(figure);
+    }
     if (withDeadTime_) {
         withDeadTime_->Finish();
         withoutDeadTime_->Finish();
@@ -243,9 +259,7 @@ ReportFigures TableReport::Figures() const {
         t.quantizationChangeV = Clean(rounded_->Amplitude(1) - exact_->Amplitude(1));
         t.minPulseChanged = zeroed_;
         t.maxDutyChanged = capped_;
-        if (withoutDeadTime_) {
-            t.limitsChangeV = Clean(withoutDeadTime_->Amplitude(1) - rounded_->Amplitude(1));
-        }
+        t.limitsChangeV = Clean((withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1) - rounded_->Amplitude(1));
         r.timer = t;
     } else if (flashed_ && hasSlots) {
         r.timer = ReportFigures::Timer{};  // asked for, but a slot of no counts plays nothing back

@@ -3,12 +3,14 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "flashed_values.h"
 #include "generate_tables.h"
 #include "load_current.h"
 #include "odd_harmonics.h"
+#include "pulse_runs.h"
 #include "pulse_train_sketch.h"
 #include "report_figures.h"
 #include "report_settings.h"
@@ -70,6 +72,11 @@ private:
     std::unique_ptr<OddHarmonics> withoutDeadTime_;
     std::unique_ptr<OddHarmonics> rounded_;
     std::unique_ptr<OddHarmonics> exact_;
+    // The pulses go into those through runs (the exact widths are all different).
+    mutable std::optional<PulseRuns> runs_;
+    mutable std::optional<PulseRuns> withDeadTimeRuns_;
+    mutable std::optional<PulseRuns> withoutDeadTimeRuns_;
+    mutable std::optional<PulseRuns> roundedRuns_;
     std::vector<Segment> edges_;  // first half period, with --load
     int pulses_ = 0;
     int minUs_ = 0;

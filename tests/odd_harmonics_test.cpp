@@ -1,6 +1,7 @@
 // The odd harmonics of a pulse train against a sine and a cosine per edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -75,6 +76,51 @@ TEST(OddHarmonics, EmptyAndZeroPulsesGiveNothing) {
     h.AddPulse(0.2, 0.9, 0);    // no height
     h.Finish();
     for (int n = 1; n <= 5; n += 2) EXPECT_EQ(h.Amplitude(n), 0);
+}
+
+// A run of equal pulses one step apart, summed in closed form, against the
+// same pulses one by one and against the edge-by-edge integration: runs as
+// long as a half period of 32767 slots, and the highest orders.
+TEST(OddHarmonics, RunsAgreeWithTheirPulsesOneByOne) {
+    struct Run {
+        int slots;      // the half period's
+        int first;      // slot index of the run's first pulse
+        int count;
+        double widthShare;  // of the slot
+        double height;
+    };
+    for (const Run& run : {Run{32767, 0, 32767, 0.3, 300}, Run{32767, 1000, 5000, 0.9, -50},
+                           Run{200, 10, 40, 1.0, 311}, Run{3, 0, 3, 0.5, 1},
+                           Run{1000, 250, 500, 0.001, 7}}) {
+        SCOPED_TRACE(std::to_string(run.slots) + " " + std::to_string(run.count));
+        const double step = Pi / run.slots;
+        const double width = run.widthShare * step;
+        OddHarmonics closed(2001);
+        OddHarmonics single(2001);
+        std::vector<Edge> half;
+        const double from = run.first * step + (step - width) / 2;
+        closed.AddRun(from, width, step, run.count, run.height);
+        for (int k = 0; k < run.count; ++k) {
+            const double start = (run.first + k) * step + (step - width) / 2;
+            single.AddPulse(start, start + width, run.height);
+            half.push_back({start, start + width, run.height});
+        }
+        closed.Finish();
+        single.Finish();
+        const std::vector<Edge> all = WholePeriod(half);
+        // The figures agree to 1e-9 of the largest amplitude there is.
+        double largest = 0;
+        for (int n = 1; n <= 2001; n += 2) largest = std::max(largest, single.Amplitude(n));
+        for (int n = 1; n <= 2001; n += 2) {
+            EXPECT_NEAR(closed.CosineCoefficient(n), single.CosineCoefficient(n), 1e-9 * largest) << n;
+            EXPECT_NEAR(closed.SineCoefficient(n), single.SineCoefficient(n), 1e-9 * largest) << n;
+        }
+        for (int n : {1, 3, 101, 1001, 2001}) {
+            const auto c = Fourier(all, 2 * Pi, n);
+            EXPECT_NEAR(closed.CosineCoefficient(n), c.a, 1e-9 * largest) << n;
+            EXPECT_NEAR(closed.SineCoefficient(n), c.b, 1e-9 * largest) << n;
+        }
+    }
 }
 
 }  // namespace

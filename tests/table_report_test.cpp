@@ -94,6 +94,26 @@ TEST(TableReport, HarmonicsAgreeWithEdgeByEdgeIntegration) {
     }
 }
 
+// The longest tables, whose runs of equal widths are summed in closed form:
+// the figures agree with the edge-by-edge route to 1e-9 of the fundamental.
+TEST(TableReport, LongTablesAgreeWithEdgeByEdgeIntegration) {
+    for (const Inputs& c : {Inputs{1, 32767, 300, 220}, Inputs{1, 32767, 100, 220}, Inputs{2, 20000, 300, -300},
+                            Inputs{5, 5000, 311, 200}}) {
+        SCOPED_TRACE(Name(c));
+        const ReportFigures r = Report(c.f, c.n, c.udc, c.usin, 2001);
+        const std::vector<int> widths = TableWidths(c.f, c.n, c.udc, c.usin);
+        const auto pulses = OnePeriod(c.f, c.udc, widths);
+        const double period = 1.0 / std::abs(c.f);
+        const double v1 = Fourier(pulses, period, 1).Amplitude();
+        EXPECT_NEAR(r.fundamental.amplitudeV, v1, 1e-9 * v1);
+        for (int n : {3, 5, 99, 1001, 1999, 2001}) {
+            EXPECT_NEAR(r.harmonics[static_cast<std::size_t>((n - 3) / 2)].amplitudeV,
+                        Fourier(pulses, period, n).Amplitude(), 1e-9 * v1)
+                << n;
+        }
+    }
+}
+
 TEST(TableReport, OnePulseByHand) {
     // N = 1 at the defaults: w = 220/300/2/pi/50 * (1 - cos pi) s = 4668.5 us,
     // written 4669; one pulse of 300 V centred at T/4 = 5 ms, the same
