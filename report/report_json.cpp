@@ -1,6 +1,7 @@
 #include "report_json.h"
 
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace tesmora {
 namespace {
@@ -11,6 +12,65 @@ template <typename T>
 ordered_json OrNull(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
+
+// Long lists of harmonics are written as text, in exactly the layout of
+// dump(2), instead of as one document per order: a marker stands in their
+// place in the document and is replaced after the dump.
+std::string HarmonicsText(const std::vector<HarmonicFigure>& harmonics, const char* amplitudeKey,
+                          int depth) {
+    if (harmonics.empty()) return "[]";
+    // Every number in one array dumped at once, then taken apart at the
+    // commas (no number has one): the numbers as dump writes them.
+    ordered_json numbers = ordered_json::array();
+    for (const HarmonicFigure& h : harmonics) {
+        numbers.push_back(h.amplitudeV);
+        numbers.push_back(OrNull(h.percentOfFundamental));
+    }
+    const std::string all = numbers.dump();
+    std::size_t at = 1;
+    auto next = [&] {
+        const std::size_t end = all.find_first_of(",]", at);
+        const std::string_view number(all.data() + at, end - at);
+        at = end + 1;
+        return number;
+    };
+    const std::string outer(static_cast<std::size_t>(2 * depth), ' ');
+    const std::string item = outer + "  ";
+    const std::string key = item + "  \"";
+    std::string s = "[\n";
+    s.reserve(harmonics.size() * (4 * key.size() + 96));
+    for (std::size_t k = 0; k < harmonics.size(); ++k) {
+        const HarmonicFigure& h = harmonics[k];
+        s += item;
+        s += "{\n";
+        s += key;
+        s += "order\": ";
+        s += std::to_string(h.order);
+        s += ",\n";
+        s += key;
+        s += amplitudeKey;
+        s += "\": ";
+        s += next();
+        s += ",\n";
+        s += key;
+        s += "percent_of_fundamental\": ";
+        s += next();
+        s += "\n";
+        s += item;
+        s += k + 1 < harmonics.size() ? "},\n" : "}\n";
+    }
+    return s + outer + "]";
+}
+
+// Replaces the string value `marker` (as dumped, with its quotes) by text.
+void Splice(std::string& document, const std::string& marker, const std::string& text) {
+    const std::string quoted = ordered_json(marker).dump();
+    const std::size_t at = document.find(quoted);
+    if (at != std::string::npos) document.replace(at, quoted.size(), text);
+}
+
+const std::string HarmonicsMarker = "\x01harmonics";
+const std::string CurrentMarker = "\x01current harmonics";
 
 }  // namespace
 
@@ -38,13 +98,7 @@ std::string ReportJson(const ReportFigures& r) {
     j["fundamental"] = {{"amplitude_v", r.fundamental.amplitudeV},
                         {"ratio_to_usin", OrNull(r.fundamental.ratioToUsin)},
                         {"phase_deg", OrNull(r.fundamental.phaseDeg)}};
-    ordered_json harmonics = ordered_json::array();
-    for (const HarmonicFigure& h : r.harmonics) {
-        harmonics.push_back({{"order", h.order},
-                             {"amplitude_v", h.amplitudeV},
-                             {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
-    }
-    j["harmonics"] = std::move(harmonics);
+    j["harmonics"] = HarmonicsMarker;
     j["thd_percent"] = OrNull(r.thdPercent);
     j["thd_bandwidth_percent"] = OrNull(r.thdBandwidthPercent);
     j["thd_bandwidth_order"] = r.highestOrder;
@@ -77,16 +131,10 @@ std::string ReportJson(const ReportFigures& r) {
     }
     if (r.current) {
         const ReportFigures::Current& c = *r.current;
-        ordered_json currents = ordered_json::array();
-        for (const HarmonicFigure& h : c.harmonics) {
-            currents.push_back({{"order", h.order},
-                                {"amplitude_a", h.amplitudeV},
-                                {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
-        }
         j["current"] = {{"load", {{"r_ohm", c.load.ohms}, {"l_h", c.load.henry}, {"c_f", c.load.farad}}},
                         {"fundamental_a", c.fundamentalA},
                         {"phase_deg", OrNull(c.phaseDeg)},
-                        {"harmonics", std::move(currents)},
+                        {"harmonics", CurrentMarker},
                         {"thd_percent", OrNull(c.thdPercent)},
                         {"ripple_peak_to_peak_a", c.ripplePeakToPeakA},
                         {"ripple_exact", c.rippleExact},
@@ -99,7 +147,10 @@ std::string ReportJson(const ReportFigures& r) {
     ordered_json warnings = ordered_json::array();
     for (ReportWarning w : r.warnings) warnings.push_back(std::string(WarningCode(w)));
     j["warnings"] = std::move(warnings);
-    return j.dump(2) + "\n";
+    std::string document = j.dump(2);
+    Splice(document, HarmonicsMarker, HarmonicsText(r.harmonics, "amplitude_v", 1));
+    if (r.current) Splice(document, CurrentMarker, HarmonicsText(r.current->harmonics, "amplitude_a", 2));
+    return document + "\n";
 }
 
 }  // namespace tesmora

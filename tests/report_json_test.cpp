@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "generate_tables.h"
@@ -104,6 +105,30 @@ TEST(ReportJson, HasEveryKeyWithTheFigures) {
     EXPECT_EQ(area.size(), 5u);
     EXPECT_EQ(deadTime.size(), 5u);
     EXPECT_EQ(fundamental.size(), 3u);
+}
+
+// The harmonics are written as text, not through the document: the whole
+// still reads back to the same document, which dumps to the same bytes.
+TEST(ReportJson, IsWhatTheDocumentWouldDump) {
+    struct Case {
+        const char* n;
+        const char* usin;
+        std::optional<tesmora::Load> load;
+    };
+    for (const Case& c : {Case{"200", "220", std::nullopt}, Case{"3", "220", tesmora::Load{10, 0.01, 0}},
+                          Case{"0", "220", tesmora::Load{10, 0.01, 0}}, Case{"20", "0", std::nullopt},
+                          Case{"32767", "220", tesmora::Load{2, 0.001, 1e-5}}}) {
+        SCOPED_TRACE(c.n);
+        tesmora::TableReport report(tesmora::ReportSettings{0, 1.5, c.load});
+        tesmora::ComputePulses(std::string(c.n) == "32767" ? "1" : "50", c.n, "300", c.usin, report);
+        const std::string text = tesmora::ReportJson(report.Figures());
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+        const json j = json::parse(text);
+        EXPECT_TRUE(j.at("harmonics").is_array());
+        if (c.load && !j.at("current").is_null()) {
+            EXPECT_EQ(j.at("current").at("harmonics").size(), j.at("harmonics").size());
+        }
+    }
 }
 
 TEST(ReportJson, NullWhereAFigureDoesNotExist) {
