@@ -71,14 +71,16 @@ TEST_F(FileErrorTest, ReadOnlyHexadecimalFile) {
     EXPECT_FALSE(fs::exists(Dec())) << "the decimal file comes second";
 }
 
-TEST_F(FileErrorTest, ReadOnlyDecimalFileLeavesTheHexadecimalOneEmpty) {
+// Neither file is emptied before both are open: a run that cannot have the
+// decimal file leaves the hexadecimal one as it was.
+TEST_F(FileErrorTest, ReadOnlyDecimalFileLeavesBothFilesAsTheyWere) {
     WriteFile(Hex(), "old hex");
     WriteFile(Dec(), "old dec");
     GiveToUnprivileged(Hex());
     GiveToUnprivileged(Dec());
     fs::permissions(Dec(), fs::perms(0444));
     ExpectFileError(RunUnprivileged(Defaults()), Dec(), "Permission denied");
-    EXPECT_EQ(ReadFile(Hex()), "");
+    EXPECT_EQ(ReadFile(Hex()), "old hex");
     EXPECT_EQ(ReadFile(Dec()), "old dec");
 }
 
@@ -96,12 +98,12 @@ TEST_F(FileErrorTest, DirectoryOfTheHexadecimalName) {
     EXPECT_FALSE(fs::exists(Dec()));
 }
 
-TEST_F(FileErrorTest, DirectoryOfTheDecimalNameLeavesTheHexadecimalFileEmpty) {
+TEST_F(FileErrorTest, DirectoryOfTheDecimalNameLeavesTheHexadecimalFileAsItWas) {
     WriteFile(Hex(), "old hex");
     GiveToUnprivileged(Hex());
     fs::create_directory(Dec());
     ExpectFileError(RunUnprivileged(Defaults()), Dec(), "Is a directory");
-    EXPECT_EQ(ReadFile(Hex()), "");
+    EXPECT_EQ(ReadFile(Hex()), "old hex");
     EXPECT_TRUE(fs::is_directory(Dec()));
 }
 
