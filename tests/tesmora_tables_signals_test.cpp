@@ -46,6 +46,12 @@ pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        // As from a terminal, even when the tests run where these are ignored
+        // (a background job of a shell ignores SIGINT).
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         if (::chdir(cwd.c_str()) == 0) ::execv(argv[0], argv.data());
         ::_exit(127);
     }
