@@ -213,6 +213,10 @@ TEST_F(FileErrorTest, DecimalFileLockedElsewhereLeavesBothFilesAsTheyWere) {
 // No file descriptor left for the decimal file (ulimit -n): the hexadecimal
 // file is open by then, but not yet emptied.
 TEST_F(FileErrorTest, NoDescriptorForTheDecimalFileLeavesBothFilesAsTheyWere) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' checks open descriptors of their own, and there is none.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     WriteFile(Hex(), "old hex");
     WriteFile(Dec(), "old dec");
     const std::string decName = Dec().string();
