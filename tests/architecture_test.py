@@ -94,14 +94,14 @@ def path_faults(source):
     text = (source / "docs" / "architecture.md").read_text(encoding="utf-8")
     faults = []
     named = 0
-    for token in re.findall(r"`([^`\s]+)`", text):
+    for token in dict.fromkeys(re.findall(r"`([^`\s]+)`", text)):
         if "/" not in token:
             continue
         named += 1
         if not (source / token).exists():
             faults.append(f"docs/architecture.md names `{token}`, which is not in the tree")
     if named < 10:
-        faults.append(f"docs/architecture.md names only {named} paths")
+        faults.append(f"docs/architecture.md names only {named} different paths")
     return faults, named
 
 
