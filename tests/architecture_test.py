@@ -13,18 +13,21 @@ import sys
 # What each room may include besides itself. The classic table knows nothing
 # above it; modulation, the report and the header stand on it and do not know
 # each other, except that the report and the header may describe the
-# modulation kinds; the front ends use all of those but not each other.
+# modulation kinds; the front ends use all of those but not each other. What
+# two front ends share sits below them: the window's form, and the command
+# line's arguments that tesmora-tables and the page both read.
 LOWER = {"generation", "modulation", "report", "firmware"}
 MAY_USE = {
     "generation": set(),
     "modulation": {"generation"},
     "report": {"generation", "modulation"},
     "firmware": {"generation", "modulation"},
-    "cli": LOWER,
+    "arguments": LOWER,
+    "cli": LOWER | {"arguments"},
     "window/form": {"generation"},
     "window/qt": LOWER | {"window/form"},
     "window/win32": LOWER | {"window/form"},
-    "web": LOWER,
+    "web": LOWER | {"arguments"},
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".cxx", ".inl", ".rc", ".rc.in")
