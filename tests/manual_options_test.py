@@ -108,7 +108,8 @@ def main():
     for option in sorted(in_help - in_docs.keys()):
         faults.append(f"{option}: in --help, in no chapter under docs/")
     for option in sorted(in_docs.keys() - in_help):
-        faults.append(f"{option}: in {in_docs[option]}, not in --help")
+        faults.append(f"{option}: in {in_docs[option]}, not in --help (another program's"
+                      " option is quoted with its command, as in `cmake --build build`)")
     if len(in_help) < 10:  # a help text that lost its options must not pass
         faults.append(f"--help names only {sorted(in_help)}")
     for fault in faults:
