@@ -182,6 +182,11 @@ session_set_dpi 144
 open_at 144 450 428
 keys Escape
 expect_golden "Esc at 144 DPI" 50_200_300_220
+# Text1 is still all selected as it opened (Esc left it so), and Tab selects
+# all of Text2: typing replaces both texts.
+clear_files
+keys 1 0 Tab 3 9 Escape
+expect_golden "typing into the selected Text1 and Text2" 10_39_300_220
 session_close
 in_process 144
 say "144 DPI: client 450 x 428"
