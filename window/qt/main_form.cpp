@@ -161,7 +161,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     }
     QWidget* first = findChild<QWidget*>(ToQString(form::TabOrder.front()));
     first->setFocus();
-    // All of its text selected, as Tab leaves a field, so typing replaces it.
+    // All of its text selected, as when Tab moves into a field: typing replaces it.
     if (auto* field = qobject_cast<QLineEdit*>(first)) field->selectAll();
 }
 
