@@ -1,5 +1,6 @@
 #include "family_run.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +44,26 @@ std::string Nested(const std::string& report) {
 
 }  // namespace
 
-int RunFamily(const CommandLine& command, int (*fail)(const std::string& message, int status)) {
+int RunFamily(const CommandLine& command, int (*fail)(const std::string& message, int status),
+              int (*finishStdout)()) {
     const std::size_t count = command.usinFamily.size();
     const ReportOptions& options = command.report;
     const bool wantReport = options.Wanted();
+    std::optional<ReplacingFile> header;
+    std::optional<ReplacingFile> plot;
+    // A header or plot without a place stops the run before it starts.
+    try {
+        if (command.header.Wanted()) {
+            header.emplace(PathFromUtf8(command.header.path));
+            header->Check();
+        }
+        if (!options.plotPath.empty()) {
+            plot.emplace(PathFromUtf8(options.plotPath));
+            plot->Check();
+        }
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
     std::vector<TableResult> results(count);
     try {
         ParallelFor(count, [&](std::size_t k) {
@@ -79,8 +96,11 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
         return fail(error.what(), 1);
     }
 
-    if (command.header.Wanted()) {
-        try {
+    // The header and the plot are written whole under temporary names, then
+    // the report goes out, and only then do they take their places, as for
+    // one table.
+    try {
+        if (header) {
             std::vector<HeaderPlan> plans;
             for (TableResult& r : results) plans.push_back(std::move(*r.plan));
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
@@ -89,32 +109,25 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
             }
             std::vector<std::string> rows(count);
             ParallelFor(count, [&](std::size_t k) { rows[k] = FamilyHeaderRow(plan, k); });
-            const std::filesystem::path path = PathFromUtf8(command.header.path);
-            const std::u8string name = path.filename().u8string();
+            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
             const std::string fileName(name.begin(), name.end());
-            ReplacingFile file(path);
-            file.Create();
-            file.Write(FamilyHeaderHead(plan, fileName));
-            for (const std::string& row : rows) file.Write(row);
-            file.Write(FamilyHeaderTail(plan, fileName));
-            file.Commit();
-        } catch (const HeaderError& error) {
-            return fail(error.what(), 2);
-        } catch (const RunError& error) {
-            return fail(error.what(), 1);
+            std::string text = FamilyHeaderHead(plan, fileName);
+            for (std::string& row : rows) {
+                text += row;
+                std::string().swap(row);
+            }
+            text += FamilyHeaderTail(plan, fileName);
+            header->Prepare(text);
         }
-    }
-    if (!options.plotPath.empty()) {
-        try {
+        if (plot) {
             std::vector<ReportFigures> figures;
             for (const TableResult& r : results) figures.push_back(r.figures);
-            ReplacingFile file(PathFromUtf8(options.plotPath));
-            file.Create();
-            file.Write(FamilyPlotSvg(figures));
-            file.Commit();
-        } catch (const RunError& error) {
-            return fail(error.what(), 1);
+            plot->Prepare(FamilyPlotSvg(figures));
         }
+    } catch (const HeaderError& error) {
+        return fail(error.what(), 2);
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
     }
     if (options.format == ReportOptions::Format::Json) {
         std::string out = "{\n  \"tables\": [\n";
@@ -128,6 +141,13 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
             Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
                               command.usinFamily[k] + " ===\n" + results[k].report);
         }
+    }
+    if (const int status = finishStdout(); status != 0) return status;
+    try {
+        if (header) header->Commit();
+        if (plot) plot->Commit();
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
     }
     return 0;
 }

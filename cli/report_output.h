@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "command_line.h"
@@ -8,6 +9,7 @@
 #include "plot_svg.h"
 #include "pulse_fan_out.h"
 #include "pulse_train_sketch.h"
+#include "replacing_file.h"
 #include "table_report.h"
 
 namespace tesmora {
@@ -21,10 +23,15 @@ public:
 
     // Lets the report see the run's pulses, if a report or plot was asked for.
     void Attach(PulseFanOut& observers);
-    // After a successful run: writes the plot file, if asked for, and puts
-    // it in place of an earlier one (a file error is a RunError, as for the
-    // table files).
-    void WritePlot(const std::filesystem::path& path) const;
+    // Before the run: raises what PreparePlot would raise for want of a
+    // place for the plot (see ReplacingFile::Check).
+    void CheckPlot(const std::filesystem::path& path) const;
+    // After a successful run: writes the plot, if asked for, under a
+    // temporary name beside path (a file error is a RunError, as for the
+    // table files) ...
+    void PreparePlot(const std::filesystem::path& path);
+    // ... and puts it in place of an earlier one.
+    void CommitPlot();
     // The report for stdout, or nothing.
     std::string Text() const;
 
@@ -33,6 +40,7 @@ private:
     FlashedHeaderValues flashed_;
     TableReport report_;
     PulseTrainSketch sketch_;
+    std::optional<ReplacingFile> plot_;
 };
 
 }  // namespace tesmora
