@@ -244,15 +244,19 @@ ReportFigures TableReport::Figures() const {
         }
     }
 
-    if (useFlashed_) {
-        ReportFigures::Timer t;
+    ReportFigures::Timer t;
+    if (flashed_ && hasSlots) {
         if (const auto timer = flashed_->Timer()) {
             t.tickNs = Finite(timer->tickSeconds * 1e9);
             t.top = Finite(timer->top);
-            t.achievedSwitchingHz = Finite(timer->switchingHz);
-            t.achievedOutputHz = Finite(timer->outputHz);
+            if (timer->top > 0) {
+                t.achievedSwitchingHz = Finite(timer->switchingHz);
+                t.achievedOutputHz = Finite(timer->outputHz);
+            }
             t.centreAligned = timer->centreAligned;
         }
+    }
+    if (useFlashed_) {
         rounded_->Finish();
         exact_->Finish();
         t.largestWidthErrorNs = Clean(largestErrorSeconds_ * 1e9);
@@ -262,7 +266,7 @@ ReportFigures TableReport::Figures() const {
         t.limitsChangeV = Clean((withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1) - rounded_->Amplitude(1));
         r.timer = t;
     } else if (flashed_ && hasSlots) {
-        r.timer = ReportFigures::Timer{};  // asked for, but a slot of no counts plays nothing back
+        r.timer = t;  // a slot of no counts plays nothing back: the table's own figures
     }
 
     if (settings_.load && hasFundamental) {
