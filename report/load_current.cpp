@@ -148,32 +148,86 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
 }
 
 CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
-                                const std::vector<std::complex<double>>& harmonics, int columns) {
+                                const std::vector<VoltageHarmonic>& harmonics, int columns) {
     CurrentTrace trace;
     if (columns < 1) return trace;
     Columns drawing(1.0, columns);
-    const int highest = 2 * static_cast<int>(harmonics.size()) + 1;
+    const int highest = harmonics.empty() ? 1 : harmonics.back().order;
     // Sixteen points to a period of the highest order.
     const int points = std::max(2048, 16 * highest);
     double high = -INFINITY;
     double low = INFINITY;
     for (int p = 0; p < points; ++p) {
         const double x = 2 * std::numbers::pi * p / points;
-        // e^(j n x) for n = 3, 5 ...: one multiplication by e^(2 j x) a step.
-        const std::complex<double> step = std::polar(1.0, 2 * x);
-        std::complex<double> turn = std::polar(1.0, 3 * x);
+        // e^(j n x) order by order: one multiplication by e^(j x) a step,
+        // taken afresh now and then so that the rounding stays small.
+        const std::complex<double> step = std::polar(1.0, x);
+        std::complex<double> turn = step;
+        int order = 1;
         double sum = 0;
-        for (const std::complex<double>& h : harmonics) {
-            sum += (h * turn).imag();
-            turn *= step;
+        for (const VoltageHarmonic& h : harmonics) {
+            if (h.order - order > 32) {
+                turn = std::polar(1.0, h.order * x);
+                order = h.order;
+            }
+            for (; order < h.order; ++order) turn *= step;
+            sum += (h.phasor * turn).imag();
         }
         high = std::max(high, sum);
         low = std::min(low, sum);
-        drawing.See(drawing.Of(static_cast<double>(p) / points), sum + (fundamental * std::polar(1.0, x)).imag());
+        drawing.See(drawing.Of(static_cast<double>(p) / points), sum + (fundamental * step).imag());
     }
     trace.ripplePeakToPeak = harmonics.empty() ? 0.0 : high - low;
     drawing.Into(trace);
     return trace;
+}
+
+namespace {
+
+// -0 would print as "-0".
+double Clean(double x) { return x + 0.0; }
+
+}  // namespace
+
+ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
+                                 const std::vector<VoltageHarmonic>& voltage,
+                                 const std::vector<Segment>& onePeriod, int columns) {
+    ReportFigures::Current c;
+    c.load = load;
+    if (voltage.empty()) return c;
+    const double omega = 2 * std::numbers::pi / periodSeconds;
+    const std::complex<double> i1 = voltage.front().phasor / LoadImpedance(load, omega);
+    c.fundamentalA = Clean(std::abs(i1));
+    if (c.fundamentalA > 0) {
+        double phase = std::arg(i1) * 180 / std::numbers::pi;
+        if (phase < -179.999999) phase = 180;
+        c.phaseDeg = Clean(phase);
+    }
+    std::vector<VoltageHarmonic> currents;
+    double sum = 0;
+    for (std::size_t k = 1; k < voltage.size(); ++k) {
+        const int n = voltage[k].order;
+        const std::complex<double> in = voltage[k].phasor / LoadImpedance(load, n * omega);
+        currents.push_back({n, in});
+        const double a = std::abs(in);
+        sum += a * a;
+        HarmonicFigure figure{n, Clean(a), std::nullopt};
+        if (c.fundamentalA > 0) figure.percentOfFundamental = Clean(a / c.fundamentalA * 100);
+        c.harmonics.push_back(figure);
+    }
+    if (c.fundamentalA > 0) c.thdPercent = Clean(std::sqrt(sum) / c.fundamentalA * 100);
+    c.powerW = Clean(std::norm(i1) * LoadImpedance(load, omega).real() / 2);
+    CurrentTrace trace;
+    if (load.farad > 0 || onePeriod.empty()) {
+        c.rippleExact = false;
+        trace = TraceFromHarmonics(i1, currents, columns);
+    } else {
+        trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns);
+    }
+    c.ripplePeakToPeakA = Clean(trace.ripplePeakToPeak);
+    c.low = std::move(trace.low);
+    c.high = std::move(trace.high);
+    return c;
 }
 
 }  // namespace tesmora

@@ -3,6 +3,7 @@
 #include <complex>
 #include <vector>
 
+#include "report_figures.h"
 #include "report_settings.h"
 
 namespace tesmora {
@@ -34,10 +35,25 @@ struct CurrentTrace {
 CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
                              std::complex<double> fundamental, int columns);
 
-// The same from a current's harmonics (phasors of orders 3, 5 ... in
-// harmonics[k] for order 2k + 3) summed on a fine grid: for the loads whose
+// The same from a current's harmonics above the fundamental (phasors of
+// the orders given, ascending) summed on a fine grid: for the loads whose
 // current has no closed form here (with a capacitor).
 CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
-                                const std::vector<std::complex<double>>& harmonics, int columns);
+                                const std::vector<VoltageHarmonic>& harmonics, int columns);
+
+// One harmonic of a voltage, V sin(n w t + phase), as the phasor V e^(j phase).
+struct VoltageHarmonic {
+    int order = 0;
+    std::complex<double> phasor;
+};
+
+// The load's current from the voltage's harmonics (order 1 first, then
+// ascending: odd orders alone for a half-wave symmetric voltage, or all),
+// each through Z(n w); its ripple and the trace for drawing from the
+// voltage's segments over one period (exact, R-L), or without them (with
+// C) from the harmonics. For any waveform the report describes this way.
+ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
+                                 const std::vector<VoltageHarmonic>& voltage,
+                                 const std::vector<Segment>& onePeriod, int columns);
 
 }  // namespace tesmora

@@ -270,46 +270,20 @@ ReportFigures TableReport::Figures() const {
     }
 
     if (settings_.load && hasFundamental) {
-        const Load& load = *settings_.load;
-        ReportFigures::Current c;
-        c.load = load;
-        const double omega = 2 * std::numbers::pi / period_;
-        const std::complex<double> i1 = Phasor(*h, 1) / LoadImpedance(load, omega);
-        c.fundamentalA = Clean(std::abs(i1));
-        c.phaseDeg = PhaseDeg(i1);
-        std::vector<std::complex<double>> currents;
-        double sum = 0;
-        for (int n = 3; n <= r.highestOrder; n += 2) {
-            const std::complex<double> in = Phasor(*h, n) / LoadImpedance(load, n * omega);
-            currents.push_back(in);
-            const double a = std::abs(in);
-            sum += a * a;
-            HarmonicFigure figure{n, Clean(a), std::nullopt};
-            if (c.fundamentalA > 0) figure.percentOfFundamental = Clean(a / c.fundamentalA * 100);
-            c.harmonics.push_back(figure);
-        }
-        if (c.fundamentalA > 0) c.thdPercent = Clean(std::sqrt(sum) / c.fundamentalA * 100);
-        c.powerW = Clean(std::norm(i1) * LoadImpedance(load, omega).real() / 2);
-        CurrentTrace trace;
-        if (load.farad > 0) {
-            c.rippleExact = false;
-            trace = TraceFromHarmonics(i1, currents, CurrentColumns);
-        } else {
-            // One whole period: the second half is the first negated.
-            std::vector<Segment> period;
-            period.reserve(2 * edges_.size() + 2);
+        std::vector<VoltageHarmonic> voltages;
+        for (int n = 1; n <= r.highestOrder; n += 2) voltages.push_back({n, Phasor(*h, n)});
+        // One whole period: the second half is the first negated.
+        std::vector<Segment> period;
+        if (settings_.load->farad <= 0) {
+            period.reserve(2 * edges_.size() + 1);
             period.push_back({0.0, 0.0});
             for (const double half : {0.0, 1.0}) {
                 for (const Segment& e : edges_) {
                     period.push_back({e.start + half * period_ / 2, half == 0 ? e.level : -e.level});
                 }
             }
-            trace = TraceSeriesLoad(load, period, period_, i1, CurrentColumns);
         }
-        c.ripplePeakToPeakA = Clean(trace.ripplePeakToPeak);
-        c.low = std::move(trace.low);
-        c.high = std::move(trace.high);
-        r.current = std::move(c);
+        r.current = CurrentOf(*settings_.load, period_, voltages, period, CurrentColumns);
     }
 
     if (clippedCount_ > 0) r.warnings.push_back(ReportWarning::Overmodulation);

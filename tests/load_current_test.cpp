@@ -140,8 +140,18 @@ TEST(LoadCurrent, SeriesRippleAgreesWithATimeStepSimulation) {
 }
 
 TEST(LoadCurrent, RippleFromHarmonicsOfOneSineIsTwiceItsAmplitude) {
-    EXPECT_NEAR(tesmora::TraceFromHarmonics(1.0, {{0.0, 0.0}, {1.5, -2.0}}, 100).ripplePeakToPeak,
+    EXPECT_NEAR(tesmora::TraceFromHarmonics(1.0, {{3, {0.0, 0.0}}, {5, {1.5, -2.0}}}, 100).ripplePeakToPeak,
                 2 * 2.5, 1e-4);
+    // Any orders, even ones too: 2 sin(2x) + sin(7x) peaks where both do.
+    const auto trace = tesmora::TraceFromHarmonics(0.0, {{2, {2.0, 0.0}}, {7, {0.0, 1.0}}}, 100);
+    double high = -10, low = 10;
+    for (int p = 0; p < 100000; ++p) {
+        const double x = 2 * Pi * p / 100000;
+        const double v = 2 * std::sin(2 * x) + std::cos(7 * x);
+        high = std::max(high, v);
+        low = std::min(low, v);
+    }
+    EXPECT_NEAR(trace.ripplePeakToPeak, high - low, 1e-3);
     // A filter's ripple: from the harmonics, flagged as such.
     const ReportFigures r = Report(50, 200, 300, 220, Load{8, 0.002, 20e-6});
     ASSERT_TRUE(r.current);
