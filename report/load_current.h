@@ -12,6 +12,12 @@ namespace tesmora {
 // capacitor j omega L + R / (1 + j omega R C).
 std::complex<double> LoadImpedance(const Load& load, double omega);
 
+// One harmonic of a voltage, V sin(n w t + phase), as the phasor V e^(j phase).
+struct VoltageHarmonic {
+    int order = 0;
+    std::complex<double> phasor;
+};
+
 // A voltage that holds `level` from `start` to the next segment's start,
 // over one period from 0 to the period.
 struct Segment {
@@ -40,12 +46,6 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
 // current has no closed form here (with a capacitor).
 CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
                                 const std::vector<VoltageHarmonic>& harmonics, int columns);
-
-// One harmonic of a voltage, V sin(n w t + phase), as the phasor V e^(j phase).
-struct VoltageHarmonic {
-    int order = 0;
-    std::complex<double> phasor;
-};
 
 // The load's current from the voltage's harmonics (order 1 first, then
 // ascending: odd orders alone for a half-wave symmetric voltage, or all),
