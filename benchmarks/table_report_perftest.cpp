@@ -73,6 +73,11 @@ void ProcessBenchmark(benchmark::State& state, const std::vector<std::string>& o
 void BM_PlainProcess(benchmark::State& state) { ProcessBenchmark(state, {}); }
 void BM_ReportProcess(benchmark::State& state) { ProcessBenchmark(state, {"--report"}); }
 void BM_JsonProcess(benchmark::State& state) { ProcessBenchmark(state, {"--report=json"}); }
+// A family of 101 tables (Usin 0, 3 ... 300), computed in parallel: beside
+// 101 times BM_JsonProcess it shows what the pool gains.
+void BM_FamilyJsonProcess(benchmark::State& state) {
+    ProcessBenchmark(state, {"--no-files", "--report=json", "--usin-steps", "0:300:3"});
+}
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(200)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -82,6 +87,7 @@ BENCHMARK(BM_RunWithReport)->Apply(Sizes);
 BENCHMARK(BM_PlainProcess)->Apply(Sizes);
 BENCHMARK(BM_ReportProcess)->Apply(Sizes);
 BENCHMARK(BM_JsonProcess)->Apply(Sizes);
+BENCHMARK(BM_FamilyJsonProcess)->Apply(Sizes);
 
 // The usual table, then the medians (or single runs) side by side.
 class SummaryReporter : public MedianReporter {
