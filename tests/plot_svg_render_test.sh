@@ -15,7 +15,7 @@ done
 
 # name, then the arguments: defaults, few pulses, negative, over-modulated,
 # too many pulses to draw one by one, no pulses, all widths zero; then with
-# a load (and its current panel), a timer and a dead time.
+# a load (and its current panel), a timer and a dead time; families.
 while read -r name values; do
   # shellcheck disable=SC2086
   "$program" --no-files --plot "$name.svg" $values || fail "$name: exit status $?"
@@ -41,5 +41,7 @@ load --load R=10,L=0.01 50 20 300 220
 filter --load R=8,L=0.002,C=2e-5 --dead-time 2 50 200 300 -220
 resistor --load R=4.7 --timer-clock 1e6 --max-duty 0.9 50 200 300 220
 loadnofundamental --load R=10,L=0.01 50 20 300 0
+family --usin-steps 0:400:25 50 200 300 0
+familyload --load R=10,L=0.01 --usin-list -220,-110,0,110,220 50 20 300 0
 CASES
-echo "plot_svg_render_test: 12 plots are XML and render"
+echo "plot_svg_render_test: 14 plots are XML and render"
