@@ -173,6 +173,29 @@ TEST(TableReport, AreaIsTheSineAreaUpToTheRounding) {
     EXPECT_NEAR(*Report(50, 200, 300, 220).area.exactUs, 4668.5450, 1e-4);
 }
 
+// Over-modulated, the area is what the output gets: each width at most its
+// slot; the table's own sum is kept as the demanded area.
+TEST(TableReport, OverModulatedAreaIsClippedToTheSlots) {
+    for (const Inputs& c : {Inputs{50, 20, 100, 220}, Inputs{50, 20, 100, -220}, Inputs{50, 200, 300, 220}}) {
+        SCOPED_TRACE(Name(c));
+        const ReportFigures r = Report(c.f, c.n, c.udc, c.usin);
+        const double slotUs = 1e6 / (2.0 * c.n * c.f);
+        double delivered = 0, demanded = 0;
+        for (int w : TableWidths(c.f, c.n, c.udc, c.usin)) {
+            delivered += std::min<double>(std::abs(w), slotUs);
+            demanded += std::abs(w);
+        }
+        EXPECT_NEAR(r.area.tableUs, delivered, 1e-9 * demanded);
+        EXPECT_EQ(r.area.demandedUs, demanded);
+        EXPECT_NEAR(*r.area.errorPercent, (delivered - *r.area.exactUs) / *r.area.exactUs * 100, 1e-9);
+        if (r.widths.clippedCount > 0) {
+            EXPECT_LT(r.area.tableUs, r.area.demandedUs);
+        } else {
+            EXPECT_EQ(r.area.tableUs, r.area.demandedUs);
+        }
+    }
+}
+
 TEST(TableReport, FundamentalTendsToTheSlotAverageOfTheSine) {
     // Each pulse carries the sine's area of its slot, so the fundamental is
     // Usin * sin(x) / x with x = pi / 2N: 219.899 V at N = 30, not 220 V.
