@@ -27,12 +27,13 @@ private:
 // The last line: which figure to judge the table by, and why.
 std::string VerdictLine(const ReportFigures& r) {
     const JudgingFigure judge = JudgingFigureOf(r);
+    const std::string value = judge.value ? Fixed(judge.value, 4) + " %" : "—";
     if (r.current) {
-        return "判断此表看电流 THD（" + Fixed(judge.value, 4) +
-               " %）：给出了负载，电机或滤波器中流的是这个电流；电压的 THD 只是脉冲序列本身的。";
+        return "判断此表看电流 THD（" + value +
+               "）：给出了负载，电机或滤波器中流的是这个电流；电压的 THD 只是脉冲序列本身的。";
     }
-    return "判断此表看 WTHD（" + Fixed(judge.value, 4) +
-           " %）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。";
+    return "判断此表看 WTHD（" + value +
+           "）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。";
 }
 
 }  // namespace

@@ -132,3 +132,21 @@ TEST(ReportText, WarningsWithTheirCodeAndChineseText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last line names the figure that judges the table, with its value.
+TEST(ReportText, EndsWithTheJudgingFigure) {
+    const Forms plain = Both("50", "200", "300", "220");
+    const std::size_t last = plain.text.rfind('\n', plain.text.size() - 2) + 1;
+    const std::string line = plain.text.substr(last);
+    EXPECT_EQ(line.rfind("判断此表看 WTHD（" + Fixed(plain.j.at("wthd_percent").get<double>(), 4) + " %）", 0), 0u)
+        << line;
+    EXPECT_NE(line.find("脉冲序列本身"), std::string::npos);
+    EXPECT_EQ(line.back(), '\n');
+    // Without a fundamental there is no WTHD to read.
+    const Forms none = Both("50", "0", "300", "220");
+    EXPECT_NE(none.text.find("判断此表看 WTHD（—）"), std::string::npos);
+}
+
+}  // namespace
