@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,18 +29,28 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-// The items of the array that follows `declaration` in a header, up to "};".
+// The items of the array between `from` and `to` in a header: its C
+// constants in order, comments left out.
 std::vector<std::string> Items(const std::string& header, const std::string& from, const std::string& to) {
     const std::size_t start = header.find(from);
     const std::size_t end = header.find(to, start + from.size());
     std::vector<std::string> items;
     if (start == std::string::npos || end == std::string::npos) return items;
-    std::string body = header.substr(start + from.size(), end - start - from.size());
-    body = std::regex_replace(body, std::regex("/\\*[^*]*\\*/"), " ");
-    const std::regex item("-?(0x)?[0-9A-F]+L?");
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
-        items.push_back(it->str());
+    std::string item;
+    for (std::size_t k = start + from.size(); k < end; ++k) {
+        const char c = header[k];
+        if (c == '/' && header[k + 1] == '*') {
+            k = header.find("*/", k) + 1;
+            continue;
+        }
+        if (c == ',' || c == '{' || c == '}' || c == ' ' || c == '\n') {
+            if (!item.empty()) items.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
     }
+    if (!item.empty()) items.push_back(item);
     return items;
 }
 
