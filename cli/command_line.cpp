@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "c_names.h"
+#include "c_qualifier.h"
 #include "integer_type.h"
 
 namespace tesmora {
@@ -142,15 +143,11 @@ const std::vector<Option>& Options() {
          }},
         {"qualifier", 0, true,
          [](CommandLine& c, const std::string& v) {
-             // It goes into the header as C source: one line, and nothing that
-             // would comment out the declaration or end the header's comment.
-             if (v.find_first_of("\r\n") != std::string::npos) {
-                 return std::string("--qualifier must be one line of C");
-             }
-             for (const char* breaker : {"*/", "/*", "//", "?\?"}) {
-                 if (v.find(breaker) != std::string::npos) {
-                     return "--qualifier must not contain " + std::string(breaker);
-                 }
+             // It goes into the header as C source, in front of the declaration.
+             const std::string problem = QualifierProblem(v);
+             if (!problem.empty()) {
+                 return "--qualifier takes words (static, const, PROGMEM ...) and "
+                        "__attribute__((...)), not '" + v + "': " + problem;
              }
              c.header.qualifier = v;
              return std::string();
