@@ -79,7 +79,8 @@ std::string ArrayNameProblem(std::string_view name) {
     return {};
 }
 
-std::string IncludeGuard(std::string_view fileName, const std::vector<std::string>& taken) {
+std::string IncludeGuard(std::string_view fileName, std::string_view arrayName,
+                         const std::vector<std::string>& taken) {
     std::string guard;
     bool inNonAscii = false;
     for (const char c : fileName) {
@@ -105,6 +106,12 @@ std::string IncludeGuard(std::string_view fileName, const std::vector<std::strin
         }
     }
     while (!guard.empty() && guard.back() == '_') guard.pop_back();
+    // The array's name as it is (phase_a and PHASE_A are two arrays), so that
+    // a/spwm.h and b/spwm.h with different arrays can be included together.
+    if (!arrayName.empty()) {
+        if (!guard.empty()) guard += '_';
+        guard.append(arrayName);
+    }
     auto clashes = [&] { return std::find(taken.begin(), taken.end(), guard) != taken.end(); };
     // "H" alone is all that is left of a name like ".h".
     if (guard.size() < 3 || !IsLetter(guard[0]) || IsKeyword(guard) || IsReserved(guard)) {

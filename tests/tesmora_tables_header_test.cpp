@@ -70,8 +70,8 @@ TEST_F(TesmoraTablesHeader, ThreePulsesInMicroseconds) {
               " * Array:    uint16_t (auto: the smallest type that holds every value), values "
               "1167 to 2334\n"
               " */\n"
-              "#ifndef SPWM_H\n"
-              "#define SPWM_H\n"
+              "#ifndef SPWM_H_SPWMTABLE\n"
+              "#define SPWM_H_SPWMTABLE\n"
               "\n"
               "#include <stdint.h>\n"
               "\n"
@@ -81,7 +81,7 @@ TEST_F(TesmoraTablesHeader, ThreePulsesInMicroseconds) {
               "    0x048F, 0x091E, 0x048F\n"
               "};\n"
               "\n"
-              "#endif /* SPWM_H */\n");
+              "#endif /* SPWM_H_SPWMTABLE */\n");
 }
 
 TEST_F(TesmoraTablesHeader, DecimalItemsPerLineAlignedWithNegativeValues) {
@@ -103,7 +103,7 @@ TEST_F(TesmoraTablesHeader, DecimalItemsPerLineAlignedWithNegativeValues) {
         if (k + 1 < items.size()) array += ",";
         if (k % 4 == 3 || k + 1 == items.size()) array += "\n";
     }
-    array += "};\n\n#endif /* SINE_H */\n";
+    array += "};\n\n#endif /* SINE_H_sine */\n";
     const std::string header = Header("sine.h");
     EXPECT_NE(header.find("#define sine_LENGTH 10\n"), std::string::npos) << header;
     EXPECT_EQ(header.substr(header.find("const int16_t")), array);
