@@ -14,7 +14,8 @@ using tesmora::IncludeGuard;
 TEST(ArrayName, IdentifiersThatCompilersAcceptAsTheirOwn) {
     for (const char* name : {"SPWMTABLE", "sine2", "Table_1", "a", "spwm_int8_table", "int8",
                              "Ex", "INT16_TABLE", "integer_t_table",
-                             "EPWM_TABLE"}) {
+                             "EPWM_TABLE", "phase_a", "sine_table", "tm", "quot", "s",
+                             "SPWMTABLE_LENGTH"}) {
         EXPECT_EQ(ArrayNameProblem(name), "") << name;
     }
 }
@@ -45,6 +46,24 @@ TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
              Case{"int_fast16_t", "reserved"},
              Case{"INT16_MAX", "reserved"},
              Case{"UINT8_C", "reserved"},
+             // What the tool chains predefine: gcc and clang in GNU modes,
+             // avr-gcc, sdcc.
+             Case{"linux", "compiler"},
+             Case{"unix", "compiler"},
+             Case{"AVR", "compiler"},
+             Case{"SDCC", "compiler"},
+             // What the standard headers and avr/pgmspace.h define or declare.
+             Case{"EINVAL", "headers"},
+             Case{"errno", "headers"},
+             Case{"EOF", "headers"},
+             Case{"stdin", "headers"},
+             Case{"abs", "headers"},
+             Case{"sin", "headers"},
+             Case{"size_t", "headers"},
+             Case{"div_t", "headers"},
+             Case{"INFINITY", "headers"},
+             Case{"memcpy_P", "headers"},
+             Case{"PGM_P", "headers"},
          }) {
         const std::string problem = ArrayNameProblem(c.name);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
