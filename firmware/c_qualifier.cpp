@@ -5,10 +5,9 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsWordCharacter(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' '; }
 
 std::string Shown(char c) {
-    if (c == '\t') return "a tab";
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) return "a control or non-ASCII character";
     return std::string("'") + c + "'";
@@ -21,7 +20,7 @@ std::string Forbidden(std::string_view text) {
     }
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte >= 0x7F || c == ';' || c == '#' || c == '\\' ||
+        if (byte < 0x20 || byte >= 0x7F || c == ';' || c == '#' || c == '\\' ||
             c == '{' || c == '}') {
             return Shown(c);
         }

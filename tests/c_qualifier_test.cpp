@@ -13,7 +13,7 @@ using tesmora::QualifierProblem;
 TEST(Qualifier, WordsAndAttributes) {
     for (const char* qualifier : {
              "", "static const", "const", "static const PROGMEM", "static const __code",
-             "const __flash", "static volatile", "  static\tconst  ", "__far const",
+             "const __flash", "static volatile", "  static  const  ", "__far const",
              "static const __attribute__((section(\".rodata.spwm\")))",
              "__attribute__ ((aligned (4), used)) static const",
              "static __attribute__((aligned(2 * sizeof(int)))) const",
@@ -39,6 +39,7 @@ TEST(Qualifier, RefusesAnythingElse) {
              Case{"static const\\", "'\\'"},
              Case{"a\nb", "control"},
              Case{"a\rb", "control"},
+             Case{"static\tconst", "control"},
              Case{"const\x7f", "control or non-ASCII"},
              Case{"const \xe8\xa1\xa8", "non-ASCII"},
              Case{"x */ y", "*/"},
