@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "posix_support.h"
 #include "run_error.h"
@@ -303,6 +307,119 @@ TEST_F(TesmoraTablesHeader, TheCommentsCommandLineMakesTheSameHeader) {
     ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
     EXPECT_EQ(ReadFile(other / name), header);
     EXPECT_EQ(ListDirectory(other / "odd *"), std::vector<fs::path>{"name ?\?= it's.h"});
+}
+
+// A program on PATH, or empty.
+fs::path OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream parts(path ? path : "");
+    for (std::string dir; std::getline(parts, dir, ':');) {
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) {
+            return fs::path(dir) / program;
+        }
+    }
+    return {};
+}
+
+// Random bytes (never NUL), most of them the ones that could break a comment
+// or a line: backslashes, line ends, stars, slashes, question marks, quotes.
+class RandomText {
+public:
+    explicit RandomText(unsigned seed) : random_(seed) {}
+
+    std::string Bytes(std::size_t most, bool slash = true) {
+        static const std::string Awkward = "\\\\\n\r*/?\?'\"$`\t\x01\x7f\xff\xe8\xa1\xa8 #;{}()";
+        std::string text;
+        for (std::size_t n = Pick(most) + 1; n > 0; --n) {
+            char c = Pick(3) < 2 ? Awkward[Pick(Awkward.size())] : static_cast<char>(Pick(255) + 1);
+            if (!slash && c == '/') c = '*';
+            text += c;
+        }
+        return text;
+    }
+    std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
+    template <typename T>
+    const T& OneOf(const std::vector<T>& choices) { return choices[Pick(choices.size())]; }
+
+private:
+    std::mt19937 random_;
+};
+
+std::string RegexEscaped(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
+    const fs::path gcc = OnPath("gcc");
+    const fs::path bash = OnPath("bash");
+    if (gcc.empty() || bash.empty()) GTEST_SKIP() << "needs gcc and bash";
+    RandomText random(14);
+    int made = 0;
+    for (int round = 0; round < 150; ++round) {
+        // A directory and a file name of random bytes, a name and a qualifier
+        // that are refused now and then, and values with random tails.
+        std::string sub = random.Bytes(8, false);
+        if (sub == "." || sub == "..") sub = "d";
+        fs::create_directories(dir_ / sub);
+        std::string file = random.Bytes(12, false);
+        if (file == "." || file == "..") file = "h";
+        const std::string path = sub + "/" + file;
+        const std::string name =
+            random.Pick(6) == 0 ? random.Bytes(6) : random.OneOf<std::string>({"SPWMTABLE", "phase_a", "sine"});
+        const std::string qualifier =
+            random.Pick(5) == 0 ? random.Bytes(10)
+                                : random.OneOf<std::string>({"static const", "const", "static volatile const",
+                                                             "static const __attribute__((aligned(4), unused))",
+                                                             "__attribute__ ((section(\".rodata.spwm\"))) const"});
+        const bool timer = random.Pick(2) == 0;
+        std::vector<std::string> arguments{"--no-files", "--header", path, "--name", name,
+                                           "--qualifier", qualifier};
+        if (timer) arguments.insert(arguments.end(), {"--timer-clock", "72e6"});
+        arguments.push_back("--");
+        for (const char* value : {"50", "13", "300", "220"}) {
+            arguments.push_back(value + (random.Pick(2) == 0 ? random.Bytes(10) : std::string()));
+        }
+        const ProcessResult r = Run(arguments);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + r.err);
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.exitCode;
+        if (r.exitCode != 0) {
+            EXPECT_FALSE(fs::exists(dir_ / path));
+            continue;
+        }
+        ++made;
+        const std::string header = ReadFile(dir_ / path);
+        fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
+
+        // It compiles, warnings as errors, trigraphs on.
+        WriteFile(dir_ / "check.c", "#include \"check.h\"\nint main(void) { return (int)(sizeof " + name +
+                                        " / sizeof " + name + "[0]) - " + name + "_LENGTH; }\n");
+        const ProcessResult compiled = tesmora::testing::RunProcess(
+            gcc, {"-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", "check.c"}, dir_.path());
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.err << header;
+
+        // What the compiler sees once the comment is gone: the guard, the
+        // includes, NAME_LENGTH (NAME_TOP) and the one array, nothing more.
+        const ProcessResult code = tesmora::testing::RunProcess(
+            gcc, {"-std=c99", "-E", "-fpreprocessed", "-dD", "-P", "-x", "c", "check.h"}, dir_.path());
+        ASSERT_EQ(code.exitCode, 0) << code.err;
+        const std::regex expected(
+            "#ifndef (\\w+)\n#define \\1 ?\n#include <stdint.h>\n#define " + name + "_LENGTH 13\n" +
+            (timer ? "#define " + name + "_TOP \\d+U?L*\n" : "") + RegexEscaped(qualifier) +
+            " u?int(8|16|32)_t " + name + "\\[" + name + "_LENGTH\\] = \\{\n( +[0-9A-FxUL, ]+\n)+\\};\n#endif\n");
+        EXPECT_TRUE(std::regex_match(code.out, expected)) << code.out << "\n" << header;
+
+        // And the command in the comment, run by a shell, makes it again.
+        const std::string marker = "make it again with\n *   ";
+        const std::size_t begin = header.find(marker) + marker.size();
+        const std::string command = header.substr(begin, header.find('\n', begin) - begin);
+        fs::remove(dir_ / path);
+        const ProcessResult again = tesmora::testing::RunProcess(
+            bash, {"-c", "exec \"$0\" " + command.substr(command.find(' ') + 1), Program.string()}, dir_.path());
+        ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
+        EXPECT_EQ(ReadFile(dir_ / path), header) << command;
+    }
+    EXPECT_GE(made, 50);  // most rounds make a header
 }
 
 }  // namespace
