@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,18 @@ struct Option {
     std::function<std::string(CommandLine&, const std::string&)> apply;
 };
 
+// --header and --plot name a file: a path that ends in a separator, "." or
+// ".." names a directory whether or not one is there.
+std::string FileNameProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return option + " needs a file name";
+    const std::filesystem::path name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename();
+    if (name.empty() || name == "." || name == "..") {
+        return option + " " + path + ": names a directory, not a file";
+    }
+    return {};
+}
+
 std::string Positive(const std::string& name, const std::string& text, double& out) {
     const auto value = ParseNumber(text);
     if (!value || *value <= 0) return name + " needs a positive number, not '" + text + "'";
@@ -98,13 +111,13 @@ const std::vector<Option>& Options() {
          }},
         {"plot", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--plot needs a file name");
+             if (std::string problem = FileNameProblem("--plot", v); !problem.empty()) return problem;
              c.report.plotPath = v;
              return std::string();
          }},
         {"header", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--header needs a file name");
+             if (std::string problem = FileNameProblem("--header", v); !problem.empty()) return problem;
              c.header.path = v;
              return std::string();
          }},

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "error_line.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
@@ -21,7 +22,7 @@ namespace {
 
 // One line on stderr, and the exit status that goes with it.
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, tesmora::ErrorLine(message));
     return status;
 }
 
@@ -44,7 +45,7 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stdout, std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
         return FinishStdout();
     case tesmora::CommandLine::Action::UsageError:
-        Print(stderr, "tesmora-tables: " + command.error + "\n" + tesmora::UsageText());
+        Print(stderr, tesmora::UsageErrorLine(command.error));
         return 2;
     case tesmora::CommandLine::Action::Generate:
         break;
@@ -64,7 +65,7 @@ int Run(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, tesmora::WarningLine(warning));
             }
             header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
             observers.Add(*header);

@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header", "t.h", "--name", "EINVAL"},
                       std::vector<std::string>{"--header", "t.h", "--name", "errno"},
                       std::vector<std::string>{"--header="},
+                      std::vector<std::string>{"--header", "adir/"},
+                      std::vector<std::string>{"--header", "."},
+                      std::vector<std::string>{"--plot", "a/.."},
                       std::vector<std::string>{"--name", "T"},
                       std::vector<std::string>{"--dec"}));
 

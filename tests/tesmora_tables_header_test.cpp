@@ -226,7 +226,7 @@ TEST_F(TesmoraTablesHeader, AHeaderOnATableFileIsRefused) {
     const std::string table(name.begin(), name.end());
     const ProcessResult r = Run({"--header", table});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "tesmora-tables: " + table + " is the same file as " + table + "\n");
+    EXPECT_EQ(r.err, "tesmora-tables: --header names a table file, " + table + "\n");
     EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     // Without the table files there is nothing to clash with.
     EXPECT_EQ(Run({"--no-files", "--header", table}).exitCode, 0);
