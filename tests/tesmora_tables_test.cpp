@@ -69,6 +69,7 @@ TEST_F(TesmoraTables, FourValues) {
              Case{{"--", "50", "20", "-300", "220"}, "50_20_-300_220"},
              Case{{"50", "20", "300", "-.5"}, "50_20_300_0"},
              Case{{"50", "", "300", "220"}, "50_0_300_220"},
+             Case{{"10", "11", "152", "272"}, "10_11_152_272"},  // pulse 4 = 6819, pulse 8 = 6820
          }) {
         std::string trace = "tesmora-tables";
         for (const std::string& a : c.arguments) trace += " '" + a + "'";
