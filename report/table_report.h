@@ -14,7 +14,8 @@ namespace tesmora {
 // out while the run produces the widths: nothing per pulse is kept.
 class TableReport : public PulseObserver {
 public:
-    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder.
+    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
+    // even one becomes the odd order below it.
     TableReport(int highestOrder, double deadTimeUs);
 
     static constexpr int MaxOrder = 2001;
