@@ -221,7 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string name = f[1];
     std::string qualifier = f[2];
     const unsigned bits = f[7].empty() ? 0 : static_cast<unsigned char>(f[7][0]);
-    if (path.empty()) return 0;
+    // A path that names a directory (empty, ending in "/", "." or "..") is a
+    // usage error of its own.
+    const std::string last = path.substr(path.rfind('/') + 1);
+    if (last.empty() || last == "." || last == "..") return 0;
 
     std::vector<std::string> arguments{"--no-files", "--header", path};
     // A refused name or qualifier ends a real run with exit 2 and writes
@@ -254,8 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     // The file is made under the path's last part: any bytes but '/'.
-    std::string fileName = path.substr(path.rfind('/') + 1).substr(0, 200);
-    if (fileName.empty() || fileName == "." || fileName == "..") fileName = "h";
+    const std::string fileName = last.substr(0, 200);
     const fs::path file = OutputDirectory() / fileName;
     try {
         tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
