@@ -350,6 +350,28 @@ std::string RegexEscaped(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
+TEST_F(TesmoraTablesHeader, ABackslashNewlineInAValueOrThePathStaysInTheComment) {
+    const fs::path gcc = OnPath("gcc");
+    if (gcc.empty()) GTEST_SKIP() << "needs gcc";
+    // "*\" line end "/" would close the comment, "/\" line end "*" open another.
+    const std::string breaker = "*\\\n/ int injected; /\\\n*";
+    fs::create_directories(dir_ / ("x" + breaker.substr(0, breaker.rfind('/'))));
+    for (const auto& [path, value] : {std::pair{std::string("s.h"), "50" + breaker},
+                                      std::pair{"x" + breaker + ".h", std::string("50")}}) {
+        SCOPED_TRACE(path);
+        const ProcessResult r = Run({"--no-files", "--header", path, "--", value, "200", "300", "220"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
+        const ProcessResult code = tesmora::testing::RunProcess(
+            gcc, {"-std=c99", "-E", "-fpreprocessed", "-dD", "-P", "-x", "c", "check.h"}, dir_.path());
+        ASSERT_EQ(code.exitCode, 0) << code.err;
+        EXPECT_EQ(code.out.find("injected"), std::string::npos) << code.out;
+        EXPECT_EQ(code.out.rfind("#ifndef ", 0), 0u) << code.out;
+        const std::string header = ReadFile(dir_ / path);
+        EXPECT_NE(header.find("*\\'$'\\n''/ int injected; /\\'$'\\n''*"), std::string::npos) << header;
+    }
+}
+
 TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
     const fs::path gcc = OnPath("gcc");
     const fs::path bash = OnPath("bash");
