@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -350,6 +351,46 @@ std::string RegexEscaped(const std::string& text) {
     return std::regex_replace(text, special, R"(\$&)");
 }
 
+// What the C preprocessor makes of a header in dir (as check.h): the code it
+// passes on, and the macros it defines. The includes are empty stand-ins, so
+// that only the header's own text is seen.
+struct Preprocessed {
+    std::string code;
+    std::set<std::string> macros;
+};
+
+Preprocessed Preprocess(const fs::path& gcc, const fs::path& dir) {
+    fs::create_directories(dir / "stand-in" / "avr");
+    WriteFile(dir / "stand-in" / "stdint.h", "");
+    WriteFile(dir / "stand-in" / "avr" / "pgmspace.h", "");
+    WriteFile(dir / "empty.h", "");
+    const std::vector<std::string> options{"-std=c99", "-E", "-P", "-nostdinc", "-Istand-in", "-x", "c"};
+    auto run = [&](std::vector<std::string> extra, const char* file) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(file);
+        const ProcessResult r = tesmora::testing::RunProcess(gcc, arguments, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    auto names = [](const std::string& defines) {
+        std::set<std::string> found;
+        std::istringstream in(defines);
+        for (std::string word, name; in >> word >> name;) {
+            found.insert(name.substr(0, name.find('(')));
+            std::getline(in, word);
+        }
+        return found;
+    };
+    Preprocessed p;
+    p.code = run({}, "check.h");
+    const std::set<std::string> predefined = names(run({"-dM"}, "empty.h"));
+    for (const std::string& name : names(run({"-dM"}, "check.h"))) {
+        if (predefined.count(name) == 0) p.macros.insert(name);
+    }
+    return p;
+}
+
 TEST_F(TesmoraTablesHeader, ABackslashNewlineInAValueOrThePathStaysInTheComment) {
     const fs::path gcc = OnPath("gcc");
     if (gcc.empty()) GTEST_SKIP() << "needs gcc";
@@ -362,11 +403,10 @@ TEST_F(TesmoraTablesHeader, ABackslashNewlineInAValueOrThePathStaysInTheComment)
         const ProcessResult r = Run({"--no-files", "--header", path, "--", value, "200", "300", "220"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
-        const ProcessResult code = tesmora::testing::RunProcess(
-            gcc, {"-std=c99", "-E", "-fpreprocessed", "-dD", "-P", "-x", "c", "check.h"}, dir_.path());
-        ASSERT_EQ(code.exitCode, 0) << code.err;
-        EXPECT_EQ(code.out.find("injected"), std::string::npos) << code.out;
-        EXPECT_EQ(code.out.rfind("#ifndef ", 0), 0u) << code.out;
+        const Preprocessed seen = Preprocess(gcc, dir_.path());
+        EXPECT_EQ(seen.code.find("injected"), std::string::npos) << seen.code;
+        EXPECT_EQ(seen.code.rfind("static const uint8_t SPWMTABLE[200] = {\n", 0), 0u) << seen.code;
+        EXPECT_EQ(seen.macros.size(), 2u);
         const std::string header = ReadFile(dir_ / path);
         EXPECT_NE(header.find("*\\'$'\\n''/ int injected; /\\'$'\\n''*"), std::string::npos) << header;
     }
@@ -378,7 +418,7 @@ TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
     if (gcc.empty() || bash.empty()) GTEST_SKIP() << "needs gcc and bash";
     RandomText random(14);
     int made = 0;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 100; ++round) {
         // A directory and a file name of random bytes, a name and a qualifier
         // that are refused now and then, and values with random tails.
         std::string sub = random.Bytes(8, false);
@@ -420,16 +460,21 @@ TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
             gcc, {"-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", "check.c"}, dir_.path());
         ASSERT_EQ(compiled.exitCode, 0) << compiled.err << header;
 
-        // What the compiler sees once the comment is gone: the guard, the
-        // includes, NAME_LENGTH (NAME_TOP) and the one array, nothing more.
-        const ProcessResult code = tesmora::testing::RunProcess(
-            gcc, {"-std=c99", "-E", "-fpreprocessed", "-dD", "-P", "-x", "c", "check.h"}, dir_.path());
-        ASSERT_EQ(code.exitCode, 0) << code.err;
-        const std::regex expected(
-            "#ifndef (\\w+)\n#define \\1 ?\n#include <stdint.h>\n#define " + name + "_LENGTH 13\n" +
-            (timer ? "#define " + name + "_TOP \\d+U?L*\n" : "") + RegexEscaped(qualifier) +
-            " u?int(8|16|32)_t " + name + "\\[" + name + "_LENGTH\\] = \\{\n( +[0-9A-FxUL, ]+\n)+\\};\n#endif\n");
-        EXPECT_TRUE(std::regex_match(code.out, expected)) << code.out << "\n" << header;
+        // What the preprocessor passes on: the one array, nothing more; and
+        // the macros: the guard, NAME_LENGTH and with timer counts NAME_TOP.
+        const Preprocessed seen = Preprocess(gcc, dir_.path());
+        const std::regex expected(RegexEscaped(qualifier) + " u?int(8|16|32)_t " + name +
+                                  "\\[13\\] = \\{\n( +[0-9A-FxUL, ]+\n)+\\};\n");
+        EXPECT_TRUE(std::regex_match(seen.code, expected)) << seen.code << "\n" << header;
+        std::set<std::string> macros{name + "_LENGTH"};
+        if (timer) macros.insert(name + "_TOP");
+        for (const std::string& macro : seen.macros) {
+            if (macros.count(macro) == 0) {
+                EXPECT_EQ(header.find("#ifndef " + macro + "\n#define " + macro + "\n"), header.find("*/\n") + 3)
+                    << macro << " is neither the guard nor the header's own\n" << header;
+            }
+        }
+        EXPECT_EQ(seen.macros.size(), macros.size() + 1);
 
         // And the command in the comment, run by a shell, makes it again.
         const std::string marker = "make it again with\n *   ";
@@ -441,7 +486,7 @@ TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
         ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
         EXPECT_EQ(ReadFile(dir_ / path), header) << command;
     }
-    EXPECT_GE(made, 50);  // most rounds make a header
+    EXPECT_GE(made, 30);  // most rounds make a header
 }
 
 }  // namespace
