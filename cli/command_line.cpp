@@ -111,13 +111,15 @@ const std::vector<Option>& Options() {
          }},
         {"plot", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (std::string problem = FileNameProblem("--plot", v); !problem.empty()) return problem;
+             const std::string problem = FileNameProblem("--plot", v);
+             if (!problem.empty()) return problem;
              c.report.plotPath = v;
              return std::string();
          }},
         {"header", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (std::string problem = FileNameProblem("--header", v); !problem.empty()) return problem;
+             const std::string problem = FileNameProblem("--header", v);
+             if (!problem.empty()) return problem;
              c.header.path = v;
              return std::string();
          }},

@@ -38,7 +38,8 @@ std::string OutputPathClash(const CommandLine& command) {
         for (const fs::path& table :
              {TableFiles::HexadecimalFileName(), TableFiles::DecimalFileName()}) {
             const std::u8string name = (directory / table).u8string();
-            outputs.push_back({"", std::string(name.begin(), name.end()), Resolved(directory / table)});
+            outputs.push_back(
+                {"", std::string(name.begin(), name.end()), Resolved(directory / table)});
         }
     }
     for (const auto& [option, extra] : {std::pair{"--header", &command.header.path},
@@ -47,7 +48,9 @@ std::string OutputPathClash(const CommandLine& command) {
         const fs::path resolved = Resolved(PathFromUtf8(*extra));
         for (const Output& other : outputs) {
             if (other.resolved != resolved) continue;
-            if (other.option.empty()) return std::string(option) + " names a table file, " + other.shown;
+            if (other.option.empty()) {
+                return std::string(option) + " names a table file, " + other.shown;
+            }
             return std::string(option) + " and " + other.option + " name the same file " + *extra;
         }
         outputs.push_back({option, *extra, resolved});

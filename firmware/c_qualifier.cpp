@@ -16,12 +16,13 @@ std::string Shown(char c) {
 // Where a character is no use in any qualifier, whatever surrounds it.
 std::string Forbidden(std::string_view text) {
     for (const char* pair : {"/*", "*/", "//", "?\?"}) {
-        if (text.find(pair) != std::string_view::npos) return std::string(pair) + " (a comment marker or trigraph)";
+        if (text.find(pair) != std::string_view::npos)
+            return std::string(pair) + " (a comment marker or trigraph)";
     }
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == ';' || c == '#' || c == '\\' ||
-            c == '{' || c == '}') {
+        if (byte < 0x20 || byte >= 0x7F || c == ';' || c == '#' || c == '\\' || c == '{' ||
+            c == '}') {
             return Shown(c);
         }
     }
@@ -54,7 +55,8 @@ std::string QualifierProblem(std::string_view text) {
                 const char c = text[k];
                 if (c == '"' || c == '\'') {
                     const std::size_t close = text.find(c, k + 1);
-                    if (close == std::string_view::npos) return "an unclosed quote in __attribute__((...))";
+                    if (close == std::string_view::npos)
+                        return "an unclosed quote in __attribute__((...))";
                     k = close;
                 } else if (c == '(') {
                     ++depth;

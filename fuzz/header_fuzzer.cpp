@@ -72,8 +72,11 @@ bool IsIdentifier(std::string_view text) {
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t k = 0; k < text.size();) {
         const auto b = static_cast<unsigned char>(text[k]);
-        std::size_t length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                                          : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        std::size_t length = b < 0x80                   ? 1
+                             : (b >= 0xC2 && b <= 0xDF) ? 2
+                             : (b >= 0xE0 && b <= 0xEF) ? 3
+                             : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                        : 0;
         if (length == 0 || k + length > text.size()) return false;
         for (std::size_t j = 1; j < length; ++j) {
             if ((static_cast<unsigned char>(text[k + j]) & 0xC0) != 0x80) return false;
@@ -110,8 +113,10 @@ void CheckQualifier(std::string_view qualifier, std::string_view header) {
         }
         if (c == '(') ++depth;
         if (c == ')' && --depth < 0) Fail("unbalanced qualifier", header);
-        if (c == ';' || c == '{' || c == '}' || c == '#' || c == '\\') Fail("qualifier breaks out", header);
-        if (depth == 0 && c != ')' && !(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ')) {
+        if (c == ';' || c == '{' || c == '}' || c == '#' || c == '\\')
+            Fail("qualifier breaks out", header);
+        if (depth == 0 && c != ')' &&
+            !(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ')) {
             Fail("qualifier has more than words outside parentheses", header);
         }
     }
@@ -142,7 +147,8 @@ void CheckHeader(std::string_view h, const std::string& name, const std::string&
     }
     if (h.find("/*", 2) < end) Fail("a /* inside the comment", h);
     for (const std::string_view line : Lines(h.substr(3, end - 4))) {
-        if (line != " *" && line.substr(0, 3) != " * " && line != " */") Fail("a comment line without its star", h);
+        if (line != " *" && line.substr(0, 3) != " * " && line != " */")
+            Fail("a comment line without its star", h);
     }
     // The code: exactly what the header declares.
     const std::vector<std::string_view> code = Lines(h.substr(end + 3));
@@ -154,10 +160,12 @@ void CheckHeader(std::string_view h, const std::string& name, const std::string&
     const std::string_view ifndef = next();
     if (ifndef.substr(0, 8) != "#ifndef ") Fail("no guard", h);
     const std::string guard(ifndef.substr(8));
-    if (!IsIdentifier(guard) || guard == name || guard == name + "_LENGTH" || guard == name + "_TOP") {
+    if (!IsIdentifier(guard) || guard == name || guard == name + "_LENGTH" ||
+        guard == name + "_TOP") {
         Fail("a bad guard", h);
     }
-    if (next() != "#define " + guard || next() != "" || next() != "#include <stdint.h>") Fail("guard or include", h);
+    if (next() != "#define " + guard || next() != "" || next() != "#include <stdint.h>")
+        Fail("guard or include", h);
     std::string_view line = next();
     if (line == "#include <avr/pgmspace.h>") line = next();
     if (line != "") Fail("after the includes", h);
@@ -171,7 +179,8 @@ void CheckHeader(std::string_view h, const std::string& name, const std::string&
     if (top) {
         const std::string define = "#define " + name + "_TOP ";
         if (line.substr(0, define.size()) != define ||
-            line.substr(define.size()).find_first_not_of("0123456789UL") != std::string_view::npos) {
+            line.substr(define.size()).find_first_not_of("0123456789UL") !=
+                std::string_view::npos) {
             Fail("NAME_TOP", h);
         }
         line = next();
@@ -184,7 +193,8 @@ void CheckHeader(std::string_view h, const std::string& name, const std::string&
         line.substr(line.size() - declarator.size()) != declarator) {
         Fail("the declaration", h);
     }
-    const std::string_view type = line.substr(prefix.size(), line.size() - declarator.size() - prefix.size());
+    const std::string_view type =
+        line.substr(prefix.size(), line.size() - declarator.size() - prefix.size());
     if (type != "uint8_t" && type != "uint16_t" && type != "uint32_t" && type != "int8_t" &&
         type != "int16_t" && type != "int32_t") {
         Fail("the type", h);
@@ -196,7 +206,8 @@ void CheckHeader(std::string_view h, const std::string& name, const std::string&
             Fail("an item line", h);
         }
     }
-    if (next() != "" || next() != "#endif /* " + guard + " */" || at != code.size()) Fail("the end", h);
+    if (next() != "" || next() != "#endif /* " + guard + " */" || at != code.size())
+        Fail("the end", h);
 }
 
 std::vector<std::string> Fields(const std::uint8_t* data, std::size_t size) {
@@ -215,7 +226,8 @@ std::vector<std::string> Fields(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> f = Fields(data, size);
-    const std::vector<std::string> defaults{"spwm.h", "SPWMTABLE", "static const", "50", "20", "300", "220", ""};
+    const std::vector<std::string> defaults{"spwm.h", "SPWMTABLE", "static const", "50",
+                                            "20",     "300",       "220",          ""};
     for (std::size_t k = f.size(); k < defaults.size(); ++k) f.push_back(defaults[k]);
     const std::string& path = f[0];
     std::string name = f[1];

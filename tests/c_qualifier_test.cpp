@@ -1,10 +1,10 @@
 // What --qualifier lets in front of the array's type: words and attributes,
 // nothing that could end the declaration, start another or reach the next line.
+#include "c_qualifier.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "c_qualifier.h"
 
 namespace {
 
@@ -12,8 +12,15 @@ using tesmora::QualifierProblem;
 
 TEST(Qualifier, WordsAndAttributes) {
     for (const char* qualifier : {
-             "", "static const", "const", "static const PROGMEM", "static const __code",
-             "const __flash", "static volatile", "  static  const  ", "__far const",
+             "",
+             "static const",
+             "const",
+             "static const PROGMEM",
+             "static const __code",
+             "const __flash",
+             "static volatile",
+             "  static  const  ",
+             "__far const",
              "static const __attribute__((section(\".rodata.spwm\")))",
              "__attribute__ ((aligned (4), used)) static const",
              "static __attribute__((aligned(2 * sizeof(int)))) const",
