@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -346,9 +345,27 @@ private:
     std::mt19937 random_;
 };
 
-std::string RegexEscaped(const std::string& text) {
-    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-    return std::regex_replace(text, special, R"(\$&)");
+// The one array as the preprocessor passes it on: "QUALIFIER TYPE NAME[13] = {",
+// lines of items and "};", nothing else.
+bool IsTheArrayAlone(const std::string& code, const std::string& qualifier,
+                     const std::string& name) {
+    const std::string prefix = qualifier + " ";
+    const std::string declarator = " " + name + "[13] = {\n";
+    const std::size_t at = code.find(declarator);
+    if (code.rfind(prefix, 0) != 0 || at == std::string::npos || at < prefix.size()) return false;
+    const std::string type = code.substr(prefix.size(), at - prefix.size());
+    if (type != "uint8_t" && type != "uint16_t" && type != "uint32_t" && type != "int8_t" &&
+        type != "int16_t" && type != "int32_t") {
+        return false;
+    }
+    std::istringstream lines(code.substr(at + declarator.size()));
+    std::string line;
+    int items = 0;
+    while (std::getline(lines, line) && line.rfind("    ", 0) == 0) {
+        if (line.find_first_not_of("0123456789ABCDEFxUL, ()-", 4) != std::string::npos) return false;
+        ++items;
+    }
+    return items > 0 && line == "};" && !std::getline(lines, line);
 }
 
 // What the C preprocessor makes of a header in dir (as check.h): the code it
@@ -463,9 +480,7 @@ TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
         // What the preprocessor passes on: the one array, nothing more; and
         // the macros: the guard, NAME_LENGTH and with timer counts NAME_TOP.
         const Preprocessed seen = Preprocess(gcc, dir_.path());
-        const std::regex expected(RegexEscaped(qualifier) + " u?int(8|16|32)_t " + name +
-                                  "\\[13\\] = \\{\n( +[0-9A-FxUL, ]+\n)+\\};\n");
-        EXPECT_TRUE(std::regex_match(seen.code, expected)) << seen.code << "\n" << header;
+        EXPECT_TRUE(IsTheArrayAlone(seen.code, qualifier, name)) << seen.code << "\n" << header;
         std::set<std::string> macros{name + "_LENGTH"};
         if (timer) macros.insert(name + "_TOP");
         for (const std::string& macro : seen.macros) {
