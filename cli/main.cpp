@@ -37,9 +37,9 @@ int FinishStdout() {
 // but nothing kept another run from writing them at the same time.
 void WarnIfUnlocked(bool unlocked) {
     if (unlocked) {
-        Print(stderr,
-              "tesmora-tables: warning: the file system takes no file locks, so the table "
-              "files were written without them (runs at the same time may mix their tables)\n");
+        Print(stderr, tesmora::WarningLine(
+                          "the file system takes no file locks, so the table files were written "
+                          "without them (runs at the same time may mix their tables)"));
     }
 }
 

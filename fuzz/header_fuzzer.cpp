@@ -276,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tesmora::HeaderWriter writer(std::move(plan), file);
         const auto& v = command.values;
         tesmora::ComputePulses(v[0], v[1], v[2], v[3], writer);
+        writer.Prepare();
         writer.Commit();
     } catch (const tesmora::HeaderError&) {
         return 0;
