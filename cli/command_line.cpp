@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <type_traits>
 
 #include "c_names.h"
+#include "c_qualifier.h"
 #include "integer_type.h"
 
 namespace tesmora {
@@ -60,6 +62,18 @@ struct Option {
     bool takesValue;
     std::function<std::string(CommandLine&, const std::string&)> apply;
 };
+
+// --header and --plot name a file: a path that ends in a separator, "." or
+// ".." names a directory whether or not one is there.
+std::string FileNameProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return option + " needs a file name";
+    const std::filesystem::path name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename();
+    if (name.empty() || name == "." || name == "..") {
+        return option + " " + path + ": names a directory, not a file";
+    }
+    return {};
+}
 
 std::string Positive(const std::string& name, const std::string& text, double& out) {
     const auto value = ParseNumber(text);
@@ -209,13 +223,15 @@ const std::vector<Option>& Options() {
          }},
         {"plot", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--plot needs a file name");
+             const std::string problem = FileNameProblem("--plot", v);
+             if (!problem.empty()) return problem;
              c.report.plotPath = v;
              return std::string();
          }},
         {"header", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--header needs a file name");
+             const std::string problem = FileNameProblem("--header", v);
+             if (!problem.empty()) return problem;
              c.header.path = v;
              return std::string();
          }},
@@ -254,15 +270,11 @@ const std::vector<Option>& Options() {
          }},
         {"qualifier", 0, true,
          [](CommandLine& c, const std::string& v) {
-             // It goes into the header as C source: one line, and nothing that
-             // would comment out the declaration or end the header's comment.
-             if (v.find_first_of("\r\n") != std::string::npos) {
-                 return std::string("--qualifier must be one line of C");
-             }
-             for (const char* breaker : {"*/", "/*", "//", "?\?"}) {
-                 if (v.find(breaker) != std::string::npos) {
-                     return "--qualifier must not contain " + std::string(breaker);
-                 }
+             // It goes into the header as C source, in front of the declaration.
+             const std::string problem = QualifierProblem(v);
+             if (!problem.empty()) {
+                 return "--qualifier takes words (static, const, PROGMEM ...) and "
+                        "__attribute__((...)), not '" + v + "': " + problem;
              }
              c.header.qualifier = v;
              return std::string();

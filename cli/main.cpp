@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "error_line.h"
 #include "family_run.h"
 #include "generate_tables.h"
 #include "header_plan.h"
@@ -22,7 +23,7 @@ namespace {
 
 // One line on stderr, and the exit status that goes with it.
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, tesmora::ErrorLine(message));
     return status;
 }
 
@@ -37,9 +38,9 @@ int FinishStdout() {
 // but nothing kept another run from writing them at the same time.
 void WarnIfUnlocked(bool unlocked) {
     if (unlocked) {
-        Print(stderr,
-              "tesmora-tables: warning: the file system takes no file locks, so the table "
-              "files were written without them (runs at the same time may mix their tables)\n");
+        Print(stderr, tesmora::WarningLine(
+                          "the file system takes no file locks, so the table files were written "
+                          "without them (runs at the same time may mix their tables)"));
     }
 }
 
@@ -55,7 +56,7 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stdout, std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
         return FinishStdout();
     case tesmora::CommandLine::Action::UsageError:
-        Print(stderr, "tesmora-tables: " + command.error + "\n" + tesmora::UsageText());
+        Print(stderr, tesmora::UsageErrorLine(command.error));
         return 2;
     case tesmora::CommandLine::Action::Generate:
         break;
@@ -81,7 +82,7 @@ int Run(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, tesmora::WarningLine(warning));
             }
             header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
             observers.Add(*header);

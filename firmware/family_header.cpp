@@ -136,7 +136,7 @@ std::string FamilyHeaderHead(const FamilyHeaderPlan& plan, const std::string& fi
          NumberText(plan.min) + " to " + NumberText(plan.max));
     c += " */\n";
 
-    const std::string guard = IncludeGuard(fileName, TakenNames(o.name));
+    const std::string guard = IncludeGuard(fileName, o.name, TakenNames(o.name));
     c += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
     if (o.qualifier.find("PROGMEM") != std::string::npos) c += "#include <avr/pgmspace.h>\n";
     c += "\n#define " + o.name + "_COUNT " + count + "\n";
@@ -172,7 +172,7 @@ std::string FamilyHeaderRow(const FamilyHeaderPlan& plan, std::size_t k) {
 }
 
 std::string FamilyHeaderTail(const FamilyHeaderPlan& plan, const std::string& fileName) {
-    const std::string guard = IncludeGuard(fileName, TakenNames(plan.tables.front().options.name));
+    const std::string guard = IncludeGuard(fileName, plan.tables.front().options.name, TakenNames(plan.tables.front().options.name));
     return "};\n\n#endif /* " + guard + " */\n";
 }
 

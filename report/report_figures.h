@@ -62,7 +62,7 @@ struct ReportFigures {
     } fundamental;
 
     std::vector<HarmonicFigure> harmonics;  // odd orders 3 ... highestOrder
-    int highestOrder = 0;                   // H
+    int highestOrder = 0;                   // H, or H - 1 for an even H
     std::optional<double> thdPercent;           // all harmonics, through the RMS
     std::optional<double> thdBandwidthPercent;  // orders up to H
     std::optional<double> wthdPercent;          // orders up to H, each over its order

@@ -18,9 +18,12 @@ std::optional<double> Finite(double x) {
     return Clean(x);
 }
 
+// The highest odd order taken: an even H ends the band at H - 1, and the
+// figures say so rather than name an order they do not hold.
 int HighestOrder(int requested, int pulses) {
     const int wanted = requested != 0 ? requested : 4 * std::max(pulses, 0) + 1;
-    return std::clamp(wanted, 3, TableReport::MaxOrder);
+    const int order = std::clamp(wanted, 3, TableReport::MaxOrder);
+    return order % 2 == 0 ? order - 1 : order;
 }
 
 double Sign(double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }

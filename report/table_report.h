@@ -27,7 +27,8 @@ namespace tesmora {
 // pulse starts the dead time later and a pulse no longer than it is lost.
 class TableReport : public PulseObserver {
 public:
-    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder.
+    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
+    // even one becomes the odd order below it.
     TableReport(int highestOrder, double deadTimeUs);
     // flashed, if given, must outlive the report.
     explicit TableReport(const ReportSettings& settings, FlashedValues* flashed = nullptr);

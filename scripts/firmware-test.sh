@@ -91,6 +91,20 @@ run odd.cc.log gcc -std=c99 $strict -DTABLE_HEADER='"odd.h"' -DTABLE=sine_table 
   -I. -c "$src/use_table.c" -o odd.o
 compiled=$((compiled + 1))
 
+# Two headers of one file name in two directories, with two arrays: their
+# guards differ, so one file includes both.
+mkdir -p a b
+run two.gen.log "$program" --no-files --header a/spwm.h --name phase_a 50 20 300 220
+run two.gen.log "$program" --no-files --header b/spwm.h --name phase_b 50 20 300 -220
+cat >two.c <<'C'
+#include "a/spwm.h"
+#include "b/spwm.h"
+int main(void) { return phase_a_LENGTH == 20 && phase_b_LENGTH == 20 && phase_a[0] == -phase_b[0] ? 0 : 1; }
+C
+run two.cc.log gcc -std=c99 $strict -I. two.c -o two
+run two.run.log ./two
+compiled=$((compiled + 1))
+
 # Cross compilers: the same tables with each target's qualifier.
 cross() {
   case_name="$1"; type="$2"; values="$3"; shift 3

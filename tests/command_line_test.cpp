@@ -150,7 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const /* x"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const // x"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const ?\?="},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "#define A static"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "; int x = 1;"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const '"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const \\"},
+                      // Names the tool chains or their standard headers take.
+                      std::vector<std::string>{"--header", "t.h", "--name", "linux"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "AVR"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "EINVAL"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "errno"},
                       std::vector<std::string>{"--header="},
+                      std::vector<std::string>{"--header", "adir/"},
+                      std::vector<std::string>{"--header", "."},
+                      std::vector<std::string>{"--plot", "a/.."},
                       std::vector<std::string>{"--name", "T"},
                       std::vector<std::string>{"--dec"}));
 
