@@ -36,7 +36,7 @@ std::string OutputPathClash(const CommandLine& command) {
             outputs.emplace_back(std::string(name.begin(), name.end()), Resolved(directory / table));
         }
     }
-    for (const auto* extra : {&command.header.path, &command.report.plotPath}) {
+    for (const auto* extra : {&command.header.path, &command.report.plotPath, &command.csvPath}) {
         if (extra->empty()) continue;
         const fs::path resolved = Resolved(PathFromUtf8(*extra));
         for (const auto& [name, path] : outputs) {

@@ -7,7 +7,20 @@
 namespace tesmora {
 
 ReportOutput::ReportOutput(const ReportOptions& options)
-    : options_(options), report_(options.harmonics, options.deadTimeUs) {}
+    : options_(options),
+      report_(options.harmonics, options.deadTimeUs, options.edgeAligned),
+      sketch_(options.edgeAligned) {}
+
+ReportFigures ReportOutput::Figures() const {
+    ReportFigures figures = report_.Figures();
+    if (options_.showModulation) {
+        ModulationFigures m;
+        m.alignment = options_.edgeAligned ? "edge" : "center";
+        m.index = figures.modulationIndex;
+        figures.modulation = m;
+    }
+    return figures;
+}
 
 void ReportOutput::Attach(PulseFanOut& observers) {
     if (options_.format != ReportOptions::Format::None || !options_.plotPath.empty()) {
@@ -21,15 +34,15 @@ void ReportOutput::WritePlot(const std::filesystem::path& path) const {
     // Whoever has the plot open sees the old one or the whole new one.
     ReplacingFile file(path);
     file.Create();
-    file.Write(PlotSvg(report_.Figures(), sketch_));
+    file.Write(PlotSvg(Figures(), sketch_));
     file.Commit();
 }
 
 std::string ReportOutput::Text() const {
     switch (options_.format) {
     case ReportOptions::Format::None: return {};
-    case ReportOptions::Format::Text: return ReportText(report_.Figures());
-    case ReportOptions::Format::Json: return ReportJson(report_.Figures());
+    case ReportOptions::Format::Text: return ReportText(Figures());
+    case ReportOptions::Format::Json: return ReportJson(Figures());
     }
     return {};
 }

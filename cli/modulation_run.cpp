@@ -1,0 +1,223 @@
+#include "modulation_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console.h"
+#include "header_plan.h"
+#include "legs_report.h"
+#include "modulated_leg.h"
+#include "modulation_csv.h"
+#include "output_paths.h"
+#include "plot_svg.h"
+#include "replacing_file.h"
+#include "report_json.h"
+#include "report_text.h"
+#include "run_error.h"
+#include "slot_table_header.h"
+
+namespace tesmora {
+namespace {
+
+int Fail(const std::string& message, int status) {
+    Print(stderr, "tesmora-tables: " + message + "\n");
+    return status;
+}
+
+// Leg A as the report reads it.
+class ReportedLeg : public LegSource {
+public:
+    explicit ReportedLeg(const ModulatedLeg& leg) : leg_(leg) {}
+    LegInterval Slot(int k) const override {
+        const LegSlot s = leg_.Slot(k);
+        return {s.on, s.off, s.clipped};
+    }
+
+private:
+    const ModulatedLeg& leg_;
+};
+
+// What the inputs must give for a pattern; empty when they do.
+std::string InputsProblem(const ModulationSettings& settings, const TableInputs& in) {
+    const std::string kind = "--modulation " + std::string(Name(settings.kind));
+    if (in.pulses < 1) {
+        return kind + " needs at least one pulse, and the divisions value gives " +
+               std::to_string(in.pulses);
+    }
+    if (settings.kind == ModulationKind::ThreePhase && in.pulses % 3 != 0) {
+        const int nearest = in.pulses % 3 == 1 ? in.pulses - 1 : in.pulses + 1;
+        return kind + " shares 2N slots among three phases, so N must be a multiple of 3: N = " +
+               std::to_string(in.pulses) + " does not work, N = " +
+               std::to_string(nearest > 0 ? nearest : 3) + " does";
+    }
+    return {};
+}
+
+// The arguments that made this pattern, for the header's command.
+std::vector<std::string> PatternArguments(const CommandLine& c) {
+    const ModulationSettings& m = c.modulation;
+    std::vector<std::string> a{"--modulation", std::string(Name(m.kind))};
+    if (m.reference != ReferenceKind::Sine) a.insert(a.end(), {"--reference", std::string(Name(m.reference))});
+    if (m.sampling != SamplingRule::EqualArea) a.insert(a.end(), {"--sampling", std::string(Name(m.sampling))});
+    // Only where the timer does not decide it already.
+    if (c.header.timerClockHz == 0 && m.alignment != PulseAlignment::Center) {
+        a.insert(a.end(), {"--alignment", std::string(Name(m.alignment))});
+    }
+    return a;
+}
+
+std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::string& name) {
+    const ModulationSettings& m = leg.Settings();
+    char index[64];
+    std::snprintf(index, sizeof index, "%.6g", leg.Index());
+    std::vector<std::string> d;
+    d.push_back("Pattern:  " + std::string(Name(m.kind)) + ", reference " + std::string(Name(m.reference)) +
+                ", sampling " + std::string(Name(m.sampling)) + ", alignment " +
+                std::string(Name(m.alignment)) + ", m = " + index +
+                (m.kind == ModulationKind::ThreePhase ? " (2 Usin / Udc)" : " (Usin / Udc)"));
+    d.push_back("Slots:    " + name + "_SLOTS = 2N slots a period, " + name +
+                "_VALUES_PER_SLOT values each: leg A's upper switch");
+    if (leg.ValuesPerSlot() == 2) {
+        d.push_back("          on-time in slot k is " + name + "[2k] in its first half (counting");
+        d.push_back("          down from the carrier's peak) plus " + name + "[2k + 1] in its second");
+    } else {
+        d.push_back(std::string("          on-time in slot k is ") + name + "[k], " +
+                    (m.alignment == PulseAlignment::Center ? "centred in the slot"
+                                                           : "from the slot's start"));
+    }
+    switch (m.kind) {
+    case ModulationKind::Bipolar:
+        d.push_back("Legs:     leg B is the complement of leg A (on while A is off)");
+        break;
+    case ModulationKind::Unipolar:
+        d.push_back("Legs:     leg B in slot k = leg A in slot (k + " + name + "_SLOTS - " + name +
+                    "_LEG_B_OFFSET) % " + name + "_SLOTS");
+        break;
+    case ModulationKind::ThreePhase:
+        d.push_back("Legs:     leg B in slot k = leg A in slot (k + " + name + "_SLOTS - " + name +
+                    "_PHASE_OFFSET) % " + name + "_SLOTS,");
+        d.push_back("          leg C the same with 2 * " + name + "_PHASE_OFFSET");
+        break;
+    case ModulationKind::UnipolarHalf: break;
+    }
+    return d;
+}
+
+LegsModel ModelOf(const ModulatedLeg& leg) {
+    const TableInputs& in = leg.Inputs();
+    const ModulationSettings& m = leg.Settings();
+    const double udc = in.udc;
+    const int s = leg.Slots();
+    LegsModel model;
+    model.inputs = in;
+    model.slots = s;
+    model.periodSeconds = leg.PeriodSeconds();
+    model.modulation.kind = Name(m.kind);
+    model.modulation.reference = Name(m.reference);
+    model.modulation.sampling = Name(m.sampling);
+    model.modulation.alignment = Name(m.alignment);
+    model.modulation.index = leg.Index();
+    model.pole = {{{udc, 0}}, -udc / 2};
+    switch (m.kind) {
+    case ModulationKind::Bipolar:  // Udc (s_A - (1 - s_A))
+        model.modulation.output = "V_AB";
+        model.output = {{{2 * udc, 0}}, -udc};
+        break;
+    case ModulationKind::Unipolar:
+        model.modulation.output = "V_AB";
+        model.output = {{{udc, 0}, {-udc, in.pulses}}, 0};
+        break;
+    default:  // three phases: V_AN = Udc (2 s_A - s_B - s_C) / 3
+        model.modulation.output = "V_AN";
+        model.output = {{{2 * udc / 3, 0}, {-udc / 3, s / 3}, {-udc / 3, 2 * s / 3}}, 0};
+        model.lineToLine = LegVoltage{{{udc, 0}, {-udc, s / 3}}, 0};
+        break;
+    }
+    const double meanReference = leg.Reference().Mean(0, 2 * 3.141592653589793);
+    model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
+    model.tableSymmetric = leg.MirrorsQuarterPeriod();
+    for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
+    return model;
+}
+
+}  // namespace
+
+int RunModulation(const CommandLine& command) {
+    TableInputs inputs;
+    try {
+        const auto& v = command.values;
+        inputs = ConvertInputs(v[0], v[1], v[2], v[3]);
+    } catch (const RunError& error) {
+        return Fail(error.what(), 1);
+    }
+    if (const std::string problem = InputsProblem(command.modulation, inputs); !problem.empty()) {
+        return Fail(problem, 2);
+    }
+    // As for the classic table: no slot without a frequency, no duty without Udc.
+    if (inputs.frequency == 0 || inputs.udc == 0) return Fail(RunError::ArithmeticFault().what(), 1);
+    const ModulatedLeg leg(command.modulation, inputs);
+
+    // Whatever has timer counts (the header, the CSV) takes them from one plan.
+    std::optional<SlotTableHeader> table;
+    if (command.header.Wanted() || (!command.csvPath.empty() && command.header.TimerCounts())) {
+        SlotTableSpec spec;
+        spec.options = command.header;
+        spec.texts = command.values;
+        spec.inputs = inputs;
+        spec.slots = leg.Slots();
+        spec.valuesPerSlot = leg.ValuesPerSlot();
+        spec.slotSeconds = leg.SlotSeconds();
+        spec.arguments = PatternArguments(command);
+        spec.description = PatternDescription(leg, command.header.name);
+        if (command.modulation.kind == ModulationKind::Unipolar) {
+            spec.defines.emplace_back("LEG_B_OFFSET", inputs.pulses);
+        } else if (command.modulation.kind == ModulationKind::ThreePhase) {
+            spec.defines.emplace_back("PHASE_OFFSET", leg.Slots() / 3);
+        }
+        const double slotSeconds = leg.SlotSeconds();
+        spec.seconds = [&leg, slotSeconds](int k, int v) { return leg.Slot(k).values[v] * slotSeconds; };
+        try {
+            table.emplace(std::move(spec));
+        } catch (const HeaderError& error) {
+            return Fail(error.what(), 2);
+        }
+        if (command.header.Wanted()) {
+            for (const std::string& warning : table->Warnings()) {
+                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+            }
+        }
+    }
+    std::optional<ReportFigures> figures;
+    LegsSketch sketch;
+    if (command.report.Wanted()) {
+        figures = LegsReport(ModelOf(leg), ReportedLeg(leg), command.report.harmonics,
+                             command.report.deadTimeUs,
+                             command.report.plotPath.empty() ? nullptr : &sketch);
+    }
+    try {
+        if (command.header.Wanted()) table->Write(PathFromUtf8(command.header.path));
+        if (!command.csvPath.empty()) {
+            WriteModulationCsv(leg, table && table->TimerCounts() ? &*table : nullptr,
+                               PathFromUtf8(command.csvPath));
+        }
+        if (!command.report.plotPath.empty()) {
+            ReplacingFile plot(PathFromUtf8(command.report.plotPath));
+            plot.Create();
+            plot.Write(PlotLegsSvg(*figures, sketch));
+            plot.Commit();
+        }
+    } catch (const RunError& error) {
+        return Fail(error.what(), 1);
+    }
+    switch (command.report.format) {
+    case ReportOptions::Format::Text: Print(stdout, ReportText(*figures)); break;
+    case ReportOptions::Format::Json: Print(stdout, ReportJson(*figures)); break;
+    case ReportOptions::Format::None: break;
+    }
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    return Fail("cannot write to standard output", 1);
+}
+
+}  // namespace tesmora
