@@ -7,7 +7,7 @@
 
 #include "console.h"
 #include "header_plan.h"
-#include "legs_report.h"
+#include "legs_model.h"
 #include "modulated_leg.h"
 #include "modulation_csv.h"
 #include "output_paths.h"
@@ -25,19 +25,6 @@ int Fail(const std::string& message, int status) {
     Print(stderr, "tesmora-tables: " + message + "\n");
     return status;
 }
-
-// Leg A as the report reads it.
-class ReportedLeg : public LegSource {
-public:
-    explicit ReportedLeg(const ModulatedLeg& leg) : leg_(leg) {}
-    LegInterval Slot(int k) const override {
-        const LegSlot s = leg_.Slot(k);
-        return {s.on, s.off, s.clipped};
-    }
-
-private:
-    const ModulatedLeg& leg_;
-};
 
 // What the inputs must give for a pattern; empty when they do.
 std::string InputsProblem(const ModulationSettings& settings, const TableInputs& in) {
@@ -105,43 +92,6 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
     return d;
 }
 
-LegsModel ModelOf(const ModulatedLeg& leg) {
-    const TableInputs& in = leg.Inputs();
-    const ModulationSettings& m = leg.Settings();
-    const double udc = in.udc;
-    const int s = leg.Slots();
-    LegsModel model;
-    model.inputs = in;
-    model.slots = s;
-    model.periodSeconds = leg.PeriodSeconds();
-    model.modulation.kind = Name(m.kind);
-    model.modulation.reference = Name(m.reference);
-    model.modulation.sampling = Name(m.sampling);
-    model.modulation.alignment = Name(m.alignment);
-    model.modulation.index = leg.Index();
-    model.pole = {{{udc, 0}}, -udc / 2};
-    switch (m.kind) {
-    case ModulationKind::Bipolar:  // Udc (s_A - (1 - s_A))
-        model.modulation.output = "V_AB";
-        model.output = {{{2 * udc, 0}}, -udc};
-        break;
-    case ModulationKind::Unipolar:
-        model.modulation.output = "V_AB";
-        model.output = {{{udc, 0}, {-udc, in.pulses}}, 0};
-        break;
-    default:  // three phases: V_AN = Udc (2 s_A - s_B - s_C) / 3
-        model.modulation.output = "V_AN";
-        model.output = {{{2 * udc / 3, 0}, {-udc / 3, s / 3}, {-udc / 3, 2 * s / 3}}, 0};
-        model.lineToLine = LegVoltage{{{udc, 0}, {-udc, s / 3}}, 0};
-        break;
-    }
-    const double meanReference = leg.Reference().Mean(0, 2 * 3.141592653589793);
-    model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
-    model.tableSymmetric = leg.MirrorsQuarterPeriod();
-    for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
-    return model;
-}
-
 }  // namespace
 
 int RunModulation(const CommandLine& command) {
@@ -192,7 +142,7 @@ int RunModulation(const CommandLine& command) {
     std::optional<ReportFigures> figures;
     LegsSketch sketch;
     if (command.report.Wanted()) {
-        figures = LegsReport(ModelOf(leg), ReportedLeg(leg), command.report.harmonics,
+        figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), command.report.harmonics,
                              command.report.deadTimeUs,
                              command.report.plotPath.empty() ? nullptr : &sketch);
     }

@@ -45,12 +45,15 @@ double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom,
                               double carrierTo) const {
     auto g = [&](double x) {
         const double carrier = carrierFrom + (carrierTo - carrierFrom) * (x - from) / (to - from);
-        return reference_.At(AngleAt(k, x)) - carrier;
+        const double inside = std::clamp(x, CrossingTolerance, 1 - CrossingTolerance);
+        return reference_.At(AngleAt(k, inside)) - carrier;
     };
     // Regula falsi with the Illinois step, kept inside the bracket; a
     // bisection whenever the bracket does not halve.
     double lo = from, hi = to;
     double glo = g(lo), ghi = g(hi);
+    if (glo == 0) return lo;
+    if (ghi == 0) return hi;
     int side = 0;
     for (int iteration = 0; iteration < 200 && hi - lo > CrossingTolerance; ++iteration) {
         const double width = hi - lo;
@@ -91,8 +94,10 @@ LegSlot ModulatedLeg::Slot(int k) const {
     const bool centred = settings_.alignment == PulseAlignment::Center;
     auto clippedAt = [](double r) { return std::fabs(r) > 1 + ClipTolerance; };
     if (settings_.sampling == SamplingRule::Natural) {
-        const double start = reference_.At(AngleAt(k, 0));
-        const double end = reference_.At(AngleAt(k, 1));
+        // The reference as it is inside the slot: dpwm1 jumps where a slot
+        // may begin or end, and the edge belongs to the side it bounds.
+        const double start = reference_.At(AngleAt(k, CrossingTolerance));
+        const double end = reference_.At(AngleAt(k, 1 - CrossingTolerance));
         if (centred) {
             // The carrier falls from +1 at the slot's start to -1 in its middle
             // and rises again; the switch is on while r is above it.

@@ -75,7 +75,8 @@ public:
     // samples lag the slot centres); it costs a pass over half the slots.
     bool MirrorsQuarterPeriod() const;
 
-    // The solver's tolerance for natural crossings, in fractions of a slot.
+    // The solver's tolerance for natural crossings, in fractions of a slot;
+    // the reference at a slot's ends is taken this far inside it.
     static constexpr double CrossingTolerance = 1e-13;
     // A reference this far outside [-1, 1] counts as over-modulation.
     static constexpr double ClipTolerance = 1e-9;

@@ -60,7 +60,7 @@ struct LegsModel {
 // column; and the leg's duty (on-time / Ts) per column.
 struct LegsSketch {
     static constexpr int MaxSlots = 400;
-    static constexpr int Columns = 800;
+    static constexpr int Columns = 400;  // at least a slot each: the means do not beat
     static constexpr int DutyColumns = 600;
 
     struct Segment {
