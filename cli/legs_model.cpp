@@ -43,6 +43,10 @@ LegsModel ModelOfLeg(const ModulatedLeg& leg) {
     const double meanReference = leg.Reference().Mean(0, 2 * std::numbers::pi);
     model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
     model.tableSymmetric = leg.MirrorsQuarterPeriod();
+    // Centred pulses of a symmetric table make a symmetric waveform; the
+    // sampling rules that keep the symmetry keep it in every slot.
+    model.legMirrored = model.tableSymmetric && m.alignment == PulseAlignment::Center &&
+                        (m.sampling == SamplingRule::EqualArea || m.sampling == SamplingRule::Natural);
     for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
     return model;
 }

@@ -41,26 +41,29 @@ double ModulatedLeg::AngleAt(int k, double fraction) const {
     return 2 * std::numbers::pi * (k + fraction) / slots_;
 }
 
-double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom,
-                              double carrierTo) const {
+double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom, double carrierTo,
+                              double gFrom, double gTo) const {
     auto g = [&](double x) {
         const double carrier = carrierFrom + (carrierTo - carrierFrom) * (x - from) / (to - from);
         const double inside = std::clamp(x, CrossingTolerance, 1 - CrossingTolerance);
         return reference_.At(AngleAt(k, inside)) - carrier;
     };
-    // Regula falsi with the Illinois step, kept inside the bracket; a
-    // bisection whenever the bracket does not halve.
-    double lo = from, hi = to;
-    double glo = g(lo), ghi = g(hi);
+    // Regula falsi with the Illinois step: r - carrier is nearly a straight
+    // line (the carrier's slope is 4 a slot, far steeper than r's), so a few
+    // steps land on the crossing. The bracket always holds it; a bisection
+    // step whenever two steps in a row did not shrink it much.
+    double lo = from, hi = to, glo = gFrom, ghi = gTo;
     if (glo == 0) return lo;
     if (ghi == 0) return hi;
     int side = 0;
-    for (int iteration = 0; iteration < 200 && hi - lo > CrossingTolerance; ++iteration) {
-        const double width = hi - lo;
-        double x = (lo * ghi - hi * glo) / (ghi - glo);
+    double x = lo;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        const double previous = x;
+        x = (lo * ghi - hi * glo) / (ghi - glo);
         if (!(x > lo && x < hi)) x = (lo + hi) / 2;
         const double gx = g(x);
-        if (gx == 0) return x;
+        // |slope| is at least 2 a slot, so |g| bounds the distance to the crossing.
+        if (std::fabs(gx) < CrossingTolerance || std::fabs(x - previous) < CrossingTolerance / 8) return x;
         if ((gx < 0) == (glo < 0)) {
             lo = x;
             glo = gx;
@@ -72,19 +75,7 @@ double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom,
             if (side == 1) glo /= 2;
             side = 1;
         }
-        if (hi - lo > width / 2) {
-            const double middle = (lo + hi) / 2;
-            const double gm = g(middle);
-            if (gm == 0) return middle;
-            if ((gm < 0) == (glo < 0)) {
-                lo = middle;
-                glo = gm;
-            } else {
-                hi = middle;
-                ghi = gm;
-            }
-            side = 0;
-        }
+        if (hi - lo < CrossingTolerance) break;
     }
     return (lo + hi) / 2;
 }
@@ -104,17 +95,19 @@ LegSlot ModulatedLeg::Slot(int k) const {
             const double middle = reference_.At(AngleAt(k, 0.5));
             slot.on = start - 1 >= 0    ? 0.0
                       : middle + 1 <= 0 ? 0.5
-                                        : Crossing(k, 0, 0.5, 1, -1);
+                                        : Crossing(k, 0, 0.5, 1, -1, start - 1, middle + 1);
             slot.off = end - 1 >= 0      ? 1.0
                        : middle + 1 <= 0 ? 0.5
-                                         : Crossing(k, 0.5, 1, -1, 1);
+                                         : Crossing(k, 0.5, 1, -1, 1, middle + 1, end - 1);
             slot.clipped = clippedAt(start) || clippedAt(middle) || clippedAt(end);
             slot.values[0] = 0.5 - slot.on;
             slot.values[1] = slot.off - 0.5;
         } else {
             // A sawtooth from -1 to +1: on from the slot's start until r falls below it.
             slot.on = 0;
-            slot.off = end - 1 >= 0 ? 1.0 : start + 1 <= 0 ? 0.0 : Crossing(k, 0, 1, -1, 1);
+            slot.off = end - 1 >= 0    ? 1.0
+                       : start + 1 <= 0 ? 0.0
+                                        : Crossing(k, 0, 1, -1, 1, start + 1, end - 1);
             slot.clipped = clippedAt(start) || clippedAt(end);
             slot.values[0] = slot.off;
         }
@@ -159,9 +152,12 @@ std::vector<LegCopy> ModulatedLeg::Legs() const {
 
 bool ModulatedLeg::MirrorsQuarterPeriod() const {
     const int values = ValuesPerSlot();
-    for (int k = 0; k < slots_; ++k) {
+    // The sampling rules break the symmetry in every slot or in none: a few
+    // thousand pairs spread over the period tell as well as all of them.
+    const int step = std::max(1, slots_ / 8192);
+    for (int k = 0; k < slots_; k += step) {
         const int mirror = ((inputs_.pulses - 1 - k) % slots_ + slots_) % slots_;
-        if (mirror < k) continue;  // each pair once
+        if (mirror < k && step == 1) continue;  // each pair once
         const LegSlot a = Slot(k);
         const LegSlot b = Slot(mirror);
         for (int v = 0; v < values; ++v) {

@@ -72,7 +72,7 @@ public:
     // Whether the table mirrors the reference's symmetry about the quarter
     // period (every reference has it): the values of slot k, read backwards,
     // are those of slot N - 1 - k. Regular sampling breaks it (the
-    // samples lag the slot centres); it costs a pass over half the slots.
+    // samples lag the slot centres). Looks at up to 8192 slots.
     bool MirrorsQuarterPeriod() const;
 
     // The solver's tolerance for natural crossings, in fractions of a slot;
@@ -85,7 +85,9 @@ private:
     double AngleAt(int k, double fraction) const;
     // The fraction in [from, to] where r - carrier changes sign, with the
     // carrier linear from carrierFrom to carrierTo over the interval.
-    double Crossing(int k, double from, double to, double carrierFrom, double carrierTo) const;
+    // g is r - carrier, whose values at from and to are given.
+    double Crossing(int k, double from, double to, double carrierFrom, double carrierTo,
+                    double gFrom, double gTo) const;
 
     ModulationSettings settings_;
     TableInputs inputs_;

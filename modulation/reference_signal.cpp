@@ -23,8 +23,11 @@ double ReferenceSignal::At(double theta) const {
     const double a = index_ * std::sin(theta);
     if (kind_ == ReferenceKind::Sine) return a;
     if (kind_ == ReferenceKind::ThirdHarmonic) return a + index_ / 6 * std::sin(3 * theta);
-    const double b = index_ * std::sin(theta - 2 * Pi / 3);
-    const double c = index_ * std::sin(theta - 4 * Pi / 3);
+    // sin(theta - 120 deg) and sin(theta - 240 deg) from one sine and cosine.
+    const double half = -0.5 * a;
+    const double across = index_ * (std::numbers::sqrt3 / 2) * std::cos(theta);
+    const double b = half - across;
+    const double c = half + across;
     const double high = std::max({a, b, c});
     const double low = std::min({a, b, c});
     // The clamped phase lands on its rail exactly, not a rounding beside it.

@@ -46,8 +46,23 @@ void Levels(const LegVoltage& v, const LegInterval* copies, Piece piece) {
     }
 }
 
+// The leg's edge sums: those added one by one, and those of one slot of each
+// mirrored pair. An edge h at theta has its mirror -h at pi - theta, so the
+// pair adds h (e^(i n theta) - (-1)^n e^(-i n theta)): twice the real part
+// of the edge's term for odd n, twice i times its imaginary part for even n.
+struct LegSpectrum {
+    EdgeSpectrum single;
+    EdgeSpectrum paired;
+    int HighestOrder() const { return single.HighestOrder(); }
+    std::complex<double> Edges(int n) const {
+        const std::complex<double> p = paired.Edges(n);
+        return single.Edges(n) + (n % 2 != 0 ? std::complex<double>(2 * p.real(), 0)
+                                             : std::complex<double>(0, 2 * p.imag()));
+    }
+};
+
 // The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
-VoltageFigures VoltageOf(const LegVoltage& v, const EdgeSpectrum& leg, int slots, double legMean,
+VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots, double legMean,
                          double meanSquare) {
     VoltageFigures f;
     const int highest = leg.HighestOrder();
@@ -109,7 +124,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     const int slots = model.slots;
     const TableInputs& in = model.inputs;
     const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
-    EdgeSpectrum spectrum(std::clamp(wanted, 3, TableReport::MaxOrder));
+    const int highest = std::clamp(wanted, 3, TableReport::MaxOrder);
+    LegSpectrum spectrum{EdgeSpectrum(highest), EdgeSpectrum(highest)};
+    const int half = slots / 2;
 
     // The copies of the leg that any voltage uses repeat every `step` slots:
     // the slots are read in groups j, j + step, ... so each is read once.
@@ -174,7 +191,14 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             legOn += on;
             unroundedUs += us;
             tableUs += rounded;
-            if (on > 0) spectrum.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+            if (on > 0) {
+                const int mirror = ((half - 1 - k) % slots + slots) % slots;
+                if (!model.legMirrored || mirror == k) {
+                    spectrum.single.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                } else if (k < mirror) {
+                    spectrum.paired.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                }
+            }
             if (sketch) spread(sketch->dutyColumns, k, 0, 1, on);
         }
         // Each slot of the group as every voltage sees it.
@@ -204,7 +228,8 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             }
         }
     }
-    spectrum.Finish();
+    spectrum.single.Finish();
+    spectrum.paired.Finish();
     const double legMean = legOn / slots;
 
     ReportFigures r;

@@ -52,6 +52,10 @@ struct LegsModel {
     std::optional<LegVoltage> lineToLine;  // three phases
     double exactOnSeconds = 0;  // the leg's on-time over T that the reference asks, unclipped
     bool tableSymmetric = true;  // false: warn table_not_symmetric
+    // The leg's level is symmetric about a quarter period, s(T/2 - t) = s(t):
+    // slot N - 1 - k is slot k backwards (N = S / 2). The spectrum then needs
+    // the edges of only one slot of each such pair.
+    bool legMirrored = false;
     std::vector<std::pair<char, int>> legs;  // name and delay in slots, for the plot
 };
 
