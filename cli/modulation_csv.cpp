@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "replacing_file.h"
 
 namespace tesmora {
 namespace {
@@ -18,8 +17,7 @@ std::string Exact(double x) {
 
 }  // namespace
 
-void WriteModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts,
-                        const std::filesystem::path& path) {
+std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts) {
     const int slots = leg.Slots();
     const int values = leg.ValuesPerSlot();
     const std::vector<LegCopy> legs = leg.Legs();
@@ -43,8 +41,6 @@ void WriteModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts,
         }
     }
     text += "\r\n";
-    ReplacingFile file(path);
-    file.Create();
     for (int k = 0; k < slots; ++k) {
         text += std::to_string(k);
         text += ',';
@@ -66,13 +62,8 @@ void WriteModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts,
             }
         }
         text += "\r\n";
-        if (text.size() > 1 << 16) {
-            file.Write(text);
-            text.clear();
-        }
     }
-    file.Write(text);
-    file.Commit();
+    return text;
 }
 
 }  // namespace tesmora

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include "modulated_leg.h"
 #include "slot_table_header.h"
@@ -12,8 +12,7 @@ namespace tesmora {
 // microseconds exactly (as many digits as the double needs) and, with a
 // timer, the compare counts the header holds. With two values a slot each
 // leg has a first and a second column (the halves of the slot). counts may
-// be null (no timer). Replaces the file only once all of it is written.
-void WriteModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts,
-                        const std::filesystem::path& path);
+// be null (no timer).
+std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts);
 
 }  // namespace tesmora

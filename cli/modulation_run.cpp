@@ -139,6 +139,22 @@ int RunModulation(const CommandLine& command) {
             }
         }
     }
+    // Every file is made whole under a temporary name, then the report goes
+    // out, and only then do they take their places, as for the classic table.
+    struct Output {
+        std::string path;  // as given, UTF-8
+        std::optional<ReplacingFile> file;
+    };
+    Output outputs[3] = {{command.header.path, {}}, {command.csvPath, {}}, {command.report.plotPath, {}}};
+    try {
+        for (Output& o : outputs) {
+            if (o.path.empty()) continue;
+            o.file.emplace(PathFromUtf8(o.path));
+            o.file->Check();
+        }
+    } catch (const RunError& error) {
+        return Fail(error.what(), 1);
+    }
     std::optional<ReportFigures> figures;
     LegsSketch sketch;
     if (command.report.Wanted()) {
@@ -147,17 +163,14 @@ int RunModulation(const CommandLine& command) {
                              command.report.plotPath.empty() ? nullptr : &sketch);
     }
     try {
-        if (command.header.Wanted()) table->Write(PathFromUtf8(command.header.path));
-        if (!command.csvPath.empty()) {
-            WriteModulationCsv(leg, table && table->TimerCounts() ? &*table : nullptr,
-                               PathFromUtf8(command.csvPath));
+        if (outputs[0].file) {
+            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
+            outputs[0].file->Prepare(table->Text(std::string(name.begin(), name.end())));
         }
-        if (!command.report.plotPath.empty()) {
-            ReplacingFile plot(PathFromUtf8(command.report.plotPath));
-            plot.Create();
-            plot.Write(PlotLegsSvg(*figures, sketch));
-            plot.Commit();
+        if (outputs[1].file) {
+            outputs[1].file->Prepare(ModulationCsv(leg, table && table->TimerCounts() ? &*table : nullptr));
         }
+        if (outputs[2].file) outputs[2].file->Prepare(PlotLegsSvg(*figures, sketch));
     } catch (const RunError& error) {
         return Fail(error.what(), 1);
     }
@@ -166,8 +179,15 @@ int RunModulation(const CommandLine& command) {
     case ReportOptions::Format::Json: Print(stdout, ReportJson(*figures)); break;
     case ReportOptions::Format::None: break;
     }
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-    return Fail("cannot write to standard output", 1);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write to standard output", 1);
+    try {
+        for (Output& o : outputs) {
+            if (o.file) o.file->Commit();
+        }
+    } catch (const RunError& error) {
+        return Fail(error.what(), 1);
+    }
+    return 0;
 }
 
 }  // namespace tesmora

@@ -8,7 +8,6 @@
 #include "header_comment.h"
 #include "header_plan.h"
 #include "number_text.h"
-#include "replacing_file.h"
 #include "shell_quote.h"
 #include "version.h"
 
@@ -18,11 +17,6 @@ namespace {
 // Products such as 0.95 * 1000 land a hair below the whole number they
 // stand for; this much slack keeps that whole number.
 constexpr double Slack = 1e-9;
-
-std::string FileNameUtf8(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
 
 std::string Input(int value, const std::string& text, const char* unit) {
     std::string shown = std::to_string(value) + unit;
@@ -225,9 +219,8 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
     return c;
 }
 
-void SlotTableHeader::Write(const std::filesystem::path& path) const {
+std::string SlotTableHeader::Text(const std::string& fileName) const {
     const HeaderOptions& o = spec_.options;
-    const std::string fileName = FileNameUtf8(path);
     std::vector<std::string> taken{o.name, o.name + "_LENGTH", o.name + "_TOP", o.name + "_SLOTS",
                                    o.name + "_VALUES_PER_SLOT"};
     for (const auto& [suffix, value] : spec_.defines) taken.push_back(o.name + "_" + suffix);
@@ -250,9 +243,6 @@ void SlotTableHeader::Write(const std::filesystem::path& path) const {
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(type_->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
 
-    ReplacingFile file(path);
-    file.Create();
-    file.Write(text);
     std::string item;
     for (int index = 0; index < length; ++index) {
         const std::string literal =
@@ -265,10 +255,10 @@ void SlotTableHeader::Write(const std::filesystem::path& path) const {
         item += literal;
         if (index + 1 != length) item += ',';
         if (last) item += '\n';
-        file.Write(item);
+        text += item;
     }
-    file.Write("};\n\n#endif /* " + guard + " */\n");
-    file.Commit();
+    text += "};\n\n#endif /* " + guard + " */\n";
+    return text;
 }
 
 }  // namespace tesmora

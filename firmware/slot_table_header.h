@@ -51,9 +51,9 @@ public:
     double Top() const { return top_; }  // 0 without a timer
     // The header's value k of slot s, as written.
     double Value(int slot, int value) const;
-    // Writes the header to path, replacing what was there only once all of
-    // it is written (a file error is a RunError).
-    void Write(const std::filesystem::path& path) const;
+    // The whole header for a file of this name (UTF-8, the name as the
+    // include guard and the comment show it).
+    std::string Text(const std::string& fileName) const;
 
 private:
     double Unlimited(int slot, int value) const;
