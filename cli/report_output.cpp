@@ -16,6 +16,7 @@ ReportFigures ReportOutput::Figures() const {
     if (options_.showModulation) {
         ModulationFigures m;
         m.alignment = options_.edgeAligned ? "edge" : "center";
+        m.output = "V_AB";  // the classic model is a unipolar bridge's output
         m.index = figures.modulationIndex;
         figures.modulation = m;
     }
