@@ -1,5 +1,6 @@
 #include "legs_model.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace tesmora {
@@ -48,6 +49,10 @@ LegsModel ModelOfLeg(const ModulatedLeg& leg) {
     model.legMirrored = model.tableSymmetric && m.alignment == PulseAlignment::Center &&
                         (m.sampling == SamplingRule::EqualArea || m.sampling == SamplingRule::Natural);
     for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
+    for (int c = 0; c < LegsSketch::DutyColumns; ++c) {
+        const double theta = 2 * std::numbers::pi * (c + 0.5) / LegsSketch::DutyColumns;
+        model.referenceDuty.push_back(std::clamp((1 + leg.Reference().At(theta)) / 2, 0.0, 1.0));
+    }
     return model;
 }
 

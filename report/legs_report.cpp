@@ -153,6 +153,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         sketch->everySlot = slots <= LegsSketch::MaxSlots;
         if (!sketch->everySlot) sketch->outputColumns.assign(LegsSketch::Columns, 0.0);
         sketch->dutyColumns.assign(LegsSketch::DutyColumns, 0.0);
+        sketch->referenceDuty = model.referenceDuty;
         for (const auto& [name, delay] : model.legs) {
             sketch->legs.emplace_back(name, static_cast<double>(delay) / slots);
         }

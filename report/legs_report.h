@@ -57,6 +57,9 @@ struct LegsModel {
     // the edges of only one slot of each such pair.
     bool legMirrored = false;
     std::vector<std::pair<char, int>> legs;  // name and delay in slots, for the plot
+    // Leg A's reference as a duty, (1 + r) / 2 held to [0, 1], at the middle
+    // of each of LegsSketch::DutyColumns columns of the period; may be empty.
+    std::vector<double> referenceDuty;
 };
 
 // What the plot draws of one period, at a bounded size: every segment of the
@@ -76,6 +79,7 @@ struct LegsSketch {
     std::vector<Segment> segments;     // everySlot: the output's non-zero pieces
     std::vector<double> outputColumns;  // otherwise: the mean output per column, V
     std::vector<double> dutyColumns;    // leg A's duty per column
+    std::vector<double> referenceDuty;  // what leg A's duty follows, per column
     std::vector<std::pair<char, double>> legs;  // name and delay as a share of T
     double levelMaxV = 0;               // the largest |level| the output takes
 };

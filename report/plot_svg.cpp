@@ -263,6 +263,18 @@ std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double t
     const char* colours[] = {"#1f77b4", "#ff7f0e", "#9467bd"};
     const std::size_t columns = sketch.dutyColumns.size();
     const double column = periodMs / columns;
+    // What leg A follows, under the legs' steps: the zero-sequence signal shows.
+    if (sketch.referenceDuty.size() == columns) {
+        std::string points;
+        for (std::size_t c = 0; c < columns; ++c) {
+            points += N(f.X((c + 0.5) * column)) + "," + N(f.Y(sketch.referenceDuty[c])) + " ";
+        }
+        const char* style = "stroke=\"#444444\" stroke-width=\"1\" stroke-dasharray=\"4,3\"";
+        s += Polyline(points, style);
+        const double x = Right - 70 * static_cast<double>(sketch.legs.size()) - 150;
+        s += Line(x, top - 8, x + 20, top - 8, style);
+        s += Text(x + 24, top - 4, "A 的参考 (1+r)/2", "start", 12);
+    }
     for (std::size_t l = 0; l < sketch.legs.size() && l < 3; ++l) {
         const auto delay = static_cast<std::size_t>(std::llround(sketch.legs[l].second * columns));
         std::string points;
