@@ -64,18 +64,17 @@ std::string ReportText(const ReportFigures& r) {
         out.Item("脉冲位置 --alignment", m.alignment);
         out.Item("以下基波与谐波所指的电压", m.output);
     }
-    out.Heading(r.modulation && r.modulation->kind != "unipolar-half" ? "A 桥臂的导通时间（取整到 µs）"
-                                                                       : "脉宽（表中所写）");
+    const bool legs = r.modulation && r.modulation->kind != "unipolar-half";
+    out.Heading(legs ? "A 桥臂的导通时间（取整到 µs）" : "脉宽（表中所写）");
     out.Item("最小", Count(r.widths.minUs), "µs");
     out.Item("最大", Count(r.widths.maxUs), "µs");
     out.Item("宽度为零的脉冲", std::to_string(r.widths.zeroCount), "个");
-    out.Item("宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
+    out.Item(legs ? "占空比被限幅的时隙" : "宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
     out.Item("最大占空比 |w|/Ts", Fixed(r.widths.maxDuty, 6));
     out.Item("不同的脉宽", std::to_string(r.widths.distinctCount), "种");
     out.Heading("面积");
     out.Item("表中 Σ|w|", std::to_string(r.area.tableUs), "µs");
     out.Item("取整前 Σ|w|", Fixed(r.area.unroundedUs, 3), "µs");
-    const bool legs = r.modulation && r.modulation->kind != "unipolar-half";
     out.Item(legs ? "参考波所求的导通时间 ∫(1+r)/2 dt" : "正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
     out.Item("误差", Fixed(r.area.errorPercent, 4), "%");
     out.Heading("基波");
