@@ -12,6 +12,7 @@
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "modulation_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "report_output.h"
@@ -66,6 +67,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
         return Fail(problem, 2);
     }
+    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
     tesmora::ReportOutput report(command.report);

@@ -27,13 +27,14 @@ int HighestOrder(int requested, int pulses) {
 
 }  // namespace
 
-TableReport::TableReport(int highestOrder, double deadTimeUs)
+TableReport::TableReport(int highestOrder, double deadTimeUs, bool edgeAligned)
     : requestedOrder_(highestOrder),
       deadTimeUs_(deadTimeUs),
+      edgeAligned_(edgeAligned),
       harmonics_(std::make_unique<OddHarmonics>(HighestOrder(highestOrder, 0))) {}
 
 void TableReport::Start(const TableInputs& inputs) {
-    *this = TableReport(requestedOrder_, deadTimeUs_);
+    *this = TableReport(requestedOrder_, deadTimeUs_, edgeAligned_);
     inputs_ = inputs;
     harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(requestedOrder_, inputs.pulses));
 }
@@ -50,7 +51,7 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     tableUs_ += magnitude;
     unroundedSeconds_ += std::abs(seconds);
 
-    const OutputPulse pulse = PulseInSlot(inputs_, i, width);
+    const OutputPulse pulse = PulseInSlot(inputs_, i, width, edgeAligned_);
     if (pulse.clipped) ++clippedCount_;
     onSeconds_ += pulse.widthSeconds;
     // Angles of the fundamental: w t with w = 2 pi |f|.

@@ -16,7 +16,7 @@ class TableReport : public PulseObserver {
 public:
     // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
     // even one becomes the odd order below it.
-    TableReport(int highestOrder, double deadTimeUs);
+    TableReport(int highestOrder, double deadTimeUs, bool edgeAligned = false);
 
     static constexpr int MaxOrder = 2001;
 
@@ -29,6 +29,7 @@ public:
 private:
     int requestedOrder_;
     double deadTimeUs_;
+    bool edgeAligned_;
     TableInputs inputs_;
     std::unique_ptr<OddHarmonics> harmonics_;
     int pulses_ = 0;
