@@ -7,6 +7,7 @@
 
 #include "header_options.h"
 #include "report_settings.h"
+#include "modulation_settings.h"
 
 namespace tesmora {
 
@@ -19,6 +20,8 @@ struct ReportOptions {
     double deadTimeUs = 0;
     std::optional<Load> load;      // --load
     std::string plotPath;          // empty: no plot
+    bool edgeAligned = false;      // the classic report models pulses at the slot's start
+    bool showModulation = false;   // a modulation option was given: the report names it
 
     bool Wanted() const { return format != Format::None || !plotPath.empty(); }
 };
@@ -37,6 +40,9 @@ struct CommandLine {
     // which replace the fourth value; empty: one table.
     std::vector<std::string> usinFamily;
     std::vector<std::string> familyArguments;  // the option as given, for the header's comment
+    ModulationSettings modulation;   // the alignment resolved against the timer
+    bool modulationGiven = false;    // any of --modulation, --reference, --sampling, --alignment
+    std::string csvPath;             // --csv; empty: none
     std::string error;               // for UsageError
 };
 

@@ -13,6 +13,7 @@
 #include "parallel_for.h"
 #include "replacing_file.h"
 #include "report_json.h"
+#include "report_output.h"
 #include "report_text.h"
 #include "run_error.h"
 #include "table_report.h"
@@ -72,10 +73,12 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
             if (command.header.Wanted()) result.plan = PlanHeader(command.header, texts);
             if (!wantReport) return;
             FlashedHeaderValues flashed(command.header);
-            TableReport report(ReportSettings{options.harmonics, options.deadTimeUs, options.load},
-                               FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
+            // Made as the run of one table makes its report, so each is that run's.
+            TableReport report(
+                ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+                FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
             ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
-            result.figures = report.Figures();
+            result.figures = NamedModulation(report.Figures(), options);
             if (options.format == ReportOptions::Format::Text) {
                 result.report = ReportText(result.figures);
             } else if (options.format == ReportOptions::Format::Json) {

@@ -13,6 +13,7 @@
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "modulation_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "report_output.h"
@@ -70,6 +71,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (!command.usinFamily.empty()) {
         return tesmora::RunFamily(command, Fail, FinishStdout);
     }
+    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
     tesmora::ReportOutput report(command.report, command.header);

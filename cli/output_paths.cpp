@@ -44,7 +44,8 @@ std::string OutputPathClash(const CommandLine& command) {
         }
     }
     for (const auto& [option, extra] : {std::pair{"--header", &command.header.path},
-                                        std::pair{"--plot", &command.report.plotPath}}) {
+                                        std::pair{"--plot", &command.report.plotPath},
+                                        std::pair{"--csv", &command.csvPath}}) {
         if (extra->empty()) continue;
         const fs::path resolved = Resolved(PathFromUtf8(*extra));
         for (const Output& other : outputs) {
@@ -61,7 +62,8 @@ std::string OutputPathClash(const CommandLine& command) {
 
 std::string OutputTargetProblem(const CommandLine& command) {
     for (const auto& [option, path] : {std::pair{"--header", &command.header.path},
-                                       std::pair{"--plot", &command.report.plotPath}}) {
+                                       std::pair{"--plot", &command.report.plotPath},
+                                       std::pair{"--csv", &command.csvPath}}) {
         if (path->empty()) continue;
         const std::string obstacle = ReplacingFile::Obstacle(PathFromUtf8(*path));
         if (!obstacle.empty()) {

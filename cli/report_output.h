@@ -14,6 +14,10 @@
 
 namespace tesmora {
 
+// The classic report's figures, with the modulation named when an option of
+// it was given.
+ReportFigures NamedModulation(ReportFigures figures, const ReportOptions& options);
+
 // --report and --plot for one run of tesmora-tables.
 class ReportOutput {
 public:
@@ -36,6 +40,9 @@ public:
     std::string Text() const;
 
 private:
+    // The report's figures, naming the modulation when one was asked for.
+    ReportFigures Figures() const;
+
     ReportOptions options_;
     FlashedHeaderValues flashed_;
     TableReport report_;

@@ -22,7 +22,7 @@ void PulseTrainSketch::Begin(const TableInputs& inputs, double periodSeconds) {
 }
 
 void PulseTrainSketch::Pulse(std::int16_t i, double, std::int16_t width) {
-    Add(PulseInSlot(inputs_, i, width));
+    Add(PulseInSlot(inputs_, i, width, edgeAligned_));
 }
 
 void PulseTrainSketch::Add(const OutputPulse& pulse) {

@@ -15,6 +15,8 @@ class PulseTrainSketch : public PulseObserver {
 public:
     static constexpr int Columns = 400;
 
+    explicit PulseTrainSketch(bool edgeAligned = false) : edgeAligned_(edgeAligned) {}
+
     // As an observer of a run: the pulses of the microsecond table.
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
@@ -32,6 +34,7 @@ public:
     const std::vector<double>& ColumnDuty() const { return duty_; }
 
 private:
+    bool edgeAligned_;
     TableInputs inputs_;
     double period_ = 0;
     std::vector<OutputPulse> pulses_;

@@ -10,6 +10,7 @@ std::string_view WarningCode(ReportWarning warning) {
     case ReportWarning::PulsesShorterThanDeadTime: return "pulses_shorter_than_dead_time";
     case ReportWarning::LowResolution: return "low_resolution";
     case ReportWarning::GapsShorterThanDeadTime: return "gaps_shorter_than_dead_time";
+    case ReportWarning::TableNotSymmetric: return "table_not_symmetric";
     }
     return "";
 }

@@ -18,6 +18,7 @@ struct ReportSettings {
     int highestOrder = 0;      // 0: 4N + 1; held to 3 ... 2001
     double deadTimeUs = 0;     // the driver's dead time
     std::optional<Load> load;  // none: no current figures, a resistive load for the dead time
+    bool edgeAligned = false;  // pulses at their slot's start, not in its middle
 };
 
 }  // namespace tesmora

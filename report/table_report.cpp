@@ -44,8 +44,8 @@ std::optional<double> PhaseDeg(std::complex<double> phasor) {
 
 }  // namespace
 
-TableReport::TableReport(int highestOrder, double deadTimeUs)
-    : TableReport(ReportSettings{highestOrder, deadTimeUs, std::nullopt}) {}
+TableReport::TableReport(int highestOrder, double deadTimeUs, bool edgeAligned)
+    : TableReport(ReportSettings{highestOrder, deadTimeUs, std::nullopt, edgeAligned}) {}
 
 TableReport::TableReport(const ReportSettings& settings, FlashedValues* flashed)
     : settings_(settings),
@@ -118,7 +118,8 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     if (useFlashed_) {
         const FlashedValue v = flashed_->Of(seconds, width);
         const double unit = flashed_->UnitSeconds();
-        const bool centred = flashed_->Centred();
+        // The timer's counting, which the alignment follows with a timer clock.
+        const bool centred = flashed_->Centred() && !settings_.edgeAligned;
         capped_ += v.capped;
         zeroed_ += v.zeroed;
         largestErrorSeconds_ =
@@ -131,7 +132,7 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
         AddTo(*exact_, Place(i, std::abs(seconds), Sign(seconds), asked, centred),
               2 * std::numbers::pi / PeriodSeconds(inputs_));
     } else {
-        const OutputPulse p = PulseInSlot(inputs_, i, width);
+        const OutputPulse p = PulseInSlot(inputs_, i, width, settings_.edgeAligned);
         pulse = Placed{p.startSeconds, p.widthSeconds, p.height, p.clipped};
     }
     // In microseconds all along, so that whole widths add up exactly.

@@ -29,7 +29,7 @@ class TableReport : public PulseObserver {
 public:
     // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
     // even one becomes the odd order below it.
-    TableReport(int highestOrder, double deadTimeUs);
+    TableReport(int highestOrder, double deadTimeUs, bool edgeAligned = false);
     // flashed, if given, must outlive the report.
     explicit TableReport(const ReportSettings& settings, FlashedValues* flashed = nullptr);
 
