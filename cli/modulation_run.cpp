@@ -160,7 +160,8 @@ int RunModulation(const CommandLine& command) {
     if (command.report.Wanted()) {
         figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), command.report.harmonics,
                              command.report.deadTimeUs,
-                             command.report.plotPath.empty() ? nullptr : &sketch);
+                             command.report.plotPath.empty() ? nullptr : &sketch,
+                             command.report.load ? &*command.report.load : nullptr);
     }
     try {
         if (outputs[0].file) {

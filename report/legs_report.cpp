@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "edge_spectrum.h"
+#include "load_current.h"
 #include "table_report.h"
 
 namespace tesmora {
@@ -63,7 +64,7 @@ struct LegSpectrum {
 
 // The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
 VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots, double legMean,
-                         double meanSquare) {
+                         double meanSquare, std::vector<VoltageHarmonic>* phasors = nullptr) {
     VoltageFigures f;
     const int highest = leg.HighestOrder();
     double scale = std::fabs(v.offsetV);
@@ -85,6 +86,14 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
     // No half-wave symmetry shows as even orders that are not zero.
     for (int n = 2; n <= highest; n += 2) {
         if (terms[static_cast<std::size_t>(n)].Amplitude() > 1e-9 * scale) f.everyOrder = true;
+    }
+    if (phasors) {
+        // V sin(n theta + phase) as V e^(i phase) = b + i a, the orders listed below.
+        phasors->clear();
+        phasors->push_back({1, {terms[1].b, terms[1].a}});
+        for (int n = f.everyOrder ? 2 : 3; n <= highest; n += f.everyOrder ? 1 : 2) {
+            phasors->push_back({n, {terms[static_cast<std::size_t>(n)].b, terms[static_cast<std::size_t>(n)].a}});
+        }
     }
     const HarmonicTerm& first = terms[1];
     const double v1 = first.Amplitude();
@@ -117,10 +126,102 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
     return f;
 }
 
+// The leg as it really switches with a dead time (see leg_dead_time.h): a
+// rising edge the dead time late while the current flows out of the leg,
+// a falling edge while it flows in. The current is the leg's share of the
+// load current's fundamental, sin(2 pi t / T + phase); an edge at a slot's
+// boundary that the next slot continues is no edge. Counts the slots whose
+// off-time is shorter than the dead time.
+class DeadTimeLeg : public LegSource {
+public:
+    DeadTimeLeg(const LegSource& leg, int slots, double share, double phase)
+        : leg_(leg), slots_(slots), share_(share), phase_(phase) {}
+
+    LegInterval Slot(int k) const override {
+        LegInterval s = leg_.Slot(k);
+        if (s.off - s.on < 1 && 1 - (s.off - s.on) < share_) ++shorterGaps_;
+        if (!(s.off > s.on)) return s;
+        auto current = [&](double at) { return std::sin(2 * std::numbers::pi * (k + at) / slots_ + phase_); };
+        double on = s.on, off = s.off;
+        if (s.on > 0 && current(s.on) > 0) on += share_;
+        if (s.off < 1 && current(s.off) < 0) off = std::min(off + share_, 1.0);
+        if (!(off > on)) return LegInterval{s.on, s.on, s.clipped};
+        return LegInterval{on, off, s.clipped};
+    }
+    int ShorterGaps() const { return shorterGaps_; }
+
+private:
+    const LegSource& leg_;
+    int slots_;
+    double share_;
+    double phase_;
+    mutable int shorterGaps_ = 0;
+};
+
+ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
+                       double deadTimeUs, LegsSketch* sketch, const Load* load,
+                       std::vector<VoltageHarmonic>* outputPhasors);
+
 }  // namespace
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
-                         double deadTimeUs, LegsSketch* sketch) {
+                         double deadTimeUs, LegsSketch* sketch, const Load* load) {
+    std::vector<VoltageHarmonic> plainPhasors;
+    if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors);
+    // The command first: its current's phase decides where the edges move.
+    ReportFigures plain = LegsPass(model, leg, highestOrder, deadTimeUs, nullptr, nullptr, &plainPhasors);
+    const double omega = 2 * std::numbers::pi / model.periodSeconds;
+    std::complex<double> current = plainPhasors.front().phasor;
+    if (load) current /= LoadImpedance(*load, omega);
+    // Leg A (no delay) drives the output with its weight's sign.
+    for (const LegTerm& t : model.output.terms) {
+        if (t.delaySlots % model.slots == 0 && t.weightV < 0) current = -current;
+    }
+    const double share = deadTimeUs * 1e-6 / (model.periodSeconds / model.slots);
+    const DeadTimeLeg moved(leg, model.slots, share, std::abs(current) > 0 ? std::arg(current) : 0.0);
+    std::vector<VoltageHarmonic> phasors;
+    // Edges moved by a current out of phase with the voltage break the
+    // leg's symmetry about the quarter period: every slot counts.
+    LegsModel unmirrored = model;
+    unmirrored.legMirrored = false;
+    ReportFigures r = LegsPass(unmirrored, moved, highestOrder, 0, sketch, load, &phasors);
+    // The table as written: its widths, its area and its short pulses.
+    r.widths = plain.widths;
+    r.area = plain.area;
+    r.shorterPulses = plain.shorterPulses;
+    r.shorterGaps = moved.ShorterGaps();
+    r.deadTimeUs = plain.deadTimeUs;
+    r.deadTimeFundamentalChangeV = Clean(r.fundamental.amplitudeV - plain.fundamental.amplitudeV);
+    r.deadTimeHarmonics.clear();
+    // The two lists may hold different orders (a moved edge can break the
+    // half-wave symmetry): matched by order.
+    auto byOrder = [](const std::vector<VoltageHarmonic>& list) {
+        std::vector<std::complex<double>> v(TableReport::DeadTimeOrder + 1);
+        for (const VoltageHarmonic& h : list) {
+            if (h.order <= TableReport::DeadTimeOrder) v[static_cast<std::size_t>(h.order)] = h.phasor;
+        }
+        return v;
+    };
+    const auto with = byOrder(phasors), without = byOrder(plainPhasors);
+    for (int n = 3; n <= std::min(TableReport::DeadTimeOrder, r.highestOrder); n += 2) {
+        const double vn = std::abs(with[static_cast<std::size_t>(n)] - without[static_cast<std::size_t>(n)]);
+        HarmonicFigure figure{n, Clean(vn), std::nullopt};
+        if (r.fundamental.amplitudeV > 0) figure.percentOfFundamental = Clean(vn / r.fundamental.amplitudeV * 100);
+        r.deadTimeHarmonics.push_back(figure);
+    }
+    r.warnings = plain.warnings;
+    if (r.shorterGaps > 0) {
+        const auto at = std::find(r.warnings.begin(), r.warnings.end(), ReportWarning::LowResolution);
+        r.warnings.insert(at, ReportWarning::GapsShorterThanDeadTime);
+    }
+    return r;
+}
+
+namespace {
+
+ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
+                       double deadTimeUs, LegsSketch* sketch, const Load* load,
+                       std::vector<VoltageHarmonic>* outputPhasors) {
     const int slots = model.slots;
     const TableInputs& in = model.inputs;
     const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
@@ -147,6 +248,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     double maxDuty = 0, legOn = 0, unroundedUs = 0;
     std::int64_t tableUs = 0;
     double outputSquares = 0, lineSquares = 0;
+    // The output over one period, for an R-L load's exact current.
+    const bool keepSegments = load && load->farad <= 0;
+    std::vector<Segment> segments;
 
     if (sketch) {
         *sketch = LegsSketch{};
@@ -215,6 +319,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             };
             Levels(model.output, copiesFor(model.output), [&](double from, double to, double level) {
                 outputSquares += level * level * (to - from);
+                if (keepSegments) segments.push_back({(k + from) * slotSeconds, level});
                 if (!sketch || level == 0) return;
                 if (sketch->everySlot) {
                     sketch->segments.push_back({(k + from) * slotSeconds, (k + to) * slotSeconds, level});
@@ -255,7 +360,8 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         r.area.errorPercent = Clean((static_cast<double>(tableUs) - *r.area.exactUs) / *r.area.exactUs * 100);
     }
 
-    const VoltageFigures out = VoltageOf(model.output, spectrum, slots, legMean, outputSquares / slots);
+    const VoltageFigures out =
+        VoltageOf(model.output, spectrum, slots, legMean, outputSquares / slots, outputPhasors);
     r.fundamental.amplitudeV = out.amplitudeV;
     r.fundamental.phaseDeg = out.phaseDeg;
     if (out.phaseDeg && in.usin != 0) {
@@ -271,6 +377,16 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         r.lineToLine = VoltageOf(*model.lineToLine, spectrum, slots, legMean, lineSquares / slots);
     }
 
+    if (load && out.phaseDeg) {
+        // The slots were read in groups: the pieces in time order.
+        std::sort(segments.begin(), segments.end(),
+                  [](const Segment& a, const Segment& b) { return a.start < b.start; });
+        r.current = CurrentOf(*load, model.periodSeconds, *outputPhasors, segments, TableReport::CurrentColumns);
+    }
+    for (int n = 3; n <= TableReport::DeadTimeOrder; n += 2) {
+        // No edge moved here: the dead time's differences are 0.
+        r.deadTimeHarmonics.push_back({n, 0.0, out.phaseDeg ? std::optional<double>(0.0) : std::nullopt});
+    }
     r.deadTimeUs = Clean(deadTimeUs);
     r.shorterPulses = shorter;
     if (clippedCount > 0) r.warnings.push_back(ReportWarning::Overmodulation);
@@ -279,5 +395,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     if (r.widths.distinctCount < 10) r.warnings.push_back(ReportWarning::LowResolution);
     return r;
 }
+
+}  // namespace
 
 }  // namespace tesmora

@@ -6,6 +6,7 @@
 
 #include "generate_tables.h"
 #include "report_figures.h"
+#include "report_settings.h"
 
 namespace tesmora {
 
@@ -85,8 +86,12 @@ struct LegsSketch {
 };
 
 // Highest order: highestOrder, or 4N + 1 when 0; either way 3 ... 2001.
-// One pass over the slots (memory O(H)); sketch may be null.
+// One pass over the slots (memory O(H)); sketch may be null. With a dead
+// time, a first pass over the command finds the current's phase, and the
+// second moves each edge of the leg by it (see leg_dead_time.h): the
+// figures are of the output as it really switches. With a load (null: none)
+// the current's figures are added (O(S) memory for an R-L load's ripple).
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
-                         double deadTimeUs, LegsSketch* sketch = nullptr);
+                         double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr);
 
 }  // namespace tesmora

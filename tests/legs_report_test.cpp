@@ -306,3 +306,70 @@ TEST(Unipolar, MatchesThePublishedFigure) {
 }
 
 }  // namespace
+
+namespace {
+
+using tesmora::Load;
+
+// Dead time in the legs against the textbook average model: each leg's
+// error is a square wave of height td fs Udc against its current, odd
+// harmonic h 4 td fs Udc / (h pi); V_AN of three phases carries one leg's
+// (its 3rd and 9th cancel), V_AB of a bridge two. Away from duties near 0
+// or 1 (the model's limit: there a pulse or a gap is shorter than td).
+TEST(LegsReportDeadTime, AgreesWithTheAverageModel) {
+    struct Case {
+        ModulationKind kind;
+        int n, usin;
+        double deadTimeUs, legs;
+    };
+    for (const Case& c : {Case{ModulationKind::ThreePhase, 201, 120, 2, 1},
+                          Case{ModulationKind::ThreePhase, 402, 100, 0.5, 1},
+                          Case{ModulationKind::Bipolar, 200, 200, 2, 2},
+                          Case{ModulationKind::Unipolar, 200, 200, 1, 2}}) {
+        SCOPED_TRACE(std::string(Name(c.kind)) + " " + std::to_string(c.deadTimeUs));
+        const ModulatedLeg leg({c.kind, ReferenceKind::Sine, SamplingRule::EqualArea, PulseAlignment::Center},
+                               Inputs(50, c.n, 300, c.usin));
+        const LegsModel model = ModelOfLeg(leg);
+        const ReportFigures plain = LegsReport(model, ReportedLeg(leg), 0, 0);
+        const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, c.deadTimeUs);
+        const double fs = model.slots / model.periodSeconds;
+        const double square = c.legs * 4 * c.deadTimeUs * 1e-6 * fs * 300 / Pi;
+        // A resistive load: the error is in phase with the voltage, so the
+        // fundamental shrinks by the square wave's.
+        EXPECT_NEAR(r.deadTimeFundamentalChangeV, -square, 0.02 * square);
+        EXPECT_NEAR(r.fundamental.amplitudeV - plain.fundamental.amplitudeV, r.deadTimeFundamentalChangeV, 1e-9);
+        ASSERT_EQ(r.deadTimeHarmonics.size(), 5u);
+        for (const HarmonicFigure& h : r.deadTimeHarmonics) {
+            const bool cancelled = c.kind == ModulationKind::ThreePhase && h.order % 3 == 0;
+            EXPECT_NEAR(h.amplitudeV, cancelled ? 0 : square / h.order, 0.04 * square / h.order + 1e-6) << h.order;
+        }
+        EXPECT_EQ(r.widths.minUs, plain.widths.minUs);  // the table as written
+        EXPECT_EQ(plain.deadTimeFundamentalChangeV, 0);
+    }
+}
+
+TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
+    // An inductive load lags the current, and the error follows the current:
+    // the voltage's fundamental loses less than the square wave's amplitude.
+    const ModulatedLeg leg({ModulationKind::ThreePhase, ReferenceKind::Sine, SamplingRule::EqualArea,
+                            PulseAlignment::Center},
+                           Inputs(50, 201, 300, 120));
+    const LegsModel model = ModelOfLeg(leg);
+    const Load load{5, 0.02, 0};  // 51 degrees
+    const ReportFigures plain = LegsReport(model, ReportedLeg(leg), 0, 0);
+    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load);
+    const double square = 4 * 2e-6 * (model.slots / model.periodSeconds) * 300 / Pi;
+    const double lag = std::atan(2 * Pi * 50 * 0.02 / 5);
+    // V1 plus the error, a phasor of the square wave's amplitude against the
+    // current, which lags the voltage.
+    const double v = plain.fundamental.amplitudeV;
+    const double expected = std::hypot(v - square * std::cos(lag), square * std::sin(lag)) - v;
+    EXPECT_NEAR(r.deadTimeFundamentalChangeV, expected, 0.02 * square);
+    EXPECT_GT(*r.fundamental.phaseDeg, 3);  // pulled towards the error's quadrature part
+    ASSERT_TRUE(r.current);
+    EXPECT_TRUE(r.current->rippleExact);
+    EXPECT_NEAR(r.current->fundamentalA * std::hypot(5, 2 * Pi * 50 * 0.02), r.fundamental.amplitudeV,
+                1e-9 * r.fundamental.amplitudeV);
+}
+
+}  // namespace
