@@ -417,6 +417,22 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
     if (const std::string problem = CheckModulation(c, was); !problem.empty()) return problem;
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
     if (was("usin-steps") && was("usin-list")) return "--usin-steps and --usin-list exclude each other";
+    if (!c.modulation.Classic()) {
+        const std::string kind(Name(c.modulation.kind));
+        // Made for the classic table so far.
+        if (!c.usinFamily.empty()) {
+            return std::string("a family of tables (--") + (was("usin-steps") ? "usin-steps" : "usin-list") +
+                   ") is made of classic tables, not with --modulation " + kind;
+        }
+        if (!c.header.Wanted() && c.csvPath.empty()) {
+            for (const char* name : {"timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty"}) {
+                if (was(name)) {
+                    return std::string("--") + name + " with --modulation " + kind +
+                           " needs --header or --csv; the report of a bridge judges its exact slots";
+                }
+            }
+        }
+    }
     if (!c.usinFamily.empty()) {
         // The table files hold one table.
         if (c.writeFiles) return std::string("a family of tables (--") + (was("usin-steps") ? "usin-steps" : "usin-list") +

@@ -438,7 +438,16 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
     const TableInputs& in = r.inputs;
     const ModulationFigures& m = *r.modulation;
     const bool duties = sketch.legs.size() >= 3;
-    const double height = duties ? Height + 260 : Height;
+    const bool current = r.current && !r.current->low.empty();
+    // The panels one below the other: the output, the legs' duties, the
+    // load's current, the spectrum.
+    double next = WaveBottom + PanelGap;
+    const double dutyTop = next;
+    if (duties) next += 160 + PanelGap;
+    const double currentTop = next;
+    if (current) next += CurrentHeight + PanelGap;
+    const double spectrumTop = next;
+    const double height = spectrumTop + SpectrumHeight + 60;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
          N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
@@ -449,20 +458,29 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
                   "）：" + std::to_string(in.frequency) + " Hz，N = " + std::to_string(in.pulses) +
                   "，Udc " + std::to_string(in.udc) + " V，Usin " + std::to_string(in.usin) + " V",
               "middle", 16, " font-weight=\"bold\"");
-    s += Text(Width / 2, 60, "一个周期的输出电压 " + m.output + "、目标正弦波与基波", "middle", 14);
+    std::string what = "一个周期的输出电压 " + m.output + "、目标正弦波与基波";
+    if (r.deadTimeUs > 0) what += "（死区时间 " + Fixed(r.deadTimeUs, 3) + " µs 已计入）";
+    s += Text(Width / 2, 60, what, "middle", 14);
     s += LegsOutputPanel(r, sketch, WaveTop, WaveBottom);
-    double spectrumTop = SpectrumTop;
     if (duties) {
-        s += Text(Width / 2, SpectrumTop - 20, "三个桥臂的占空比", "middle", 14);
-        s += DutyPanel(r, sketch, SpectrumTop, SpectrumTop + 160);
-        spectrumTop = SpectrumTop + 260;
+        s += Text((Left + Right) / 2, dutyTop - 28, "三个桥臂的占空比", "middle", 14);
+        s += DutyPanel(r, sketch, dutyTop, dutyTop + 160);
     }
-    s += Text(Width / 2, spectrumTop - 20,
+    if (current) {
+        const ReportFigures::Current& c = *r.current;
+        s += Text((Left + Right) / 2, currentTop - 20,
+                  "负载电流（R " + NumberShown(c.load.ohms) + " Ω，L " + NumberShown(c.load.henry) +
+                      " H" + (c.load.farad > 0 ? "，C " + NumberShown(c.load.farad) + " F" : std::string()) +
+                      "）一个周期，由 " + m.output,
+                  "middle", 14);
+        s += CurrentPanel(r, *r.periodUs / 1000, currentTop, currentTop + CurrentHeight);
+    }
+    s += Text((Left + Right) / 2, spectrumTop - 28,
               m.output + " 的谐波频谱（" + (r.everyOrder ? "各次 2" : "奇次 3") + " … " +
                   std::to_string(r.highestOrder) + "）  THD = " + Fixed(r.thdPercent, 2) +
                   " %  WTHD = " + Fixed(r.wthdPercent, 3) + " %  m = " + Fixed(r.modulationIndex, 4),
               "middle", 14);
-    s += SpectrumPanel(r, spectrumTop, spectrumTop + (SpectrumBottom - SpectrumTop));
+    s += SpectrumPanel(r, spectrumTop, spectrumTop + SpectrumHeight);
     s += "</svg>\n";
     return s;
 }

@@ -118,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--report", "--load", "r=10"},
                       std::vector<std::string>{"--report", "--load", ""},
                       std::vector<std::string>{"--load", "R=10,L=0.01"},
+                      // Families and the report of the firmware's values are the classic table's.
+                      std::vector<std::string>{"--no-files", "--report", "--modulation", "bipolar",
+                                               "--usin-steps", "0:100:10"},
+                      std::vector<std::string>{"--report", "--modulation", "three-phase",
+                                               "--timer-clock", "72e6", "50", "201", "300", "170"},
                       // The firmware's values go with a header or a report.
                       std::vector<std::string>{"--timer-clock", "72e6"},
                       std::vector<std::string>{"--max-duty", "0.9"},

@@ -61,5 +61,7 @@ three --modulation three-phase --reference min-max --sampling natural 50 201 300
 three_few --modulation three-phase --reference dpwm1 50 3 300 170
 three_many --modulation three-phase --sampling regular-asymmetric 1 32766 300 220
 classic_edge --alignment edge 50 20 300 220
+three_load --modulation three-phase --dead-time 2 --load R=5,L=0.02 50 201 300 120
+bipolar_filter --modulation bipolar --load R=8,L=0.002,C=2e-5 50 20 300 220
 CASES
-echo "plot_svg_render_test: 20 plots are XML and render"
+echo "plot_svg_render_test: 22 plots are XML and render"
