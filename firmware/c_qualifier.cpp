@@ -80,4 +80,18 @@ std::string QualifierProblem(std::string_view text) {
     return {};
 }
 
+bool NamesProgmem(std::string_view qualifier) {
+    auto inWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    constexpr std::string_view word = "PROGMEM";
+    for (std::size_t at = qualifier.find(word); at != std::string_view::npos; at = qualifier.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace tesmora

@@ -14,4 +14,7 @@ namespace tesmora {
 // start another one, comment it out or reach into the next line.
 std::string QualifierProblem(std::string_view text);
 
+// Whether the qualifier names AVR's PROGMEM as a word, which needs its header.
+bool NamesProgmem(std::string_view qualifier);
+
 }  // namespace tesmora

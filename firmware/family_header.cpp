@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "c_literal.h"
+#include "c_qualifier.h"
 #include "c_names.h"
 #include "header_comment.h"
 #include "header_values.h"
@@ -138,7 +139,7 @@ std::string FamilyHeaderHead(const FamilyHeaderPlan& plan, const std::string& fi
 
     const std::string guard = IncludeGuard(fileName, o.name, TakenNames(o.name));
     c += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
-    if (o.qualifier.find("PROGMEM") != std::string::npos) c += "#include <avr/pgmspace.h>\n";
+    if (NamesProgmem(o.qualifier)) c += "#include <avr/pgmspace.h>\n";
     c += "\n#define " + o.name + "_COUNT " + count + "\n";
     c += "#define " + o.name + "_LENGTH " + std::to_string(in.pulses) + "\n";
     if (values.Timer()) c += "#define " + o.name + "_TOP " + UnsignedLiteral(values.Top()) + "\n";

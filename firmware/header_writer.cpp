@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "c_literal.h"
+#include "c_qualifier.h"
 #include "c_names.h"
 #include "header_comment.h"
 
@@ -12,23 +13,6 @@ namespace {
 std::string FileNameUtf8(const std::filesystem::path& path) {
     const std::u8string name = path.filename().u8string();
     return std::string(name.begin(), name.end());
-}
-
-// AVR's PROGMEM needs its header, wherever the word stands in the qualifier.
-bool NamesProgmem(const std::string& qualifier) {
-    auto inWord = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    };
-    const std::string word = "PROGMEM";
-    for (std::size_t at = qualifier.find(word); at != std::string::npos;
-         at = qualifier.find(word, at + 1)) {
-        const std::size_t end = at + word.size();
-        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace

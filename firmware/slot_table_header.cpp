@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "c_literal.h"
+#include "c_qualifier.h"
 #include "c_names.h"
 #include "header_comment.h"
 #include "header_plan.h"
@@ -22,21 +23,6 @@ std::string Input(int value, const std::string& text, const char* unit) {
     std::string shown = std::to_string(value) + unit;
     if (text != std::to_string(value)) shown += " (from " + ShellQuote(text) + ")";
     return shown;
-}
-
-// AVR's PROGMEM needs its header, wherever the word stands in the qualifier.
-bool NamesProgmem(const std::string& qualifier) {
-    auto inWord = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    const std::string word = "PROGMEM";
-    for (std::size_t at = qualifier.find(word); at != std::string::npos; at = qualifier.find(word, at + 1)) {
-        const std::size_t end = at + word.size();
-        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string Plural(int count, const char* one, const char* many) {
