@@ -136,6 +136,42 @@ cross counts32 uint32_t "50 20 300 220" --timer-clock 4e9 --dec
 cross signed32 int32_t "50 20 300 -220" --timer-clock 4e9
 cross small8 int8_t "50 200 300 -220" --per-line 16
 
+# A family of tables in one header: every row, its Usin and its index, read
+# back on the host and compiled for each target with its qualifier.
+cat >family.c <<'C'
+#include <stdint.h>
+#include FAMILY_HEADER
+#if SPWMTABLE_COUNT != 5
+#error "five rows"
+#endif
+long family_sum(int k);
+long family_sum(int k) {
+    long sum = SPWMTABLE_USIN_V[k] + SPWMTABLE_INDEX_PERMILLE[k];
+    for (int i = 0; i < SPWMTABLE_LENGTH; ++i) sum += SPWMTABLE[k][i];
+    return sum;
+}
+#ifdef HOST_CHECK
+int main(void) {
+    return SPWMTABLE_USIN_V[4] == 220 && SPWMTABLE_INDEX_PERMILLE[0] == 333 && family_sum(4) > family_sum(0)
+               ? 0 : 1;
+}
+#endif
+C
+run family.gen.log "$program" --no-files --header family.h --usin-steps 100:220:30 --timer-clock 72e6 \
+  50 200 300 0
+run family.cc.log gcc -std=c99 $strict -DHOST_CHECK -DFAMILY_HEADER='"family.h"' -I. family.c -o family
+run family.run.log ./family
+run family.gen.log "$program" --no-files --header family-avr.h --qualifier "static const PROGMEM" \
+  --usin-steps 100:220:30 50 200 300 0
+grep -q '^#include <avr/pgmspace.h>$' family-avr.h || fail "family-avr.h lacks pgmspace.h"
+run family.avr.log avr-gcc -mmcu=atmega328p -std=c99 -Os $strict -DFAMILY_HEADER='"family-avr.h"' \
+  -I. -c family.c -o family-avr.o
+run family.gen.log "$program" --no-files --header family-8051.h --qualifier "static const __code" \
+  --usin-list 100,130,160,190,220 --dec 50 20 300 0
+run family.sdcc.log sdcc -mmcs51 --std-c99 --Werror -DFAMILY_HEADER='"family-8051.h"' -I. -c family.c \
+  -o family-8051.rel
+compiled=$((compiled + 3))
+
 # The bridges: leg A's header unfolded into every leg on the host compilers,
 # line for line the CSV of the same pattern (its counts, or its microseconds
 # rounded half to even), then compiled for each target.
