@@ -124,8 +124,13 @@ std::string ReportText(const ReportFigures& r) {
     }
     if (r.current) {
         const ReportFigures::Current& c = *r.current;
-        out.Heading("负载电流（R " + Fixed(c.load.ohms, 6) + " Ω，L " + Fixed(c.load.henry, 9) +
-                    " H，C " + Fixed(c.load.farad, 9) + " F）");
+        auto shown = [](double x) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.6g", x);
+            return std::string(text);
+        };
+        out.Heading("负载电流（R " + shown(c.load.ohms) + " Ω，L " + shown(c.load.henry) + " H" +
+                    (c.load.farad > 0 ? "，C " + shown(c.load.farad) + " F" : std::string()) + "）");
         out.Item("基波幅值", Fixed(c.fundamentalA, 6), "A");
         out.Item("基波相位", Fixed(c.phaseDeg, 3), "°");
         out.Item("电流 THD（至 " + order + " 次）", Fixed(c.thdPercent, 4), "%");
