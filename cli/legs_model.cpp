@@ -11,6 +11,35 @@ LegInterval ReportedLeg::Slot(int k) const {
 }
 
 
+FlashedLeg::FlashedLeg(const SlotTableHeader& table, const ModulatedLeg& leg, const HeaderOptions& options,
+                       bool unlimited)
+    : table_(table), leg_(leg), unlimited_(unlimited) {
+    const bool halves = leg.ValuesPerSlot() == 2;
+    if (table.TimerCounts()) {
+        const double tick = options.prescaler / options.timerClockHz;
+        // Halves are compared tick for tick; one centred value counts up and down.
+        unit_ = tick * (!halves && options.centerAligned ? 2 : 1);
+        slot_ = table.Top() * tick * (options.centerAligned ? 2 : 1);
+    } else {
+        slot_ = leg.SlotSeconds();
+    }
+}
+
+LegInterval FlashedLeg::Slot(int k) const {
+    const LegSlot exact = leg_.Slot(k);
+    if (!(slot_ > 0)) return {0, 0, exact.clipped};
+    auto value = [&](int v) {
+        const double x = unlimited_ ? table_.Unlimited(k, v) : table_.Value(k, v);
+        return std::clamp(x * unit_ / slot_, 0.0, 1.0);
+    };
+    if (leg_.ValuesPerSlot() == 2) {
+        return {std::max(0.5 - value(0), 0.0), std::min(0.5 + value(1), 1.0), exact.clipped};
+    }
+    const double on = value(0);
+    if (leg_.Settings().alignment == PulseAlignment::Edge) return {0, on, exact.clipped};
+    return {0.5 - on / 2, 0.5 + on / 2, exact.clipped};
+}
+
 LegsModel ModelOfLeg(const ModulatedLeg& leg) {
     const TableInputs& in = leg.Inputs();
     const ModulationSettings& m = leg.Settings();

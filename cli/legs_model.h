@@ -1,7 +1,9 @@
 #pragma once
 
 #include "legs_report.h"
+#include "header_options.h"
 #include "modulated_leg.h"
+#include "slot_table_header.h"
 
 namespace tesmora {
 
@@ -14,6 +16,28 @@ public:
 
 private:
     const ModulatedLeg& leg_;
+};
+
+// Leg A as the firmware plays back a slot header's values (timer counts, or
+// microseconds, after the limits, or before them with unlimited): one
+// value a slot is the on-time, centred or from the slot's start as the
+// leg's alignment says; two are the on-times of the slot's halves, meeting
+// in its middle. A count is a tick (prescaler / clock), two for one value a
+// slot counted up and down; the slot is TOP counts.
+class FlashedLeg : public LegSource {
+public:
+    FlashedLeg(const SlotTableHeader& table, const ModulatedLeg& leg, const HeaderOptions& options,
+               bool unlimited = false);
+    LegInterval Slot(int k) const override;
+    double SlotSeconds() const { return slot_; }  // as played back; 0: no slot at all
+    double ValueSeconds() const { return unit_; }  // one step of the values
+
+private:
+    const SlotTableHeader& table_;
+    const ModulatedLeg& leg_;
+    bool unlimited_;
+    double unit_ = 1e-6;
+    double slot_ = 0;
 };
 
 // The voltages the report gives for a bridge, as sums of copies of leg A:

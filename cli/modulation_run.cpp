@@ -1,5 +1,6 @@
 #include "modulation_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -92,6 +93,47 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
     return d;
 }
 
+// The report of what the header's values play back (see FlashedLeg): the
+// slots the timer really has, with the figures of what the rounding and
+// the limits changed against the exact pattern.
+ReportFigures FlashedReport(const CommandLine& command, const ModulatedLeg& leg, const SlotTableHeader& table,
+                            const FlashedLeg& flashed, LegsSketch* sketch, const Load* load) {
+    const HeaderOptions& o = command.header;
+    const int highest = command.report.harmonics;
+    const LegsModel exactModel = ModelOfLeg(leg);
+    LegsModel model = exactModel;
+    model.periodSeconds = model.slots * flashed.SlotSeconds();
+    model.legMirrored = false;  // rounded values need not mirror exactly
+    ReportFigures r = LegsReport(model, flashed, highest, command.report.deadTimeUs, sketch, load);
+    const FlashedLeg rounded(table, leg, o, true);
+    const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
+    const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;
+    const double limitedV1 = LegsReport(model, flashed, highest, 0).fundamental.amplitudeV;
+    ReportFigures::Timer t;
+    if (table.TimerCounts()) {
+        t.tickNs = o.prescaler / o.timerClockHz * 1e9;
+        t.top = table.Top();
+        t.achievedSwitchingHz = 1 / flashed.SlotSeconds();
+        t.achievedOutputHz = 1 / model.periodSeconds;
+        t.centreAligned = o.centerAligned;
+    }
+    double largest = 0;
+    for (int k = 0; k < leg.Slots(); ++k) {
+        const LegSlot s = leg.Slot(k);
+        for (int v = 0; v < leg.ValuesPerSlot(); ++v) {
+            const double exact = s.values[v] * leg.SlotSeconds();
+            largest = std::max(largest, std::fabs(table.Unlimited(k, v) * flashed.ValueSeconds() - exact));
+        }
+    }
+    t.largestWidthErrorNs = largest * 1e9;
+    t.quantizationChangeV = roundedV1 - exactV1 + 0.0;
+    t.minPulseChanged = table.Zeroed();
+    t.maxDutyChanged = table.Capped();
+    t.limitsChangeV = limitedV1 - roundedV1 + 0.0;
+    r.timer = t;
+    return r;
+}
+
 }  // namespace
 
 int RunModulation(const CommandLine& command) {
@@ -158,10 +200,17 @@ int RunModulation(const CommandLine& command) {
     std::optional<ReportFigures> figures;
     LegsSketch sketch;
     if (command.report.Wanted()) {
-        figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), command.report.harmonics,
-                             command.report.deadTimeUs,
-                             command.report.plotPath.empty() ? nullptr : &sketch,
-                             command.report.load ? &*command.report.load : nullptr);
+        const Load* load = command.report.load ? &*command.report.load : nullptr;
+        LegsSketch* drawn = command.report.plotPath.empty() ? nullptr : &sketch;
+        const HeaderOptions& o = command.header;
+        std::optional<FlashedLeg> flashed;
+        if (table && (o.TimerCounts() || o.minPulseUs > 0 || o.maxDuty > 0)) flashed.emplace(*table, leg, o);
+        if (flashed && flashed->SlotSeconds() > 0) {
+            figures = FlashedReport(command, leg, *table, *flashed, drawn, load);
+        } else {
+            figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), command.report.harmonics,
+                                 command.report.deadTimeUs, drawn, load);
+        }
     }
     try {
         if (outputs[0].file) {

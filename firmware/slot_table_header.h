@@ -51,12 +51,15 @@ public:
     double Top() const { return top_; }  // 0 without a timer
     // The header's value k of slot s, as written.
     double Value(int slot, int value) const;
+    // The same before --max-duty and --min-pulse.
+    double Unlimited(int slot, int value) const;
+    int Capped() const { return capped_; }  // values changed by --max-duty
+    int Zeroed() const { return zeroed_; }  // by --min-pulse
     // The whole header for a file of this name (UTF-8, the name as the
     // include guard and the comment show it).
     std::string Text(const std::string& fileName) const;
 
 private:
-    double Unlimited(int slot, int value) const;
     std::string Comment(const std::string& fileName) const;
 
     SlotTableSpec spec_;

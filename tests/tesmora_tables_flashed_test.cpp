@@ -182,4 +182,43 @@ TEST_F(Flashed, BadLoadsAreUsageErrors) {
     }
 }
 
+// A bridge's header in timer counts, read back here: bipolar V_AB is
+// 2 Udc s_A - Udc, leg A on from each slot's start for its count of ticks
+// (an up-counting timer), the slot TOP ticks. Its fundamental is the
+// report's.
+TEST_F(Flashed, ABridgeIsJudgedByItsHeadersCounts) {
+    const ProcessResult r = Go({"--no-files", "--report=json", "--header", "b.h", "--dec", "--modulation",
+                                "bipolar", "--timer-clock", "2e6", "--per-line", "1", "50", "20", "300", "170"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json j = json::parse(r.out);
+    const std::string header = tesmora::testing::ReadFile(dir_ / "b.h");
+    const std::size_t from = header.find("SPWMTABLE[SPWMTABLE_LENGTH] = {") + 31;
+    std::vector<double> counts;
+    for (std::size_t at = header.find('\n', from) + 1; header.compare(at, 2, "};") != 0;
+         at = header.find('\n', at) + 1) {
+        counts.push_back(std::stod(header.substr(at)));
+    }
+    ASSERT_EQ(counts.size(), 40u);  // 2N slots, one value each
+    const double tick = 1 / 2e6;
+    const double top = std::nearbyint(2e6 / (2 * 20 * 50));  // 1000 ticks a slot
+    EXPECT_EQ(j.at("timer").at("top").get<double>(), top);
+    std::vector<Edge> pulses;
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        const double start = k * top * tick;
+        if (counts[k] > 0) pulses.push_back({start, start + std::min(counts[k], top) * tick, 600});
+    }
+    const double period = 40 * top * tick;
+    EXPECT_NEAR(j.at("period_us").get<double>(), period * 1e6, 1e-6);
+    EXPECT_NEAR(j.at("fundamental").at("amplitude_v").get<double>(), Fourier(pulses, period, 1).Amplitude(),
+                1e-9 * 300);
+    for (const json& h : j.at("harmonics")) {
+        const int n = h.at("order").get<int>();
+        if (n > 45) break;
+        EXPECT_NEAR(h.at("amplitude_v").get<double>(), Fourier(pulses, period, n).Amplitude(), 1e-9 * 300) << n;
+    }
+    // Without the header's values the bridge's report is of its exact slots.
+    const ProcessResult exact = Go({"--no-files", "--report=json", "--modulation", "bipolar", "50", "20", "300", "170"});
+    EXPECT_TRUE(json::parse(exact.out).at("timer").is_null());
+}
+
 }  // namespace
