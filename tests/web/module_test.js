@@ -1,0 +1,125 @@
+// The page's module under Node: its table files must be the golden files,
+// and for random inputs the very bytes (or the very error) of the native
+// tesmora-tables.
+// Usage: node module_test.js MODULE.js TESMORA_TABLES GOLDEN_DIR [RUNS] [SEED]
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFile } = require("child_process");
+
+const [modulePath, nativePath, goldenDir] = process.argv.slice(2, 5);
+const runs = Number(process.argv[5] || 10000);
+let seed = Number(process.argv[6] || 17);
+
+// A small seeded generator, so a failing input can be run again.
+function random() {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return seed / 2147483648;
+}
+const pick = (list) => list[Math.floor(random() * list.length)];
+const between = (low, high) => low + Math.floor(random() * (high - low + 1));
+
+// Texts as a user types them: mostly plain numbers, sometimes with a unit,
+// a fraction, an exponent, a sign, or no number at all.
+function text(low, high) {
+  const n = between(low, high);
+  switch (between(0, 19)) {
+    case 0: return String(n) + "V";
+    case 1: return String(n) + "." + between(0, 9);
+    case 2: return n + ".5";
+    case 3: return pick(["", "abc", " ", "-", "1e2", "2.5e1", "+7", "0x10", "-0"]);
+    case 4: return String(-n);
+    default: return String(n);
+  }
+}
+
+// Most tables are small; some are as long as a table can be.
+function divisions() {
+  const r = random();
+  if (r < 0.02) return String(between(10000, 32767));
+  if (r < 0.3) return String(between(1, 38));
+  return text(1, 2000);
+}
+
+function inputs() {
+  return [text(1, 400), divisions(), text(1, 1000), text(0, 1000)];
+}
+
+function native(texts, dir) {
+  return new Promise((resolve) => {
+    execFile(nativePath, ["-C", dir, "--", ...texts], { encoding: "buffer" },
+      (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stderr: stderr.toString() }));
+  });
+}
+
+const hexName = "SPWM脉宽数组表16进制.txt";
+const decName = "SPWM脉宽数组表10进制.txt";
+let failures = 0;
+function fail(message) {
+  failures += 1;
+  if (failures <= 20) console.error("FAIL: " + message);
+}
+
+function sameBytes(a, b) { return Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0; }
+
+async function main() {
+  const module = await require(path.resolve(modulePath))();
+
+  // The golden files, worked out independently of the program.
+  let golden = 0;
+  for (const file of fs.readdirSync(goldenDir).filter((f) => f.endsWith(".hex.txt")).sort()) {
+    const name = file.slice(0, -".hex.txt".length);
+    const texts = name.split("_");
+    const result = module.tableFiles(...texts);
+    if (result.error) { fail(`${name}: ${result.error}`); continue; }
+    if (result.files.length !== 2 || result.files[0].name !== hexName || result.files[1].name !== decName) {
+      fail(`${name}: files ${result.files.map((f) => f.name)}`);
+      continue;
+    }
+    if (!sameBytes(result.files[0].bytes, fs.readFileSync(path.join(goldenDir, file)))) fail(`${name}: hexadecimal file`);
+    if (!sameBytes(result.files[1].bytes, fs.readFileSync(path.join(goldenDir, name + ".dec.txt")))) fail(`${name}: decimal file`);
+    golden += 1;
+  }
+  console.log(`module_test: ${golden} golden cases compared`);
+
+  // Random inputs against the native build, a few processes at a time.
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-module-"));
+  let next = 0;
+  let succeeded = 0;
+  let errors = 0;
+  async function worker(slot) {
+    const dir = path.join(work, String(slot));
+    fs.mkdirSync(dir);
+    while (next < runs) {
+      const k = next++;
+      const texts = inputs();
+      const shown = JSON.stringify(texts);
+      const mine = module.tableFiles(...texts);
+      const theirs = await native(texts, dir);
+      if (theirs.status === 0) {
+        if (mine.error) { fail(`${shown}: the page fails (${mine.error}), the program does not`); continue; }
+        if (!sameBytes(mine.files[0].bytes, fs.readFileSync(path.join(dir, hexName))) ||
+            !sameBytes(mine.files[1].bytes, fs.readFileSync(path.join(dir, decName)))) {
+          fail(`${shown} (run ${k}): the files differ from the native program's`);
+          continue;
+        }
+        succeeded += 1;
+      } else {
+        if (theirs.stderr !== "tesmora-tables: " + mine.error + "\n") {
+          fail(`${shown}: the program says ${JSON.stringify(theirs.stderr)}, the page ${JSON.stringify(mine.error)}`);
+          continue;
+        }
+        errors += 1;
+      }
+    }
+  }
+  await Promise.all([0, 1, 2, 3, 4, 5].map(worker));
+  fs.rmSync(work, { recursive: true, force: true });
+  console.log(`module_test: ${runs} random inputs: ${succeeded} equal files, ${errors} equal errors`);
+  if (failures > 0) {
+    console.error(`module_test: ${failures} failures`);
+    process.exit(1);
+  }
+}
+main().catch((error) => { console.error(error); process.exit(1); });
