@@ -83,6 +83,11 @@ async function main() {
   }
   console.log(`module_test: ${golden} golden cases compared`);
 
+  // Widths within a hair of a rounding tie, where the C library's cosine and
+  // the WebAssembly one each decided some pulse their own way.
+  const ties = [["1", "32767", "63", "19463"], ["1", "32767", "81", "19463"], ["1", "32767", "5", "5677"],
+                ["1", "32767", "12", "18665"], ["1", "32767", "16", "16795"], ["1", "32767", "19", "27308"]];
+
   // Random inputs against the native build, a few processes at a time.
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-module-"));
   let next = 0;
@@ -91,9 +96,9 @@ async function main() {
   async function worker(slot) {
     const dir = path.join(work, String(slot));
     fs.mkdirSync(dir);
-    while (next < runs) {
+    while (next < runs + ties.length) {
       const k = next++;
-      const texts = inputs();
+      const texts = k < ties.length ? ties[k] : inputs();
       const shown = JSON.stringify(texts);
       const mine = module.tableFiles(...texts);
       const theirs = await native(texts, dir);
@@ -116,7 +121,7 @@ async function main() {
   }
   await Promise.all([0, 1, 2, 3, 4, 5].map(worker));
   fs.rmSync(work, { recursive: true, force: true });
-  console.log(`module_test: ${runs} random inputs: ${succeeded} equal files, ${errors} equal errors`);
+  console.log(`module_test: ${ties.length} near ties and ${runs} random inputs: ${succeeded} equal files, ${errors} equal errors`);
   if (failures > 0) {
     console.error(`module_test: ${failures} failures`);
     process.exit(1);
