@@ -11,6 +11,8 @@ report_tests="librsvg2-bin libxml2-utils"
 # The tool chains the firmware header is compiled with.
 firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
 window_tests="xvfb xauth imagemagick"
+# The manual and the map of the code are checked by Python scripts.
+docs_tests="python3"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl unzip"
 # The browser page: built by Emscripten (its optimizer needs node-acorn),
 # tested under Node and in headless Chromium.
@@ -19,7 +21,7 @@ package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in
   run) wanted="$build $window" ;;
-  test) wanted="$build $window $core_tests $report_tests $firmware_tests $window_tests $windows $web_tests $package" ;;
+  test) wanted="$build $window $core_tests $report_tests $firmware_tests $window_tests $docs_tests $windows $web_tests $package" ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 
