@@ -37,7 +37,7 @@ defaults_from() {
 # --- The zip: both programs and README.txt in one folder. ---
 top="tesmora-$version-win64"
 listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "$top/ $top/README.txt $top/tesmora-tables.exe $top/tesmora.exe " ] ||
+[ "$listing" = "$top/ $top/README.txt $top/tesmora-tables.exe $top/tesmora.exe $top/tesmora.html " ] ||
   fail "the zip holds: $listing"
 unzip -q "$zip" -d "$work/zip"
 head -n 1 "$work/zip/$top/README.txt" | grep -qF "Tesmora $version for Windows" || fail "README.txt has no title line"
@@ -65,6 +65,13 @@ printf "%s\n" "$strings" | grep -qx 'tesmora.exe' || fail "the shortcut does not
 printf "%s\n" "$strings" | grep -qixF "$documents\\" || printf "%s\n" "$strings" | grep -qixF "$documents" ||
   fail "the shortcut does not start in $documents: $strings"
 printf "%s\n" "$strings" | grep -qi 'tesmora\.ico$' || fail "the shortcut has no icon: $strings"
+cmp -s "$program_files/tesmora.html" "$root/build-web/tesmora.html" &&
+  cmp -s "$work/zip/$top/tesmora.html" "$root/build-web/tesmora.html" ||
+  fail "the MSI's or the zip's tesmora.html is not build-web/tesmora.html"
+page_shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Tesmora (browser).lnk')
+[ -n "$page_shortcut" ] || fail "no Start-menu shortcut Tesmora (browser)"
+x86_64-w64-mingw32-strings -el "$page_shortcut" | grep -qx 'tesmora.html' ||
+  fail "the shortcut Tesmora (browser) does not open tesmora.html"
 
 # A newer version, from the same source with the next version number,
 # replaces this one: one entry in the list of programs, the newer one.

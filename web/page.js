@@ -140,11 +140,12 @@
   const timing = { requested: 0, shown: 0, updates: 0 };
   window.tesmoraBench = timing;
 
-  function request(args, fromText) {
-    pending = { args, fromText, at: performance.now() };
+  // at: when the keystroke (or whatever asked) happened, for the benchmark.
+  function request(args, fromText, at) {
+    pending = { args, fromText, at: at === undefined ? performance.now() : at };
     clearTimeout(timer);
     // Keystrokes that come close together make one design.
-    timer = setTimeout(send, 15);
+    timer = setTimeout(send, 8);
   }
 
   async function send() {
@@ -215,11 +216,11 @@
   });
 
   // A change of any control: the command, the address and the design follow.
-  function controlsChanged() {
+  function controlsChanged(event) {
     const args = argumentsFromControls();
     if (document.activeElement !== $("command")) $("command").value = Arguments.join(args);
     history.replaceState(null, "", Arguments.toFragment(args));
-    request(args, false);
+    request(args, false, event && event.timeStamp);
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
@@ -229,7 +230,7 @@
   }
 
   // A command typed or pasted: the controls follow once it parses.
-  function fromText(text, setCommand) {
+  function fromText(text, setCommand, at) {
     let args;
     try {
       args = Arguments.split(text);
@@ -238,11 +239,11 @@
       return;
     }
     if (setCommand) $("command").value = Arguments.join(args);
-    request(args, true);
+    request(args, true, at);
     return args;
   }
-  $("command").addEventListener("input", () => {
-    const args = fromText($("command").value, false);
+  $("command").addEventListener("input", (event) => {
+    const args = fromText($("command").value, false, event.timeStamp);
     if (args) history.replaceState(null, "", Arguments.toFragment(args));
   });
 
@@ -254,7 +255,7 @@
       text = location.hash.replace(/^#/, "");
     }
     if (text === "") controlsChanged();
-    else fromText(text, true);
+    else fromText(text, true, performance.now());
   }
   window.addEventListener("hashchange", fromFragment);
 
