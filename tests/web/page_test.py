@@ -168,6 +168,7 @@ cases = [
     (("10", "39", "300", "220"), "10_39_300_220", ("esc", "Text4")),
     (("50", "", "300", "220"), "50_0_300_220", ("esc", "Text2")),
     (("50", "20", "-300", "220"), "50_20_-300_220", ("esc", "Text2")),
+    (("50", "11", "300", "220"), "50_11_300_220", ("esc", "MainForm")),
 ]
 for texts, case, (how, where) in cases:
     if texts is not None:
@@ -178,7 +179,10 @@ for texts, case, (how, where) in cases:
         driver.find_element(By.ID, "Command1").click()
     else:
         element = driver.find_element(By.ID, where)
-        if where != "Command1":
+        if where == "MainForm":
+            # The grey of the form, away from every control.
+            webdriver.ActionChains(driver).move_to_element_with_offset(element, 140, 130).click().perform()
+        elif where != "Command1":
             element.click()
         else:
             driver.execute_script("arguments[0].focus()", element)
@@ -307,6 +311,7 @@ check(errors == [], "errors in the console: %s" % errors)
 
 if screenshot:
     driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
+    driver.set_window_size(1280, 1480)
     open_page("#--report%20--header%20spwm_table.h%20--timer-clock%2072e6%2050%2048%20300%20220")
     time.sleep(0.5)
     driver.save_screenshot(screenshot)
