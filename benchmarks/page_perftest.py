@@ -105,14 +105,17 @@ def processes():
 
 
 def memory(pid):
-    """Resident and private (resident pages no other process shares) bytes."""
+    """Resident bytes, and the private dirty ones: what the process made
+    itself (heaps, WebAssembly memory, compiled code), without the files it
+    maps, such as its fonts, that the system can drop and read again. This is
+    about what Chromium's task manager calls the memory footprint."""
     fields = {}
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
                 fields[parts[0][:-1]] = int(parts[1]) * 1024
-    return fields.get("Rss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+    return fields.get("Rss", 0), fields.get("Private_Dirty", 0) + fields.get("Swap", 0)
 
 
 def renderer_memory():
@@ -136,7 +139,7 @@ blank = sorted(memory(pid) for pid, (_, command) in processes().items()
                if b"--type=renderer" in command and b"--top-chrome-webui" not in command
                and profile.encode() in command)
 blank_rss, blank_private = min(blank, key=lambda m: m[1]) if blank else (0, 0)
-print("memory after N = 32767: the page's renderer %.1f MB resident, %.1f MB private"
+print("memory after N = 32767: the page's renderer %.1f MB resident, %.1f MB private dirty"
       "   (an empty page's: %.1f MB, %.1f MB; JavaScript heap %.1f MB)   aim 100 MB" % (
           page_rss / 1e6, page_private / 1e6, blank_rss / 1e6, blank_private / 1e6,
           metrics.get("JSHeapUsedSize", 0) / 1e6))
