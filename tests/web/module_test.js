@@ -8,7 +8,7 @@ const os = require("os");
 const path = require("path");
 const { execFile } = require("child_process");
 
-const [modulePath, nativePath, goldenDir] = process.argv.slice(2, 5);
+const [modulePath, nativePath, goldenDir] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const runs = Number(process.argv[5] || 10000);
 let seed = Number(process.argv[6] || 17);
 
@@ -64,7 +64,7 @@ function fail(message) {
 function sameBytes(a, b) { return Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0; }
 
 async function main() {
-  const module = await require(path.resolve(modulePath))();
+  const module = await require(modulePath)();
 
   // The golden files, worked out independently of the program.
   let golden = 0;
@@ -82,6 +82,52 @@ async function main() {
     golden += 1;
   }
   console.log(`module_test: ${golden} golden cases compared`);
+
+  // Designs: the header, the text report and the command line's messages
+  // are the native program's, byte for byte. The option values take the
+  // module's own number parsing and printing (its standard library has no
+  // floating-point charconv).
+  const designs = [
+    ["--header", "h.h", "--timer-clock", "72e6", "--min-pulse", "0.35", "--max-duty", "0.95", "50", "200", "300", "220"],
+    ["--header", "h.h", "--dec", "--per-line", "8", "--name", "sine_table", "--type", "int16_t", "50", "200", "300", "-220"],
+    ["--header", "h.h", "--timer-clock", "16e6", "--prescaler", "8", "--center-aligned", "60", "100", "311", "220"],
+    ["--header", "h.h", "--timer-clock", "1.5e7", "--min-pulse", "0.00001", "--qualifier", "static const __code", "50", "20", "300", "220"],
+    ["--header", "h.h", "--min-pulse", "2.5e-3", "--max-duty", ".5", "--", "-50", "20", "300", "220V"],
+    ["--harmonics", "61", "--dead-time", "0.5", "50", "48", "300", "220"],
+    ["--dead-time", "+2.25", "10", "39", "300", "220"],
+    ["--header", "h.h", "--type", "uint8_t", "50", "3", "300", "220"],
+    ["--dead-time", "abc", "50", "200", "300", "220"],
+    ["--dead-time", "1e-400", "50", "200", "300", "220"],
+    ["--dead-time", "+-1", "50", "200", "300", "220"],
+    ["--dead-time", "inf", "50", "200", "300", "220"],
+    ["--max-duty", "nan", "--header", "h.h"],
+    ["--timer-clock", "0x10", "--header", "h.h"],
+    ["--timer-clock", " 5", "--header", "h.h"],
+    ["--harmonics", "2", "50", "200", "300", "220"],
+    ["--timer-clock", "72e6", "50", "200", "300", "220"],
+    ["0", "200", "300", "220"],
+  ];
+  const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
+  for (const design of designs) {
+    const args = ["--report", ...design];
+    const shown = args.join(" ");
+    const mine = module.design(args);
+    const theirs = await new Promise((resolve) => {
+      execFile(nativePath, ["--no-files", ...args], { cwd: designDir, encoding: "buffer" },
+        (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stdout: stdout.toString(), stderr: stderr.toString() }));
+    });
+    if (theirs.status === 0) {
+      if (mine.status !== "ok") { fail(`${shown}: the page says ${mine.message}`); continue; }
+      if (mine.reportText !== theirs.stdout) fail(`${shown}: the text report differs`);
+      if (args.includes("--header") && mine.header !== fs.readFileSync(path.join(designDir, "h.h"), "utf8")) {
+        fail(`${shown}: the header differs`);
+      }
+    } else if (mine.message !== theirs.stderr) {
+      fail(`${shown}: the program says ${JSON.stringify(theirs.stderr.slice(0, 120))}, the page ${JSON.stringify(mine.message.slice(0, 120))}`);
+    }
+  }
+  fs.rmSync(designDir, { recursive: true, force: true });
+  console.log(`module_test: ${designs.length} designs compared`);
 
   // Widths within a hair of a rounding tie, where the C library's cosine and
   // the WebAssembly one each decided some pulse their own way.
