@@ -22,6 +22,15 @@ constexpr double TieMargin = 0x1p-44;
 
 double Angle(int i, std::int16_t n) { return (static_cast<double>(i) / n) * Pi; }
 
+// How far r lies from the nearest tie x.5. Adding and taking away 1.5 * 2^52
+// rounds to a whole number in two additions, where floor would be a call
+// of the C library per pulse; |r| stays far below 2^51 here.
+double DistanceFromTie(double r) {
+    constexpr double Rounder = 0x1.8p52;
+    const double t = r + 0.5;
+    return std::fabs(t - ((t + Rounder) - Rounder));
+}
+
 }  // namespace
 
 PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
@@ -47,11 +56,16 @@ void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) con
     for (double& width : seconds) {
         const double end = std::cos(Angle(i, n_));
         width = k_ * (start - end);
+        start = end;
+        ++i;
+    }
+    // Apart from the cosines, so that their loop stays as short as it was.
+    i = first;
+    for (double& width : seconds) {
         const double r = width * 1000000.0;
-        if (std::fabs(r - std::floor(r) - 0.5) <= tieMargin_ + std::fabs(r) * TieMargin) {
+        if (DistanceFromTie(r) <= tieMargin_ + std::fabs(r) * TieMargin) {
             width = k_ * (RoundedCosine(Angle(i - 1, n_)) - RoundedCosine(Angle(i, n_)));
         }
-        start = end;
         ++i;
     }
 }
