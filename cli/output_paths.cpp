@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "replacing_file.h"
 #include "table_files.h"
 
 namespace tesmora {
@@ -43,6 +44,18 @@ std::string OutputPathClash(const CommandLine& command) {
             if (path == resolved) return *extra + " is the same file as " + name;
         }
         outputs.emplace_back(*extra, resolved);
+    }
+    return {};
+}
+
+std::string OutputTargetProblem(const CommandLine& command) {
+    for (const auto& [option, path] : {std::pair{"--header", &command.header.path},
+                                       std::pair{"--plot", &command.report.plotPath}}) {
+        if (path->empty()) continue;
+        const std::string obstacle = ReplacingFile::Obstacle(PathFromUtf8(*path));
+        if (!obstacle.empty()) {
+            return std::string(option) + " " + *path + ": not a regular file (" + obstacle + ")";
+        }
     }
     return {};
 }

@@ -16,13 +16,19 @@ void ReportOutput::Attach(PulseFanOut& observers) {
     if (!options_.plotPath.empty()) observers.Add(sketch_);
 }
 
-void ReportOutput::WritePlot(const std::filesystem::path& path) const {
+void ReportOutput::CheckPlot(const std::filesystem::path& path) const {
+    if (!options_.plotPath.empty()) ReplacingFile(path).Check();
+}
+
+void ReportOutput::PreparePlot(const std::filesystem::path& path) {
     if (options_.plotPath.empty()) return;
     // Whoever has the plot open sees the old one or the whole new one.
-    ReplacingFile file(path);
-    file.Create();
-    file.Write(PlotSvg(report_.Figures(), sketch_));
-    file.Commit();
+    plot_.emplace(path);
+    plot_->Prepare(PlotSvg(report_.Figures(), sketch_));
+}
+
+void ReportOutput::CommitPlot() {
+    if (plot_) plot_->Commit();
 }
 
 std::string ReportOutput::Text() const {

@@ -55,8 +55,7 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
-    file_.Create();
-    file_.Write(text);
+    text_ = std::move(text);
 }
 
 void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
@@ -70,12 +69,14 @@ void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     item_ += literal;
     if (i != plan_.inputs.pulses) item_ += ',';
     if (lastOnLine) item_ += '\n';
-    file_.Write(item_);
+    text_ += item_;
 }
 
-void HeaderWriter::Commit() {
-    file_.Write("};\n\n#endif /* " + guard_ + " */\n");
-    file_.Commit();
+void HeaderWriter::Prepare() {
+    text_ += "};\n\n#endif /* " + guard_ + " */\n";
+    file_.Prepare(text_);
 }
+
+void HeaderWriter::Commit() { file_.Commit(); }
 
 }  // namespace tesmora

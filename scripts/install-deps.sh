@@ -13,7 +13,8 @@ firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
 window_tests="xvfb xauth imagemagick"
 # The manual and the map of the code are checked by Python scripts.
 docs_tests="python3"
-windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl unzip"
+# msitools reads the MSI's tables back, icoutils lists the .exe resources.
+windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl msitools icoutils unzip"
 # The browser page: built by Emscripten (its optimizer needs node-acorn),
 # tested under Node and in headless Chromium.
 web_tests="emscripten node-acorn nodejs chromium chromium-driver python3-selenium"

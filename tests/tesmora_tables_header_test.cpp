@@ -268,9 +268,9 @@ TEST_F(TesmoraTablesHeader, AHeaderThatCannotBeWrittenStopsBeforeTheFiles) {
     EXPECT_TRUE(ListDirectory(dir_.path()).empty());
 
     fs::create_directory(dir_ / "taken.h");  // a directory in the header's place
-    const ProcessResult d = Run({"--no-files", "--header", "taken.h"});
-    EXPECT_EQ(d.exitCode, 1);
-    EXPECT_EQ(d.err, ErrorLine(RunError::Kind::FileError, "taken.h", "Is a directory"));
+    const ProcessResult d = Run({"--header", "taken.h"});
+    EXPECT_EQ(d.exitCode, 2);
+    EXPECT_EQ(d.err, "tesmora-tables: --header taken.h: not a regular file (directory)\n");
     EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"taken.h"});
 }
 
