@@ -170,9 +170,13 @@ val Design(val argumentList) {
         }
     }
     try {
+        if (header) header->Check();
         const auto& v = command.values;
         ComputePulses(v[0], v[1], v[2], v[3], observers);
-        if (header) header->Commit();
+        if (header) {
+            header->Prepare();
+            header->Commit();
+        }
     } catch (const RunError& error) {
         result.set("status", std::string("run"));
         result.set("message", "tesmora-tables: " + std::string(error.what()) + "\n");

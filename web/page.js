@@ -274,5 +274,8 @@
   });
 
   fromFragment();
+  // As in the window: Text1 has the focus with all its text selected, so
+  // typing replaces it.
   fields[0].focus();
+  fields[0].select();
 })();

@@ -142,6 +142,9 @@ open_page()
 check([driver.find_element(By.ID, "Text%d" % k).get_attribute("value") for k in range(1, 5)]
       == ["50", "200", "300", "220"], "initial texts 50 200 300 220")
 check(active_id() == "Text1", "Text1 has the focus at the start, not %s" % active_id())
+selection = driver.execute_script(
+    "const t = document.getElementById('Text1'); return [t.selectionStart, t.selectionEnd]")
+check(selection == [0, 2], "Text1 opens with all its text selected: %s" % selection)
 labels = {i: driver.find_element(By.ID, i).text for i in
           ("Label4", "Label1_0", "Label1_1", "Label2_0", "Label2_1", "Command1")}
 check(labels == {"Label4": "输出频率 ：", "Label1_0": "0-180°分成 ：", "Label1_1": "（即脉冲个数）",
