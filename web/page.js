@@ -4,6 +4,9 @@
   const $ = (id) => document.getElementById(id);
   const fields = ["Text1", "Text2", "Text3", "Text4"].map($);
   const modulePromise = TesmoraModule();
+  modulePromise.catch(() => {
+    $("form-error").textContent = "此浏览器无法运行 WebAssembly：请换用新版浏览器。";
+  });
 
   // --- the classic form ---------------------------------------------------
 
@@ -125,7 +128,13 @@
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
       const w = new Worker(url);
       w.onmessage = (event) => finished(event.data.result);
-      w.onerror = () => { worker = null; busy = false; send(); };
+      // A worker that fails hands its design back to the page.
+      w.onerror = () => {
+        worker = null;
+        busy = false;
+        if (pending === null) pending = inFlight;
+        send();
+      };
       return w;
     } catch (error) {
       return null;
