@@ -14,7 +14,10 @@ if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
 fi
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-emcmake cmake -S . -B build-web -G Ninja -DTESMORA_WEB=ON -DTESMORA_WERROR="$werror" \
-  -DTESMORA_HARDENING=OFF -DTESMORA_WINDOW=OFF -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=OFF \
-  "$@" >/dev/null
+# Emscripten's own CMake toolchain, as emcmake passes it.
+toolchain="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
+cmake -S . -B build-web -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
+  -DTESMORA_WEB=ON -DTESMORA_WERROR="$werror" -DTESMORA_HARDENING=OFF \
+  -DTESMORA_WINDOW=OFF -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=OFF "$@" >/dev/null
 cmake --build build-web

@@ -276,6 +276,9 @@
     for (const element of $("bench").querySelectorAll("[data-zh]")) {
       element.textContent = english ? element.dataset.en : element.dataset.zh;
     }
+    for (const element of $("bench").querySelectorAll("[data-aria-zh]")) {
+      element.setAttribute("aria-label", english ? element.dataset.ariaEn : element.dataset.ariaZh);
+    }
     $("bench").lang = english ? "en" : "zh-CN";
     language.setAttribute("aria-pressed", String(english));
     language.textContent = english ? "中文" : "English";

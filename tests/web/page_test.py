@@ -242,6 +242,13 @@ for args in designs:
           "report-json for %s differs from the program's --report=json" % " ".join(args))
     values = [driver.find_element(By.ID, "Text%d" % k).get_attribute("value") for k in range(1, 5)]
     check(values == args[-4:], "the fragment sets the fields: %s" % values)
+    for option, control in (("--harmonics", "opt-harmonics"), ("--header", "opt-header"),
+                            ("--plot", "opt-plot"), ("--dead-time", "opt-dead-time")):
+        if option in args:
+            value = driver.find_element(By.ID, control).get_attribute("value")
+            check(value == args[args.index(option) + 1], "the fragment sets %s: %r" % (control, value))
+    if "--center-aligned" in args:
+        check(driver.find_element(By.ID, "opt-center-aligned").is_selected(), "the fragment ticks --center-aligned")
     if "--header" in args:
         folder = new_download_folder()
         driver.find_element(By.ID, "download-header").click()
@@ -303,6 +310,8 @@ check(unnamed == [], "controls without a label: %s" % unnamed)
 driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
 check(driver.find_element(By.ID, "bench-title").text == "Design bench", "the bench switches to English")
 check(driver.find_element(By.ID, "Label4").text == "输出频率 ：", "the form stays Chinese")
+check(driver.find_element(By.ID, "report-text").get_attribute("aria-label") == "Report",
+      "the report's name for screen readers switches too")
 
 # Nothing but the page itself was loaded.
 fetched = driver.execute_script(
