@@ -13,6 +13,11 @@ native="$build/bin/tesmora-tables"
 page="$root/build-web/tesmora.html"
 echo "web-test: $(wc -c <"$page") bytes in $page"
 
+# What Node tests below is the very module the page holds.
+node -e 'const fs = require("fs");
+  if (!fs.readFileSync(process.argv[1], "utf8").includes(fs.readFileSync(process.argv[2], "utf8"))) {
+    console.error("web-test: the page does not hold build-web/tesmora.js"); process.exit(1); }' \
+  "$page" "$root/build-web/tesmora.js"
 node "$root/tests/web/module_test.js" "$root/build-web/tesmora.js" "$native" "$root/tests/golden" \
   "${TESMORA_WEB_RUNS:-10000}"
 # Selenium belongs to Debian's own python3.
