@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <version>
 
 namespace tesmora {
@@ -18,40 +19,91 @@ std::string Whole(double value) {
 }
 
 #if !defined(__cpp_lib_to_chars)
-// The shortest text that reads back as value, as std::to_chars without a
-// format writes it, for a standard library that lacks floating-point
-// to_chars (libc++ before 17, as Emscripten ships it). That library's C
-// side always runs in the "C" locale, so printf's point is ".".
-std::string ShortestText(double value) {
-    char text[40];
-    int precision = 1;
-    for (; precision < 17; ++precision) {
-        std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
-        if (std::strtod(text, nullptr) == value) break;
-    }
-    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
-    // text is [-]d[.ddd]e(+|-)XX: the significant digits and the exponent.
-    const std::string scientific = text;
-    std::string sign;
+// For a standard library that lacks floating-point to_chars (libc++ before
+// 17, as Emscripten ships it): the shortest text that reads back as the
+// value, as std::to_chars without a format writes it. That library's C side
+// always runs in the "C" locale, so printf's point is ".".
+
+// Significant digits and the power of ten of the first one.
+struct Decimal {
     std::string digits;
-    std::size_t p = 0;
-    if (scientific[p] == '-') {
-        sign = "-";
-        ++p;
+    int exponent = 0;
+};
+
+// The nearest decimal of `precision` digits to magnitude (positive).
+Decimal Nearest(double magnitude, int precision) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
+    Decimal d;
+    const char* p = text;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') d.digits += *p;
     }
-    for (; scientific[p] != 'e'; ++p) {
-        if (scientific[p] != '.') digits += scientific[p];
+    d.exponent = std::atoi(p + 1);
+    return d;
+}
+
+double Read(const Decimal& d) {
+    const int shift = d.exponent - static_cast<int>(d.digits.size()) + 1;
+    return std::strtod((d.digits + "e" + std::to_string(shift)).c_str(), nullptr);
+}
+
+// The next decimal of as many digits above (step 1) or below (step -1).
+Decimal Next(Decimal d, int step) {
+    for (std::size_t k = d.digits.size(); k-- > 0;) {
+        char& c = d.digits[k];
+        if (c != (step > 0 ? '9' : '0')) {
+            c = static_cast<char>(c + step);
+            if (d.digits[0] == '0') {  // 1.00e5 - 1 digit: 9.99e4
+                d.digits.assign(d.digits.size(), '9');
+                --d.exponent;
+            }
+            return d;
+        }
+        c = step > 0 ? '0' : '9';
     }
-    const int exponent = std::atoi(scientific.c_str() + p + 1);
+    d.digits[0] = '1';  // 9.99e4 + 1 digit: 1.00e5
+    ++d.exponent;
+    return d;
+}
+
+std::string ShortestText(double value) {
+    const double magnitude = std::fabs(value);
+    Decimal d;
+    // The fewest digits that read back. Where the nearest decimal of some
+    // length does not, the one beside it may: just above a power of two the
+    // doubles lie twice as far apart as just below.
+    for (int precision = 1; precision <= 17; ++precision) {
+        d = Nearest(magnitude, precision);
+        if (Read(d) == magnitude) break;
+        const Decimal up = Next(d, 1);
+        const Decimal down = Next(d, -1);
+        if (Read(up) == magnitude) {
+            d = up;
+            break;
+        }
+        if (Read(down) == magnitude) {
+            d = down;
+            break;
+        }
+    }
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    const std::string sign = value < 0 ? "-" : "";
+    const int count = static_cast<int>(d.digits.size());
+    std::string scientific = sign + d.digits.substr(0, 1);
+    if (count > 1) scientific += "." + d.digits.substr(1);
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
+                  d.exponent < 0 ? -d.exponent : d.exponent);
+    scientific += exponent;
     std::string fixed;
-    const int count = static_cast<int>(digits.size());
-    if (exponent < 0) {
-        fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else if (count <= exponent + 1) {
-        fixed = digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    if (d.exponent < 0) {
+        fixed = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
+    } else if (count <= d.exponent + 1) {
+        fixed = d.digits + std::string(static_cast<std::size_t>(d.exponent + 1 - count), '0');
     } else {
-        fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                digits.substr(static_cast<std::size_t>(exponent + 1));
+        fixed = d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
+                d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
     }
     fixed = sign + fixed;
     // The shorter of the two; a tie goes to the fixed form.
