@@ -96,6 +96,8 @@ async function main() {
     ["--harmonics", "61", "--dead-time", "0.5", "50", "48", "300", "220"],
     ["--dead-time", "+2.25", "10", "39", "300", "220"],
     ["--header", "h.h", "--type", "uint8_t", "50", "3", "300", "220"],
+    // 2^-24: its shortest text is not the nearest one of as many digits.
+    ["--header", "h.h", "--min-pulse", "5.9604644775390625e-08", "--max-duty", "0.1", "50", "20", "300", "220"],
     ["--dead-time", "abc", "50", "200", "300", "220"],
     ["--dead-time", "1e-400", "50", "200", "300", "220"],
     ["--dead-time", "+-1", "50", "200", "300", "220"],
