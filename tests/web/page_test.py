@@ -1,17 +1,19 @@
 #!/usr/bin/python3
 """The page in a real browser: Debian's Chromium, headless, driven by
 Selenium with real key events, the page opened from file:// with the
-network cut off.
+network cut off, and at the end once from a web host on this machine.
 
 Usage: page_test.py PAGE.html TESMORA_TABLES GOLDEN_DIR [SCREENSHOT.png]
 """
 
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -329,6 +331,39 @@ if screenshot:
     driver.save_screenshot(screenshot)
 
 driver.quit()
+
+# From a static web host: the same page over HTTP asks the host for itself
+# and nothing else.
+requests = []
+
+
+class Host(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=os.path.dirname(page), **kwargs)
+
+    def log_message(self, format, *args):
+        requests.append(self.requestline)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Host)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+hosted = webdriver.ChromeOptions()
+hosted.binary_location = "/usr/bin/chromium"
+for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--no-first-run",
+             "--user-data-dir=" + os.path.join(scratch, "profile-hosted")):
+    hosted.add_argument(flag)
+if os.geteuid() == 0:
+    hosted.add_argument("--no-sandbox")
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=hosted)
+driver.get("http://127.0.0.1:%d/%s#--report=json%%2050%%2020%%20300%%20220" % (
+    server.server_address[1], os.path.basename(page)))
+WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.body.dataset.updates || null"))
+expected = run_native(["--no-files", "--report=json", "50", "20", "300", "220"], scratch).stdout.decode()
+check(same_report(report_json(), expected), "from a web host, report-json differs from the program's")
+check(requests == ["GET /%s HTTP/1.1" % os.path.basename(page)], "the host was asked for %s" % requests)
+driver.quit()
+server.shutdown()
 shutil.rmtree(scratch, ignore_errors=True)
 if failures:
     print("page_test: %d failures" % len(failures), file=sys.stderr)
