@@ -8,9 +8,11 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "error_line.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "modulation_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "report_output.h"
@@ -21,7 +23,7 @@ namespace {
 
 // One line on stderr, and the exit status that goes with it.
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, tesmora::ErrorLine(message));
     return status;
 }
 
@@ -36,9 +38,9 @@ int FinishStdout() {
 // but nothing kept another run from writing them at the same time.
 void WarnIfUnlocked(bool unlocked) {
     if (unlocked) {
-        Print(stderr,
-              "tesmora-tables: warning: the file system takes no file locks, so the table "
-              "files were written without them (runs at the same time may mix their tables)\n");
+        Print(stderr, tesmora::WarningLine(
+                          "the file system takes no file locks, so the table files were written "
+                          "without them (runs at the same time may mix their tables)"));
     }
 }
 
@@ -54,7 +56,7 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stdout, std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
         return FinishStdout();
     case tesmora::CommandLine::Action::UsageError:
-        Print(stderr, "tesmora-tables: " + command.error + "\n" + tesmora::UsageText());
+        Print(stderr, tesmora::UsageErrorLine(command.error));
         return 2;
     case tesmora::CommandLine::Action::Generate:
         break;
@@ -65,6 +67,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
         return Fail(problem, 2);
     }
+    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
     tesmora::ReportOutput report(command.report);
@@ -77,7 +80,7 @@ int Run(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, tesmora::WarningLine(warning));
             }
             header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
             observers.Add(*header);

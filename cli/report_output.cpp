@@ -7,7 +7,21 @@
 namespace tesmora {
 
 ReportOutput::ReportOutput(const ReportOptions& options)
-    : options_(options), report_(options.harmonics, options.deadTimeUs) {}
+    : options_(options),
+      report_(options.harmonics, options.deadTimeUs, options.edgeAligned),
+      sketch_(options.edgeAligned) {}
+
+ReportFigures ReportOutput::Figures() const {
+    ReportFigures figures = report_.Figures();
+    if (options_.showModulation) {
+        ModulationFigures m;
+        m.alignment = options_.edgeAligned ? "edge" : "center";
+        m.output = "V_AB";  // the classic model is a unipolar bridge's output
+        m.index = figures.modulationIndex;
+        figures.modulation = m;
+    }
+    return figures;
+}
 
 void ReportOutput::Attach(PulseFanOut& observers) {
     if (options_.format != ReportOptions::Format::None || !options_.plotPath.empty()) {
@@ -24,7 +38,7 @@ void ReportOutput::PreparePlot(const std::filesystem::path& path) {
     if (options_.plotPath.empty()) return;
     // Whoever has the plot open sees the old one or the whole new one.
     plot_.emplace(path);
-    plot_->Prepare(PlotSvg(report_.Figures(), sketch_));
+    plot_->Prepare(PlotSvg(Figures(), sketch_));
 }
 
 void ReportOutput::CommitPlot() {
@@ -34,8 +48,8 @@ void ReportOutput::CommitPlot() {
 std::string ReportOutput::Text() const {
     switch (options_.format) {
     case ReportOptions::Format::None: return {};
-    case ReportOptions::Format::Text: return ReportText(report_.Figures());
-    case ReportOptions::Format::Json: return ReportJson(report_.Figures());
+    case ReportOptions::Format::Text: return ReportText(Figures());
+    case ReportOptions::Format::Json: return ReportJson(Figures());
     }
     return {};
 }

@@ -33,6 +33,9 @@ public:
     std::string Text() const;
 
 private:
+    // The report's figures, naming the modulation when one was asked for.
+    ReportFigures Figures() const;
+
     ReportOptions options_;
     TableReport report_;
     PulseTrainSketch sketch_;

@@ -40,7 +40,7 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     const HeaderOptions& o = plan_.options;
     values_.emplace(o, inputs);
     const std::string name = FileNameUtf8(path_);
-    guard_ = IncludeGuard(name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
+    guard_ = IncludeGuard(name, o.name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
     itemWidth_ = std::max(IntegerLiteral(plan_.min, *plan_.type, o.hexadecimal).size(),
                           IntegerLiteral(plan_.max, *plan_.type, o.hexadecimal).size());
 
