@@ -63,7 +63,6 @@ private:
     std::optional<TimerScale> timer_;
     double top_ = 0;
     double exactTop_ = 0;
-    double unitsPerSecond_ = 1e6;
     double cap_ = 0;  // 0: no --max-duty
     const IntegerType* type_ = nullptr;
     double min_ = 0;
