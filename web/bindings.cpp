@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "error_line.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
@@ -111,12 +112,19 @@ val Settings(const CommandLine& c) {
     s.set("centerAligned", h.centerAligned);
     s.set("minPulse", h.minPulseUs);
     s.set("maxDuty", h.maxDuty);
+    const ModulationSettings& m = c.modulation;
+    s.set("modulation", std::string(Name(m.kind)));
+    s.set("reference", std::string(Name(m.reference)));
+    s.set("sampling", std::string(Name(m.sampling)));
+    s.set("alignment", std::string(Name(m.alignment)));
+    s.set("csv", c.csvPath);
     return s;
 }
 
 // One design from tesmora-tables' arguments, as the command would make it:
 // status is "ok", "help", "version", "usage" (exit status 2 there), "header"
-// (a header that cannot be made, 2) or "run" (a failed run, 1), and message
+// (a header that cannot be made, 2), "run" (a failed run, 1) or
+// "unsupported" (a bridge, which only tesmora-tables makes so far), and message
 // is what the command prints for it. The report and the plot are always
 // made, whether the arguments ask for them or not; the table files are not.
 val Design(val argumentList) {
@@ -136,16 +144,26 @@ val Design(val argumentList) {
         return result;
     case CommandLine::Action::UsageError:
         result.set("status", std::string("usage"));
-        result.set("message", "tesmora-tables: " + command.error + "\n" + UsageText());
+        result.set("message", UsageErrorLine(command.error));
         return result;
     case CommandLine::Action::Generate:
         break;
     }
     result.set("settings", Settings(command));
+    if (!command.modulation.Classic()) {
+        // The bridges' run (its legs, header, CSV and report) is tesmora-tables'
+        // own for now; the page says so rather than show the classic table.
+        result.set("status", std::string("unsupported"));
+        result.set("message", ErrorLine("--modulation " + std::string(Name(command.modulation.kind)) +
+                                        ": the page computes the classic table only so far; "
+                                        "tesmora-tables makes this design"));
+        return result;
+    }
 
     PulseFanOut observers;
-    TableReport report(command.report.harmonics, command.report.deadTimeUs);
-    PulseTrainSketch sketch;
+    TableReport report(command.report.harmonics, command.report.deadTimeUs,
+                       command.report.edgeAligned);
+    PulseTrainSketch sketch(command.report.edgeAligned);
     observers.Add(report);
     observers.Add(sketch);
     // The header is written where only this page sees it, under the file
@@ -163,7 +181,7 @@ val Design(val argumentList) {
             observers.Add(*header);
         } catch (const HeaderError& error) {
             result.set("status", std::string("header"));
-            result.set("message", "tesmora-tables: " + std::string(error.what()) + "\n");
+            result.set("message", ErrorLine(error.what()));
             return result;
         } catch (const RunError&) {
             // The run below fails the same way and says so.
@@ -179,10 +197,19 @@ val Design(val argumentList) {
         }
     } catch (const RunError& error) {
         result.set("status", std::string("run"));
-        result.set("message", "tesmora-tables: " + std::string(error.what()) + "\n");
+        result.set("message", ErrorLine(error.what()));
         return result;
     }
-    const ReportFigures figures = report.Figures();
+    ReportFigures figures = report.Figures();
+    if (command.report.showModulation) {
+        // As tesmora-tables reports the classic table given a modulation
+        // option: the output of a unipolar bridge.
+        ModulationFigures m;
+        m.alignment = command.report.edgeAligned ? "edge" : "center";
+        m.output = "V_AB";
+        m.index = figures.modulationIndex;
+        figures.modulation = m;
+    }
     result.set("status", std::string("ok"));
     result.set("reportJson", ReportJson(figures));
     result.set("reportText", ReportText(figures));

@@ -71,7 +71,7 @@
 
   const opt = (name) => $("opt-" + name);
   const textOptions = ["harmonics", "dead-time", "plot", "header", "name", "per-line",
-    "qualifier", "timer-clock", "prescaler", "min-pulse", "max-duty"];
+    "qualifier", "timer-clock", "prescaler", "min-pulse", "max-duty", "csv"];
 
   // The arguments of the command the page shows, in the order --help lists them.
   function argumentsFromControls() {
@@ -90,6 +90,7 @@
     ["qualifier", "timer-clock", "prescaler"].forEach(add);
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
+    ["modulation", "reference", "sampling", "alignment", "csv"].forEach(add);
     const values = fields.map((field) => field.value);
     if (values.some(Arguments.looksLikeOption)) a.push("--");
     return a.concat(values);
@@ -116,6 +117,13 @@
     opt("center-aligned").checked = s.centerAligned;
     opt("min-pulse").value = number(s.minPulse, 0);
     opt("max-duty").value = number(s.maxDuty, 0);
+    const named = (value, none) => (value === none ? "" : value);
+    opt("modulation").value = named(s.modulation, "unipolar-half");
+    opt("reference").value = named(s.reference, "sine");
+    opt("sampling").value = named(s.sampling, "equal-area");
+    // With a timer the counting decides it; it was not given then.
+    opt("alignment").value = s.timerClock ? "" : named(s.alignment, "center");
+    opt("csv").value = s.csv;
   }
 
   // --- the bench: computing ----------------------------------------------
@@ -233,7 +241,8 @@
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
-  for (const name of ["report", "type", "radix", "no-files", "center-aligned", "directory"]) {
+  for (const name of ["report", "type", "radix", "no-files", "center-aligned", "directory",
+    "modulation", "reference", "sampling", "alignment"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
   }

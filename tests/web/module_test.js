@@ -108,6 +108,9 @@ async function main() {
     ["--harmonics", "2", "50", "200", "300", "220"],
     ["--timer-clock", "72e6", "50", "200", "300", "220"],
     ["0", "200", "300", "220"],
+    // The classic table with a modulation option: the report names it.
+    ["--alignment", "edge", "50", "20", "300", "220"],
+    ["--modulation", "unipolar-half", "--dead-time", "1", "50", "200", "300", "220"],
   ];
   const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
   for (const design of designs) {
@@ -130,6 +133,15 @@ async function main() {
   }
   fs.rmSync(designDir, { recursive: true, force: true });
   console.log(`module_test: ${designs.length} designs compared`);
+
+  // The bridges are tesmora-tables' alone so far: the page says so instead
+  // of showing the classic table for them.
+  for (const kind of ["bipolar", "unipolar", "three-phase"]) {
+    const result = module.design(["--report", "--modulation", kind, "50", "201", "300", "220"]);
+    if (result.status !== "unsupported" || !result.message.includes("--modulation " + kind)) {
+      fail(`--modulation ${kind}: ${result.status} ${result.message}`);
+    }
+  }
 
   // Widths within a hair of a rounding tie, where the C library's cosine and
   // the WebAssembly one each decided some pulse their own way.
