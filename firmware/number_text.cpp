@@ -122,6 +122,11 @@ std::string NumberText(double value) {
 
 std::string ExactNumberText(double value) {
     if (IsWhole(value)) return Whole(value);
+    return ShortestNumberText(value);
+}
+
+std::string ShortestNumberText(double value) {
+    value += 0.0;  // no "-0"
 #if defined(__cpp_lib_to_chars)
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge_design.h"
 #include "command_line.h"
 #include "error_line.h"
 #include "generate_tables.h"
@@ -121,11 +122,61 @@ val Settings(const CommandLine& c) {
     return s;
 }
 
+// The name a path given on the command line ends in, for a download.
+std::string FileName(const std::string& path, const char* fallback) {
+    const std::string name = Utf8(std::filesystem::path(path).filename());
+    return name.empty() ? fallback : name;
+}
+
+// A bridge other than the classic table, as tesmora-tables makes it.
+val BridgeResult(const CommandLine& command, val result) {
+    BridgeRequest request;
+    request.modulation = command.modulation;
+    request.texts = command.values;
+    request.header = command.header;
+    request.csv = !command.csvPath.empty();
+    request.report = true;
+    request.plot = true;
+    request.harmonics = command.report.harmonics;
+    request.deadTimeUs = command.report.deadTimeUs;
+    std::optional<BridgeDesign> design;
+    try {
+        design.emplace(request);
+    } catch (const RunError& error) {
+        result.set("status", std::string("run"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    } catch (const BridgeProblem& error) {
+        result.set("status", std::string("header"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    } catch (const HeaderError& error) {
+        result.set("status", std::string("header"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    }
+    result.set("status", std::string("ok"));
+    result.set("warnings", Strings(design->HeaderWarnings()));
+    result.set("reportJson", ReportJson(design->Figures()));
+    result.set("reportText", ReportText(design->Figures()));
+    result.set("svg", design->PlotSvg());
+    if (command.header.Wanted()) {
+        const std::string name = FileName(command.header.path, "header.h");
+        result.set("headerName", name);
+        result.set("header", design->HeaderText(name));
+    }
+    if (request.csv) {
+        result.set("csvName", FileName(command.csvPath, "table.csv"));
+        result.set("csv", design->Csv());
+    }
+    return result;
+}
+
 // One design from tesmora-tables' arguments, as the command would make it:
 // status is "ok", "help", "version", "usage" (exit status 2 there), "header"
-// (a header that cannot be made, 2), "run" (a failed run, 1) or
-// "unsupported" (a bridge, which only tesmora-tables makes so far), and message
-// is what the command prints for it. The report and the plot are always
+// (a header that cannot be made, 2; also inputs that give no bridge of the
+// kind asked) or "run" (a failed run, 1), and message is what the command
+// prints for it. A bridge's CSV comes with --csv. The report and the plot are always
 // made, whether the arguments ask for them or not; the table files are not.
 val Design(val argumentList) {
     const auto arguments = emscripten::vecFromJSArray<std::string>(argumentList);
@@ -150,15 +201,7 @@ val Design(val argumentList) {
         break;
     }
     result.set("settings", Settings(command));
-    if (!command.modulation.Classic()) {
-        // The bridges' run (its legs, header, CSV and report) is tesmora-tables'
-        // own for now; the page says so rather than show the classic table.
-        result.set("status", std::string("unsupported"));
-        result.set("message", ErrorLine("--modulation " + std::string(Name(command.modulation.kind)) +
-                                        ": the page computes the classic table only so far; "
-                                        "tesmora-tables makes this design"));
-        return result;
-    }
+    if (!command.modulation.Classic()) return BridgeResult(command, result);
 
     PulseFanOut observers;
     TableReport report(command.report.harmonics, command.report.deadTimeUs,

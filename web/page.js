@@ -207,6 +207,7 @@
       $("warnings").textContent = result.warnings.join("\n");
     }
     $("download-header").disabled = !(ok && result.header);
+    $("download-csv").disabled = !(ok && result.csv);
     $("download-json").disabled = !ok;
     $("download-svg").disabled = !ok;
     requestAnimationFrame(() => {
@@ -224,6 +225,9 @@
   }
   $("download-header").addEventListener("click", () => {
     if (last && last.header) download(last.headerName, last.header, "text/x-c;charset=utf-8");
+  });
+  $("download-csv").addEventListener("click", () => {
+    if (last && last.csv) download(last.csvName, last.csv, "text/csv;charset=utf-8");
   });
   $("download-json").addEventListener("click", () => {
     if (last) download("tesmora-report.json", last.reportJson, "application/json");

@@ -111,6 +111,14 @@ async function main() {
     // The classic table with a modulation option: the report names it.
     ["--alignment", "edge", "50", "20", "300", "220"],
     ["--modulation", "unipolar-half", "--dead-time", "1", "50", "200", "300", "220"],
+    // The bridges: header, CSV and report as tesmora-tables makes them.
+    ["--modulation", "bipolar", "--header", "h.h", "--csv", "x.csv", "50", "40", "300", "220"],
+    ["--modulation", "unipolar", "--header", "h.h", "--timer-clock", "72e6", "--csv", "x.csv", "50", "40", "300", "220"],
+    ["--modulation", "three-phase", "--reference", "third-harmonic", "--sampling", "regular", "--csv", "x.csv",
+     "50", "42", "300", "220"],
+    ["--modulation", "bipolar", "--sampling", "natural", "--alignment", "edge", "--dead-time", "1", "60", "24", "311", "200"],
+    ["--modulation", "three-phase", "50", "40", "300", "220"],
+    ["--modulation", "unipolar", "--header", "h.h", "--type", "uint8_t", "50", "4", "300", "220"],
   ];
   const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
   for (const design of designs) {
@@ -127,21 +135,15 @@ async function main() {
       if (args.includes("--header") && mine.header !== fs.readFileSync(path.join(designDir, "h.h"), "utf8")) {
         fail(`${shown}: the header differs`);
       }
+      if (args.includes("--csv") && mine.csv !== fs.readFileSync(path.join(designDir, "x.csv"), "utf8")) {
+        fail(`${shown}: the CSV differs`);
+      }
     } else if (mine.message !== theirs.stderr) {
       fail(`${shown}: the program says ${JSON.stringify(theirs.stderr.slice(0, 120))}, the page ${JSON.stringify(mine.message.slice(0, 120))}`);
     }
   }
   fs.rmSync(designDir, { recursive: true, force: true });
   console.log(`module_test: ${designs.length} designs compared`);
-
-  // The bridges are tesmora-tables' alone so far: the page says so instead
-  // of showing the classic table for them.
-  for (const kind of ["bipolar", "unipolar", "three-phase"]) {
-    const result = module.design(["--report", "--modulation", kind, "50", "201", "300", "220"]);
-    if (result.status !== "unsupported" || !result.message.includes("--modulation " + kind)) {
-      fail(`--modulation ${kind}: ${result.status} ${result.message}`);
-    }
-  }
 
   // Widths within a hair of a rounding tie, where the C library's cosine and
   // the WebAssembly one each decided some pulse their own way.

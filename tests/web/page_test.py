@@ -230,6 +230,8 @@ designs = [
     ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--center-aligned",
      "--min-pulse", "1", "50", "32767", "300", "220"],
     ["--report", "--plot", "p.svg", "--", "50", "25", "300", "-220"],
+    ["--report=json", "--modulation", "unipolar", "--csv", "spwm.csv", "--header", "spwm.h",
+     "--timer-clock", "72e6", "50", "40", "300", "220"],
 ]
 fragment_js = "return Arguments.toFragment(arguments[0])"
 for args in designs:
@@ -258,6 +260,13 @@ for args in designs:
         if check(present == ["spwm.h"], "header download: %s" % present):
             check(read(os.path.join(folder, "spwm.h")) == read(os.path.join(work, "spwm.h")),
                   "the downloaded header differs from tesmora-tables --header")
+    if "--csv" in args:
+        folder = new_download_folder()
+        driver.find_element(By.ID, "download-csv").click()
+        present = wait_for_files(folder, ["spwm.csv"])
+        if check(present == ["spwm.csv"], "CSV download: %s" % present):
+            check(read(os.path.join(folder, "spwm.csv")) == read(os.path.join(work, "spwm.csv")),
+                  "the downloaded CSV differs from tesmora-tables --csv")
     if "--plot" in args:
         folder = new_download_folder()
         driver.find_element(By.ID, "download-svg").click()
