@@ -100,7 +100,11 @@ std::string ShortestText(double value) {
     if (d.exponent < 0) {
         fixed = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
     } else if (count <= d.exponent + 1) {
-        fixed = d.digits + std::string(static_cast<std::size_t>(d.exponent + 1 - count), '0');
+        // A whole number: in fixed form every digit of it, exactly, which is
+        // no longer than the shortest digits padded with zeros.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+        fixed = whole;
     } else {
         fixed = d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
                 d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
