@@ -73,6 +73,8 @@ for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking
     options.add_argument(flag)
 if os.geteuid() == 0:
     options.add_argument("--no-sandbox")
+# The console's errors, read at the end.
+options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
 options.add_experimental_option("prefs", {
     "download.prompt_for_download": False,
     "profile.default_content_setting_values.automatic_downloads": 1,
