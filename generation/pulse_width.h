@@ -9,7 +9,9 @@ namespace tesmora {
 // frequency f, by the equal-area rule (a pulse of height udc covers the same
 // area as a sine of amplitude usin over its slot). The factor that all pulses
 // share is worked out once, by the same chain of divisions as for a single
-// pulse, so every width is bit for bit what PulseWidth gives.
+// pulse, so every width is bit for bit what PulseWidth gives. A width that
+// lies within a hair of a rounding tie is worked out with RoundedCosine, so
+// that it comes out the same whatever C library the program runs on.
 class PulseWidths {
 public:
     PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin);
@@ -30,6 +32,7 @@ private:
     std::int16_t n_;
     bool divisionByZero_;
     double k_;
+    double tieMargin_;  // microseconds: how near a tie a width is worked out again
 };
 
 // Width in microseconds of pulse i (1 <= i <= n); see PulseWidths.
