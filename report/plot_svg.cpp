@@ -25,7 +25,6 @@ constexpr double Floor = -80;       // dB below the fundamental: the spectrum's 
 // Two panels: the wave and the spectrum.
 constexpr double SpectrumTop = WaveBottom + PanelGap;
 constexpr double SpectrumBottom = SpectrumTop + SpectrumHeight;
-constexpr double Height = SpectrumBottom + 60;
 
 // Chinese text on any common system: the first of these that is installed,
 // in Simplified Chinese, then the other CJK faces, whose Han glyphs serve too,
