@@ -25,6 +25,7 @@
 #include "report_text.h"
 #include "run_error.h"
 #include "table_files.h"
+#include "flashed_header_values.h"
 #include "table_report.h"
 #include "version.h"
 
@@ -139,6 +140,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.plot = true;
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
+    request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {
         design.emplace(request);
@@ -203,12 +205,23 @@ val Design(val argumentList) {
     result.set("settings", Settings(command));
     if (!command.modulation.Classic()) return BridgeResult(command, result);
 
+    if (!command.usinFamily.empty()) {
+        // One design a page: a family is tesmora-tables' to make.
+        result.set("status", std::string("usage"));
+        result.set("message", UsageErrorLine("a family of tables (--usin-steps, --usin-list) is made by "
+                                             "tesmora-tables, not on this page"));
+        return result;
+    }
     PulseFanOut observers;
-    TableReport report(command.report.harmonics, command.report.deadTimeUs,
-                       command.report.edgeAligned);
+    // As tesmora-tables makes it: the header's values when they differ from
+    // the table's, the load, the pulses as delivered drawn.
+    FlashedHeaderValues flashed(command.header);
+    TableReport report(ReportSettings{command.report.harmonics, command.report.deadTimeUs, command.report.load,
+                                      command.report.edgeAligned},
+                       FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
     PulseTrainSketch sketch(command.report.edgeAligned);
+    report.AttachSketch(&sketch);
     observers.Add(report);
-    observers.Add(sketch);
     // The header is written where only this page sees it, under the file
     // name the arguments give, which its include guard is made from.
     std::optional<HeaderWriter> header;
