@@ -32,6 +32,9 @@ public:
         if (inputs.frequency != 0) values_.emplace(options_, inputs);
     }
 
+    // Only timer counts are made from the unrounded width.
+    bool UsesSeconds() const override { return options_.TimerCounts(); }
+
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
         const HeaderValue v = values_->Of(seconds, width);
         const int index = i - 1;

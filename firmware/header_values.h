@@ -26,6 +26,7 @@ class HeaderValues {
 public:
     HeaderValues(const HeaderOptions& options, const TableInputs& inputs);
 
+    // seconds is read only with timer counts.
     HeaderValue Of(double seconds, std::int16_t width) const;
 
     const std::optional<TimerScale>& Timer() const { return timer_; }

@@ -24,6 +24,8 @@ public:
     // Creates the temporary file and writes everything before the first item.
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
+    // Only timer counts are made from the unrounded width.
+    bool UsesSeconds() const override { return plan_.options.TimerCounts(); }
     // Closes the array and puts the file in its place. Raises a file-error
     // RunError when that fails.
     void Commit();

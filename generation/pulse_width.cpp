@@ -1,7 +1,10 @@
 #include "pulse_width.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "polynomial_cosine.h"
 #include "run_error.h"
 #include "to_int16.h"
 
@@ -12,6 +15,29 @@ namespace {
 // value, and changing it would move some widths by one.
 constexpr double Pi = 3.1415926;
 
+// Values of RoundableMicrosecondsFrom at or beyond this overflow whichever
+// cosine made them; below it, they are checked for a nearby tie.
+constexpr double Beyond16Bits = 65536.0;
+
+// How far the value r of RoundableMicrosecondsFrom may lie from r', the one
+// Seconds(i) * 1000000 gives, with K = k * 1000000 (real product):
+// r' = fl(fl(k fl(g1 - g2)) 1e6) for the C library's cosines g1, g2, and r
+// the same for the polynomial's p1, p2. Each of r and r' is its real
+// K (x1 - x2) within three roundings, and |(p1 - p2) - (g1 - g2)| is at
+// most 2 (Ep + Eg) by the two bounds, so
+//   |r - r'| <= 2 |K| (Ep + Eg) (1 + gamma_3) + 2 gamma_3 (1 + 4u) |r|,
+// which the margin below exceeds for |r| < Beyond16Bits (the factors 2.001
+// and 6.001 also cover the roundings of the margin itself). If r lies
+// farther than that from every half, r and r' lie strictly between the same
+// two halves and round to the same integer; ToInt16's limits 32767.5 and
+// -32768.5 are halves too, so both overflow or neither does.
+double TieMarginFor(double k) {
+    constexpr double U = 0x1p-53;
+    return 2.001 * std::fabs(k * 1000000.0) *
+               (PolynomialCosineErrorBound + LibraryCosineErrorBound) +
+           6.001 * U * Beyond16Bits;
+}
+
 }  // namespace
 
 PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
@@ -19,7 +45,8 @@ PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::
       divisionByZero_(n == 0 || udc == 0 || f == 0),
       // The order of the divisions is part of the result: each step rounds.
       k_(divisionByZero_ ? 0.0
-                         : (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f) {}
+                         : (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f),
+      tieMargin_(TieMarginFor(k_)) {}
 
 double PulseWidths::Seconds(std::int16_t i) const {
     double seconds = 0;
@@ -39,6 +66,52 @@ void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) con
         start = end;
         ++i;
     }
+}
+
+std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
+                                                   std::span<double> microseconds) const {
+    if (divisionByZero_) throw RunError::ArithmeticFault();
+    // The polynomial covers the angles of pulses 1 ... n only.
+    if (first < 1 || static_cast<int>(first - 1 + microseconds.size()) > n_) {
+        SecondsFrom(first, microseconds);
+        for (double& r : microseconds) r *= 1000000.0;
+        return microseconds.size();
+    }
+    // Some pulses at a time: first all their cosines, then the widths and
+    // their distances from the nearest half, each a loop without branches so
+    // that both take vector instructions; then the rare pulse near a tie.
+    constexpr std::size_t Chunk = 64;
+    std::array<double, Chunk + 1> cosines;
+    std::array<double, Chunk> fromTie;
+    const double k = k_;
+    std::size_t fallbacks = 0;
+    for (std::size_t done = 0; done < microseconds.size(); done += Chunk) {
+        const std::size_t count = std::min(Chunk, microseconds.size() - done);
+        const int startIndex = first - 1 + static_cast<int>(done);
+        for (std::size_t j = 0; j <= count; ++j) {
+            const double angle = (static_cast<double>(startIndex + static_cast<int>(j)) / n_) * Pi;
+            cosines[j] = PolynomialCosine(angle);
+        }
+        double* const out = microseconds.data() + done;
+        for (std::size_t j = 0; j < count; ++j) {
+            const double r = (k * (cosines[j] - cosines[j + 1])) * 1000000.0;
+            out[j] = r;
+            // The nearest integer (for |r| below 2^51), then the distance to
+            // the nearer half; both steps are exact where it matters.
+            constexpr double Shifter = 0x1.8p52;
+            const double nearest = (r + Shifter) - Shifter;
+            fromTie[j] = std::fabs(std::fabs(r - nearest) - 0.5);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            if (fromTie[j] > tieMargin_ || !(std::fabs(out[j]) < Beyond16Bits)) continue;
+            const int i = startIndex + static_cast<int>(j) + 1;
+            const double start = std::cos((static_cast<double>(i - 1) / n_) * Pi);
+            const double end = std::cos((static_cast<double>(i) / n_) * Pi);
+            out[j] = (k * (start - end)) * 1000000.0;
+            ++fallbacks;
+        }
+    }
+    return fallbacks;
 }
 
 std::int16_t PulseWidths::Microseconds(std::int16_t i) const {

@@ -17,6 +17,7 @@ public:
 
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
+    bool UsesSeconds() const override { return false; }
 
     const TableInputs& Inputs() const { return inputs_; }
     bool HasEveryPulse() const { return inputs_.pulses <= Columns; }
