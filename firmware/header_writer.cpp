@@ -1,6 +1,7 @@
 #include "header_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "c_literal.h"
 #include "c_names.h"
@@ -39,6 +40,8 @@ HeaderWriter::HeaderWriter(HeaderPlan plan, std::filesystem::path path)
 void HeaderWriter::Start(const TableInputs& inputs) {
     const HeaderOptions& o = plan_.options;
     values_.emplace(o, inputs);
+    hasItem_ = false;
+    column_ = 0;
     const std::string name = FileNameUtf8(path_);
     guard_ = IncludeGuard(name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
     itemWidth_ = std::max(IntegerLiteral(plan_.min, *plan_.type, o.hexadecimal).size(),
@@ -60,17 +63,39 @@ void HeaderWriter::Start(const TableInputs& inputs) {
 }
 
 void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
-    const HeaderOptions& o = plan_.options;
-    const std::string literal =
-        IntegerLiteral(values_->Of(seconds, width).value, *plan_.type, o.hexadecimal);
-    const bool firstOnLine = (i - 1) % o.perLine == 0;
-    const bool lastOnLine = i % o.perLine == 0 || i == plan_.inputs.pulses;
-    item_.assign(firstOnLine ? "    " : " ");
-    item_.append(itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
-    item_ += literal;
-    if (i != plan_.inputs.pulses) item_ += ',';
-    if (lastOnLine) item_ += '\n';
-    file_.Write(item_);
+    // As in the table files: an item's text, with its separators, is made
+    // only when its value changes (neighbouring pulses mostly have the same
+    // value) and goes into the file's buffer as one fixed-size copy.
+    const double value = values_->Of(seconds, width).value;
+    const bool last = i == plan_.inputs.pulses;
+    if (!hasItem_ || value != itemValue_ || last) FormatItem(value, last);
+    char* out = file_.Reserve(4 + sizeof item_.bytes + 1);
+    // Four spaces before the first item of a line, one before the others.
+    if (column_ == 0) {
+        std::memcpy(out, "   ", 3);
+        out += 3;
+    }
+    std::memcpy(out, item_.bytes, sizeof item_.bytes);
+    out += item_.size;
+    if (++column_ == plan_.options.perLine || last) {
+        *out++ = '\n';
+        column_ = 0;
+    }
+    file_.Commit(out);
+}
+
+void HeaderWriter::FormatItem(double value, bool last) {
+    const std::string literal = IntegerLiteral(value, *plan_.type, plan_.options.hexadecimal);
+    std::string text(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
+    text += literal;
+    if (!last) text += ',';
+    // No literal is this long: "(-0x7FFFFFFFL - 1)," is 19 characters.
+    text.resize(std::min(text.size(), sizeof item_.bytes));
+    std::memcpy(item_.bytes, text.data(), text.size());
+    item_.size = text.size();
+    itemValue_ = value;
+    // The last item has no comma, so its text is never reused.
+    hasItem_ = !last;
 }
 
 void HeaderWriter::Commit() {

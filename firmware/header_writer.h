@@ -37,7 +37,16 @@ private:
     std::optional<HeaderValues> values_;
     std::string guard_;
     std::size_t itemWidth_ = 0;  // items are right-aligned to the widest
-    std::string item_;
+    void FormatItem(double value, bool last);
+
+    // The last item's text, with its space, padding and comma, and its value.
+    struct {
+        char bytes[32] = {};
+        std::size_t size = 0;
+    } item_;
+    double itemValue_ = 0;
+    bool hasItem_ = false;
+    int column_ = 0;  // items already on the current line
 };
 
 }  // namespace tesmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
     // Creates the temporary file; it never reuses an existing one.
     void Create();
     void Write(std::string_view bytes) { file_.Write(bytes); }
+    // Room for up to `size` bytes written in place, as OutputFile::Reserve.
+    char* Reserve(std::size_t size) { return file_.Reserve(size); }
+    void Commit(const char* end) { file_.Commit(end); }
     void Commit();
 
 private:

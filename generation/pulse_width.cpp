@@ -38,6 +38,15 @@ double TieMarginFor(double k) {
            6.001 * U * Beyond16Bits;
 }
 
+// Where the loader picks among builds of a function (x86-64 ELF), the fast
+// widths also get one for AVX2: four lanes instead of two. Both do the same
+// IEEE operations in the same order, none fused, so both give the same bits.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define TESMORA_WITH_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define TESMORA_WITH_AVX2_CLONE
+#endif
+
 }  // namespace
 
 PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
@@ -68,7 +77,7 @@ void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) con
     }
 }
 
-std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
+TESMORA_WITH_AVX2_CLONE std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
                                                    std::span<double> microseconds) const {
     if (divisionByZero_) throw RunError::ArithmeticFault();
     // The polynomial covers the angles of pulses 1 ... n only.
