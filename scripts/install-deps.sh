@@ -10,7 +10,8 @@ core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
 report_tests="librsvg2-bin libxml2-utils"
 # The tool chains the firmware header is compiled with.
 firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
-window_tests="xvfb xauth imagemagick"
+# libx11-dev: scripts/bench-wine.sh watches for the first window with Xlib.
+window_tests="xvfb xauth imagemagick libx11-dev"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl unzip"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
