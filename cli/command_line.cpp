@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include "c_names.h"
+#include "c_qualifier.h"
 #include "integer_type.h"
 
 namespace tesmora {
@@ -58,6 +60,18 @@ struct Option {
     std::function<std::string(CommandLine&, const std::string&)> apply;
 };
 
+// --header and --plot name a file: a path that ends in a separator, "." or
+// ".." names a directory whether or not one is there.
+std::string FileNameProblem(const std::string& option, const std::string& path) {
+    if (path.empty()) return option + " needs a file name";
+    const std::filesystem::path name =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).filename();
+    if (name.empty() || name == "." || name == "..") {
+        return option + " " + path + ": names a directory, not a file";
+    }
+    return {};
+}
+
 std::string Positive(const std::string& name, const std::string& text, double& out) {
     const auto value = ParseNumber(text);
     if (!value || *value <= 0) return name + " needs a positive number, not '" + text + "'";
@@ -97,13 +111,15 @@ const std::vector<Option>& Options() {
          }},
         {"plot", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--plot needs a file name");
+             const std::string problem = FileNameProblem("--plot", v);
+             if (!problem.empty()) return problem;
              c.report.plotPath = v;
              return std::string();
          }},
         {"header", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--header needs a file name");
+             const std::string problem = FileNameProblem("--header", v);
+             if (!problem.empty()) return problem;
              c.header.path = v;
              return std::string();
          }},
@@ -142,15 +158,11 @@ const std::vector<Option>& Options() {
          }},
         {"qualifier", 0, true,
          [](CommandLine& c, const std::string& v) {
-             // It goes into the header as C source: one line, and nothing that
-             // would comment out the declaration or end the header's comment.
-             if (v.find_first_of("\r\n") != std::string::npos) {
-                 return std::string("--qualifier must be one line of C");
-             }
-             for (const char* breaker : {"*/", "/*", "//", "?\?"}) {
-                 if (v.find(breaker) != std::string::npos) {
-                     return "--qualifier must not contain " + std::string(breaker);
-                 }
+             // It goes into the header as C source, in front of the declaration.
+             const std::string problem = QualifierProblem(v);
+             if (!problem.empty()) {
+                 return "--qualifier takes words (static, const, PROGMEM ...) and "
+                        "__attribute__((...)), not '" + v + "': " + problem;
              }
              c.header.qualifier = v;
              return std::string();
@@ -171,6 +183,49 @@ const std::vector<Option>& Options() {
         {"min-pulse", 0, true,
          [](CommandLine& c, const std::string& v) {
              return Positive("--min-pulse", v, c.header.minPulseUs);
+         }},
+        {"modulation", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto kind = ParseModulationKind(v);
+             if (!kind) {
+                 return "--modulation needs unipolar-half, bipolar, unipolar or three-phase, not '" +
+                        v + "'";
+             }
+             c.modulation.kind = *kind;
+             return std::string();
+         }},
+        {"reference", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto reference = ParseReferenceKind(v);
+             if (!reference) {
+                 return "--reference needs sine, third-harmonic, min-max, dpwm-min, dpwm-max or "
+                        "dpwm1, not '" + v + "'";
+             }
+             c.modulation.reference = *reference;
+             return std::string();
+         }},
+        {"sampling", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto rule = ParseSamplingRule(v);
+             if (!rule) {
+                 return "--sampling needs equal-area, regular, regular-asymmetric or natural, not '" +
+                        v + "'";
+             }
+             c.modulation.sampling = *rule;
+             return std::string();
+         }},
+        {"alignment", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto alignment = ParsePulseAlignment(v);
+             if (!alignment) return "--alignment needs center or edge, not '" + v + "'";
+             c.modulation.alignment = *alignment;
+             return std::string();
+         }},
+        {"csv", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v.empty()) return std::string("--csv needs a file name");
+             c.csvPath = v;
+             return std::string();
          }},
         {"max-duty", 0, true,
          [](CommandLine& c, const std::string& v) {
@@ -199,14 +254,55 @@ const Option* FindShort(char name) {
     return nullptr;
 }
 
+// The kinds of bridge: what they write, and their alignment against the
+// timer. Resolves the alignment in c.
+std::string CheckModulation(CommandLine& c, const std::function<bool(std::string_view)>& was) {
+    for (const char* name : {"modulation", "reference", "sampling", "alignment"}) {
+        if (was(name)) c.modulationGiven = true;
+    }
+    const bool timer = c.header.timerClockHz > 0;
+    if (timer) {
+        // The timer's counting decides where its pulses sit.
+        const PulseAlignment counted = c.header.centerAligned ? PulseAlignment::Center : PulseAlignment::Edge;
+        if (was("alignment") && c.modulation.alignment != counted) {
+            return c.header.centerAligned
+                       ? std::string("--alignment edge contradicts --center-aligned: an up-down "
+                                     "counting timer centres its pulses; drop one of them")
+                       : std::string("--alignment center needs --center-aligned with --timer-clock: "
+                                     "an up-counting timer puts its pulses at the slot's start");
+        }
+        c.modulation.alignment = counted;
+    }
+    const std::string_view problem = SettingsProblem(c.modulation);
+    if (!problem.empty()) return std::string(problem);
+    c.report.edgeAligned = c.modulation.alignment == PulseAlignment::Edge;
+    c.report.showModulation = c.modulationGiven || c.report.edgeAligned;
+    const std::string kind(Name(c.modulation.kind));
+    if (c.modulation.Classic()) {
+        if (!c.csvPath.empty()) {
+            return std::string("--csv needs --modulation bipolar, unipolar or three-phase; the "
+                               "classic table is in its two files");
+        }
+        return {};
+    }
+    if (!c.report.Wanted() && !c.header.Wanted() && c.csvPath.empty()) {
+        return "--modulation " + kind + " writes neither classic table file: add --header, --csv, "
+               "--report or --plot";
+    }
+    // The classic files are only the classic table's.
+    c.writeFiles = false;
+    return {};
+}
+
 // Options that only mean something together with another.
-std::string CheckCombinations(const CommandLine& c, const std::vector<std::string>& given) {
+std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& given) {
     auto was = [&](std::string_view name) {
         for (const std::string& g : given) {
             if (g == name) return true;
         }
         return false;
     };
+    if (const std::string problem = CheckModulation(c, was); !problem.empty()) return problem;
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
     if (!c.report.Wanted()) {
         for (const char* name : {"harmonics", "dead-time"}) {
@@ -217,7 +313,11 @@ std::string CheckCombinations(const CommandLine& c, const std::vector<std::strin
         for (const char* name : {"name", "type", "per-line", "hex", "dec", "qualifier",
                                  "timer-clock", "prescaler", "center-aligned", "min-pulse",
                                  "max-duty"}) {
-            if (was(name)) return std::string("--") + name + " needs --header";
+            // The CSV has timer counts too.
+            const std::string_view n(name);
+            const bool forCsv = !c.csvPath.empty() &&
+                                (n == "timer-clock" || n == "prescaler" || n == "center-aligned");
+            if (was(name) && !forCsv) return std::string("--") + name + " needs --header";
         }
     }
     if (c.header.timerClockHz == 0) {
@@ -225,7 +325,7 @@ std::string CheckCombinations(const CommandLine& c, const std::vector<std::strin
             if (was(name)) return std::string("--") + name + " needs --timer-clock";
         }
     }
-    if (!c.writeFiles && !c.report.Wanted() && !c.header.Wanted()) {
+    if (!c.writeFiles && !c.report.Wanted() && !c.header.Wanted() && c.csvPath.empty()) {
         return "--no-files needs --report, --plot or --header";
     }
     return {};
@@ -264,12 +364,25 @@ std::string UsageText() {
            "      --hex, --dec     hexadecimal (default) or decimal items\n"
            "      --qualifier TEXT before the type (default \"static const\"; e.g.\n"
            "                       \"static const PROGMEM\" or \"static const __code\")\n"
-           "      --timer-clock HZ values in timer counts at this clock, not in us\n"
+           "      --timer-clock HZ values in timer counts at this clock, not in us (also\n"
+           "                       for --csv)\n"
            "      --prescaler P    the timer's prescaler (default 1)\n"
            "      --center-aligned up-down counting: counts and TOP are halved\n"
            "      --min-pulse US   make the header's pulses shorter than US zero\n"
            "      --max-duty D     cap the header's pulses at D times the slot\n"
            "                       (0 < D <= 1)\n"
+           "\n"
+           "Bridges and three phases (the classic files are not written for these):\n"
+           "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"
+           "                       unipolar or three-phase (2N must be a multiple of 3)\n"
+           "      --reference REF  sine (default); for three-phase also third-harmonic,\n"
+           "                       min-max, dpwm-min, dpwm-max or dpwm1\n"
+           "      --sampling RULE  equal-area (default), regular, regular-asymmetric or\n"
+           "                       natural (the last two: two values a slot when centred)\n"
+           "      --alignment A    center (default) or edge; with --timer-clock it follows\n"
+           "                       the timer (--center-aligned: center, else edge)\n"
+           "      --csv FILE.csv   one row a slot: slot, start_us, each leg's on-time in us\n"
+           "                       (and in counts with --timer-clock)\n"
            "\n"
            "Exit status: 0 on success, 1 if the run fails, 2 on a usage error or a\n"
            "header that cannot be made as asked (nothing is written then).\n";

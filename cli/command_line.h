@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "header_options.h"
+#include "modulation_settings.h"
 
 namespace tesmora {
 
@@ -16,6 +17,8 @@ struct ReportOptions {
     int harmonics = 0;             // the highest order shown; 0: the default, 4N + 1
     double deadTimeUs = 0;
     std::string plotPath;          // empty: no plot
+    bool edgeAligned = false;      // the classic report models pulses at the slot's start
+    bool showModulation = false;   // a modulation option was given: the report names it
 
     bool Wanted() const { return format != Format::None || !plotPath.empty(); }
 };
@@ -30,6 +33,9 @@ struct CommandLine {
     bool writeFiles = true;          // false with --no-files
     ReportOptions report;
     HeaderOptions header;
+    ModulationSettings modulation;   // the alignment resolved against the timer
+    bool modulationGiven = false;    // any of --modulation, --reference, --sampling, --alignment
+    std::string csvPath;             // --csv; empty: none
     std::string error;               // for UsageError
 };
 

@@ -2,6 +2,7 @@
 #include "console.h"
 
 #include "file_size_limit.h"
+#include "temporary_files.h"
 
 void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -9,5 +10,6 @@ void Print(std::FILE* stream, const std::string& text) {
 
 int main(int argc, char** argv) {
     tesmora::IgnoreFileSizeSignal();
+    tesmora::RemoveTemporaryFilesOnSignals();
     return Run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -8,9 +8,11 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "error_line.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "modulation_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "report_output.h"
@@ -21,7 +23,7 @@ namespace {
 
 // One line on stderr, and the exit status that goes with it.
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, tesmora::ErrorLine(message));
     return status;
 }
 
@@ -30,6 +32,16 @@ int Fail(const std::string& message, int status) {
 int FinishStdout() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     return Fail("cannot write to standard output", 1);
+}
+
+// Said once per run, whatever becomes of the run: the files were written,
+// but nothing kept another run from writing them at the same time.
+void WarnIfUnlocked(bool unlocked) {
+    if (unlocked) {
+        Print(stderr, tesmora::WarningLine(
+                          "the file system takes no file locks, so the table files were written "
+                          "without them (runs at the same time may mix their tables)"));
+    }
 }
 
 }  // namespace
@@ -44,7 +56,7 @@ int Run(const std::vector<std::string>& arguments) {
         Print(stdout, std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
         return FinishStdout();
     case tesmora::CommandLine::Action::UsageError:
-        Print(stderr, "tesmora-tables: " + command.error + "\n" + tesmora::UsageText());
+        Print(stderr, tesmora::UsageErrorLine(command.error));
         return 2;
     case tesmora::CommandLine::Action::Generate:
         break;
@@ -52,6 +64,10 @@ int Run(const std::vector<std::string>& arguments) {
     if (const std::string clash = tesmora::OutputPathClash(command); !clash.empty()) {
         return Fail(clash, 2);
     }
+    if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
+        return Fail(problem, 2);
+    }
+    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
     tesmora::ReportOutput report(command.report);
@@ -64,7 +80,7 @@ int Run(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, tesmora::WarningLine(warning));
             }
             header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
             observers.Add(*header);
@@ -75,35 +91,49 @@ int Run(const std::vector<std::string>& arguments) {
             headerRunError = error.what();
         }
     }
+    // A header or plot without a place stops the run before it starts.
+    try {
+        if (header) header->Check();
+        report.CheckPlot(tesmora::PathFromUtf8(command.report.plotPath));
+    } catch (const tesmora::RunError& error) {
+        return Fail(error.what(), 1);
+    }
+    bool unlocked = false;
     try {
         const auto& v = command.values;
         if (command.writeFiles) {
             tesmora::GenerateTables(v[0], v[1], v[2], v[3],
                                     tesmora::PathFromUtf8(command.directory),
-                                    observers.Empty() ? nullptr : &observers);
+                                    observers.Empty() ? nullptr : &observers, &unlocked);
         } else {
             tesmora::ComputePulses(v[0], v[1], v[2], v[3], observers);
         }
     } catch (const tesmora::RunError& error) {
+        WarnIfUnlocked(unlocked);
         return Fail(error.what(), 1);
     }
-    if (command.header.Wanted()) {
-        if (!header) {  // only when the two passes disagree, which they never should
-            return Fail(headerRunError, 1);
-        }
-        try {
-            header->Commit();
-        } catch (const tesmora::RunError& error) {
-            return Fail(error.what(), 1);
-        }
+    WarnIfUnlocked(unlocked);
+    if (command.header.Wanted() && !header) {
+        // Only when the two passes disagree, which they never should.
+        return Fail(headerRunError, 1);
     }
-    // Last, so that a run that failed anywhere writes no plot and prints no report.
+    // The header and the plot are written whole under temporary names, then
+    // the report goes out, and only then do they take their places: a run
+    // that failed anywhere, stdout included, changes neither, and one whose
+    // header or plot cannot be written prints no report.
     try {
-        report.WritePlot(tesmora::PathFromUtf8(command.report.plotPath));
+        if (header) header->Prepare();
+        report.PreparePlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
         return Fail(error.what(), 1);
     }
-    // A report that was lost is a failure, with a message.
     Print(stdout, report.Text());
-    return FinishStdout();
+    if (const int status = FinishStdout(); status != 0) return status;
+    try {
+        if (header) header->Commit();
+        report.CommitPlot();
+    } catch (const tesmora::RunError& error) {
+        return Fail(error.what(), 1);
+    }
+    return 0;
 }

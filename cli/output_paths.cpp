@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "replacing_file.h"
 #include "table_files.h"
 
 namespace tesmora {
@@ -27,22 +28,47 @@ fs::path PathFromUtf8(const std::string& text) {
 }
 
 std::string OutputPathClash(const CommandLine& command) {
-    std::vector<std::pair<std::string, fs::path>> outputs;
+    struct Output {
+        std::string option;  // empty: a table file
+        std::string shown;
+        fs::path resolved;
+    };
+    std::vector<Output> outputs;
     if (command.writeFiles) {
         const fs::path directory = PathFromUtf8(command.directory);
         for (const fs::path& table :
              {TableFiles::HexadecimalFileName(), TableFiles::DecimalFileName()}) {
             const std::u8string name = (directory / table).u8string();
-            outputs.emplace_back(std::string(name.begin(), name.end()), Resolved(directory / table));
+            outputs.push_back(
+                {"", std::string(name.begin(), name.end()), Resolved(directory / table)});
         }
     }
-    for (const auto* extra : {&command.header.path, &command.report.plotPath}) {
+    for (const auto& [option, extra] : {std::pair{"--header", &command.header.path},
+                                        std::pair{"--plot", &command.report.plotPath},
+                                        std::pair{"--csv", &command.csvPath}}) {
         if (extra->empty()) continue;
         const fs::path resolved = Resolved(PathFromUtf8(*extra));
-        for (const auto& [name, path] : outputs) {
-            if (path == resolved) return *extra + " is the same file as " + name;
+        for (const Output& other : outputs) {
+            if (other.resolved != resolved) continue;
+            if (other.option.empty()) {
+                return std::string(option) + " names a table file, " + other.shown;
+            }
+            return std::string(option) + " and " + other.option + " name the same file " + *extra;
         }
-        outputs.emplace_back(*extra, resolved);
+        outputs.push_back({option, *extra, resolved});
+    }
+    return {};
+}
+
+std::string OutputTargetProblem(const CommandLine& command) {
+    for (const auto& [option, path] : {std::pair{"--header", &command.header.path},
+                                       std::pair{"--plot", &command.report.plotPath},
+                                       std::pair{"--csv", &command.csvPath}}) {
+        if (path->empty()) continue;
+        const std::string obstacle = ReplacingFile::Obstacle(PathFromUtf8(*path));
+        if (!obstacle.empty()) {
+            return std::string(option) + " " + *path + ": not a regular file (" + obstacle + ")";
+        }
     }
     return {};
 }

@@ -7,7 +7,21 @@
 namespace tesmora {
 
 ReportOutput::ReportOutput(const ReportOptions& options)
-    : options_(options), report_(options.harmonics, options.deadTimeUs) {}
+    : options_(options),
+      report_(options.harmonics, options.deadTimeUs, options.edgeAligned),
+      sketch_(options.edgeAligned) {}
+
+ReportFigures ReportOutput::Figures() const {
+    ReportFigures figures = report_.Figures();
+    if (options_.showModulation) {
+        ModulationFigures m;
+        m.alignment = options_.edgeAligned ? "edge" : "center";
+        m.output = "V_AB";  // the classic model is a unipolar bridge's output
+        m.index = figures.modulationIndex;
+        figures.modulation = m;
+    }
+    return figures;
+}
 
 void ReportOutput::Attach(PulseFanOut& observers) {
     if (options_.format != ReportOptions::Format::None || !options_.plotPath.empty()) {
@@ -16,20 +30,26 @@ void ReportOutput::Attach(PulseFanOut& observers) {
     if (!options_.plotPath.empty()) observers.Add(sketch_);
 }
 
-void ReportOutput::WritePlot(const std::filesystem::path& path) const {
+void ReportOutput::CheckPlot(const std::filesystem::path& path) const {
+    if (!options_.plotPath.empty()) ReplacingFile(path).Check();
+}
+
+void ReportOutput::PreparePlot(const std::filesystem::path& path) {
     if (options_.plotPath.empty()) return;
     // Whoever has the plot open sees the old one or the whole new one.
-    ReplacingFile file(path);
-    file.Create();
-    file.Write(PlotSvg(report_.Figures(), sketch_));
-    file.Commit();
+    plot_.emplace(path);
+    plot_->Prepare(PlotSvg(Figures(), sketch_));
+}
+
+void ReportOutput::CommitPlot() {
+    if (plot_) plot_->Commit();
 }
 
 std::string ReportOutput::Text() const {
     switch (options_.format) {
     case ReportOptions::Format::None: return {};
-    case ReportOptions::Format::Text: return ReportText(report_.Figures());
-    case ReportOptions::Format::Json: return ReportJson(report_.Figures());
+    case ReportOptions::Format::Text: return ReportText(Figures());
+    case ReportOptions::Format::Json: return ReportJson(Figures());
     }
     return {};
 }

@@ -65,7 +65,20 @@ bool IsErrnoStyle(std::string_view name) {
     return name.size() > 1 && name[0] == 'E' && (IsDigit(name[1]) || (name[1] >= 'A' && name[1] <= 'Z'));
 }
 
-bool IsReserved(std::string_view name) { return !Reservation(name).empty() || IsErrnoStyle(name); }
+// What gcc, g++, clang, avr-gcc, arm-none-eabi-gcc and sdcc predefine, and
+// what their standard headers and avr/pgmspace.h define or declare at file
+// scope, as scripts/reserved-names.sh asked them; sorted.
+constexpr std::string_view ToolChainNames[] = {
+#include "reserved_names.inc"
+};
+
+bool IsToolChainName(std::string_view name) {
+    return std::binary_search(std::begin(ToolChainNames), std::end(ToolChainNames), name);
+}
+
+bool IsReserved(std::string_view name) {
+    return !Reservation(name).empty() || IsErrnoStyle(name) || IsToolChainName(name);
+}
 
 }  // namespace
 
@@ -76,10 +89,23 @@ std::string ArrayNameProblem(std::string_view name) {
     if (IsKeyword(name)) return shown + " is a C or C++ keyword or a standard macro";
     const std::string reservation = Reservation(name);
     if (!reservation.empty()) return shown + " is reserved (" + reservation + ")";
+    const std::string toolChains =
+        "a supported compiler (gcc, clang, avr-gcc, arm-none-eabi-gcc, sdcc) predefines or its "
+        "standard C headers declare";
+    if (IsToolChainName(name)) return shown + " is a name " + toolChains;
+    // The header defines NAME_LENGTH and NAME_TOP as macros: they must clash
+    // with nothing either.
+    for (const char* suffix : {"_LENGTH", "_TOP"}) {
+        const std::string derived = std::string(name) + suffix;
+        if (IsToolChainName(derived)) {
+            return shown + " would define " + derived + ", a name " + toolChains;
+        }
+    }
     return {};
 }
 
-std::string IncludeGuard(std::string_view fileName, const std::vector<std::string>& taken) {
+std::string IncludeGuard(std::string_view fileName, std::string_view arrayName,
+                         const std::vector<std::string>& taken) {
     std::string guard;
     bool inNonAscii = false;
     for (const char c : fileName) {
@@ -105,6 +131,12 @@ std::string IncludeGuard(std::string_view fileName, const std::vector<std::strin
         }
     }
     while (!guard.empty() && guard.back() == '_') guard.pop_back();
+    // The array's name as it is (phase_a and PHASE_A are two arrays), so that
+    // a/spwm.h and b/spwm.h with different arrays can be included together.
+    if (!arrayName.empty()) {
+        if (!guard.empty()) guard += '_';
+        guard.append(arrayName);
+    }
     auto clashes = [&] { return std::find(taken.begin(), taken.end(), guard) != taken.end(); };
     // "H" alone is all that is left of a name like ".h".
     if (guard.size() < 3 || !IsLetter(guard[0]) || IsKeyword(guard) || IsReserved(guard)) {

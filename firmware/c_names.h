@@ -12,9 +12,10 @@ namespace tesmora {
 std::string ArrayNameProblem(std::string_view name);
 
 // The include guard for a header file: its file name in upper case, every
-// run of other characters one "_", prefixed with "TESMORA_" when that would
-// not be a valid, unreserved identifier or would be one of the names in
-// taken.
-std::string IncludeGuard(std::string_view fileName, const std::vector<std::string>& taken);
+// run of other characters one "_", then "_" and the array's name as it is;
+// prefixed with "TESMORA_" when that would not be a valid, unreserved
+// identifier or would be one of the names in taken.
+std::string IncludeGuard(std::string_view fileName, std::string_view arrayName,
+                         const std::vector<std::string>& taken);
 
 }  // namespace tesmora

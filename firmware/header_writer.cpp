@@ -40,10 +40,8 @@ HeaderWriter::HeaderWriter(HeaderPlan plan, std::filesystem::path path)
 void HeaderWriter::Start(const TableInputs& inputs) {
     const HeaderOptions& o = plan_.options;
     values_.emplace(o, inputs);
-    hasItem_ = false;
-    column_ = 0;
     const std::string name = FileNameUtf8(path_);
-    guard_ = IncludeGuard(name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
+    guard_ = IncludeGuard(name, o.name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
     itemWidth_ = std::max(IntegerLiteral(plan_.min, *plan_.type, o.hexadecimal).size(),
                           IntegerLiteral(plan_.max, *plan_.type, o.hexadecimal).size());
 
@@ -58,30 +56,27 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
-    file_.Create();
-    file_.Write(text);
+    text_ = std::move(text);
+    // Room for every item at once: the text grows without copying itself.
+    text_.reserve(text_.size() + static_cast<std::size_t>(inputs.pulses) * (itemWidth_ + 3) + 64);
+    hasItem_ = false;
+    column_ = 0;
 }
 
 void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     // As in the table files: an item's text, with its separators, is made
     // only when its value changes (neighbouring pulses mostly have the same
-    // value) and goes into the file's buffer as one fixed-size copy.
+    // value).
     const double value = values_->Of(seconds, width).value;
     const bool last = i == plan_.inputs.pulses;
     if (!hasItem_ || value != itemValue_ || last) FormatItem(value, last);
-    char* out = file_.Reserve(4 + sizeof item_.bytes + 1);
     // Four spaces before the first item of a line, one before the others.
-    if (column_ == 0) {
-        std::memcpy(out, "   ", 3);
-        out += 3;
-    }
-    std::memcpy(out, item_.bytes, sizeof item_.bytes);
-    out += item_.size;
+    if (column_ == 0) text_.append("   ");
+    text_.append(item_.bytes, item_.size);
     if (++column_ == plan_.options.perLine || last) {
-        *out++ = '\n';
+        text_ += '\n';
         column_ = 0;
     }
-    file_.Commit(out);
 }
 
 void HeaderWriter::FormatItem(double value, bool last) {
@@ -89,7 +84,7 @@ void HeaderWriter::FormatItem(double value, bool last) {
     std::string text(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
     text += literal;
     if (!last) text += ',';
-    // No literal is this long: "(-0x7FFFFFFFL - 1)," is 19 characters.
+    // No item is this long: " (-0x7FFFFFFFL - 1)," has 20 characters.
     text.resize(std::min(text.size(), sizeof item_.bytes));
     std::memcpy(item_.bytes, text.data(), text.size());
     item_.size = text.size();
@@ -98,9 +93,11 @@ void HeaderWriter::FormatItem(double value, bool last) {
     hasItem_ = !last;
 }
 
-void HeaderWriter::Commit() {
-    file_.Write("};\n\n#endif /* " + guard_ + " */\n");
-    file_.Commit();
+void HeaderWriter::Prepare() {
+    text_ += "};\n\n#endif /* " + guard_ + " */\n";
+    file_.Prepare(text_);
 }
+
+void HeaderWriter::Commit() { file_.Commit(); }
 
 }  // namespace tesmora

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "output_file.h"
 
 namespace tesmora {
 
-// A file written under a temporary name beside its place and renamed into
-// place only by Commit, so whoever reads it (a build) sees the old file or
-// the whole new one, never a half-written one. Without Commit the temporary
-// file is removed. Failures raise a file-error RunError with the system's
-// reason, naming the file by its place.
+// A file put in place whole: its bytes go under a temporary name beside
+// their place, onto the disk, and are renamed into place only by Commit, so
+// whoever reads it (a build) sees the old file or the whole new one, never a
+// half-written or empty one. Without Commit the temporary file is removed,
+// also when a signal stops the program (see temporary_files.h). A symbolic
+// link to a regular file keeps the link: the file it leads to is replaced.
+// Failures raise a file-error RunError with the system's reason, naming the
+// file by its place.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::filesystem::path path);
@@ -20,17 +23,32 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
     ~ReplacingFile();
 
-    // Creates the temporary file; it never reuses an existing one.
-    void Create();
-    void Write(std::string_view bytes) { file_.Write(bytes); }
-    // Room for up to `size` bytes written in place, as OutputFile::Reserve.
-    char* Reserve(std::size_t size) { return file_.Reserve(size); }
-    void Commit(const char* end) { file_.Commit(end); }
+    // What stands at path that a new file must not take the place of, as
+    // "character device", "directory", "dangling symbolic link" or
+    // "symbolic link to a FIFO"; empty when nothing is there, or a regular
+    // file or a link to one.
+    static std::string Obstacle(const std::filesystem::path& path);
+
+    // Raises at once what Prepare would raise for want of a place (an
+    // obstacle, a missing or unwritable directory), by making the temporary
+    // file and removing it again, so that a run can stop before it starts.
+    void Check();
+    // Writes the bytes into a new temporary file (never an existing one) and
+    // closes it once they are on the disk.
+    void Prepare(std::string_view bytes);
+    // Renames the prepared file into place.
     void Commit();
 
 private:
+    // Makes the temporary file beside the target and registers it.
+    void CreateTemporary();
+    // Closes and removes the temporary file, if there is one.
+    void RemoveTemporary() noexcept;
+
     std::filesystem::path path_;
+    std::filesystem::path target_;  // path_, or the file its link leads to
     std::filesystem::path temporary_;
+    int registration_ = -1;
     OutputFile file_;
 };
 

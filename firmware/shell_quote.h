@@ -6,9 +6,12 @@
 
 namespace tesmora {
 
-// One argument as a POSIX shell reads it back unchanged, in a form that can
-// also stand inside a C block comment: it never contains "*/", "/*" or "??"
-// (a trigraph), so a copied command line cannot end the comment early.
+// One argument as a shell reads it back unchanged, in a form that can also
+// stand inside a C block comment: it never contains "*/", "/*" or "??" (a
+// trigraph), a line end, a control character or a byte that is not UTF-8, so a
+// copied command line cannot end the comment early or splice a line into the
+// code. Those characters are written as escapes in $'...' (bash, zsh, ksh and
+// POSIX.1-2024 shells read them), everything else in single quotes.
 std::string ShellQuote(std::string_view argument);
 
 // The arguments quoted and joined by blanks.

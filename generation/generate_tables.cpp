@@ -66,7 +66,8 @@ void ForEachPulse(const PulseWidths& widths, std::int16_t n, bool exactSeconds, 
 
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
                     std::string_view udcText, std::string_view usinText,
-                    const std::filesystem::path& directory, PulseObserver* observer) {
+                    const std::filesystem::path& directory, PulseObserver* observer,
+                    bool* unlocked) {
     // All four are converted before any file is touched, so an overflow
     // leaves the files of an earlier run as they were.
     const TableInputs in = ConvertInputs(frequencyText, divisionsText, udcText, usinText);
@@ -74,6 +75,7 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
 
     TableFiles files(directory);
     files.Open(in.pulses);
+    if (unlocked) *unlocked = files.unlocked();
     if (in.pulses >= 1) {
         const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
         ForEachPulse(

@@ -40,11 +40,13 @@ TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divis
 // The whole job: converts the four texts, then writes both table files.
 // Raises RunError; on failure the files keep what was written before it.
 // The files go into directory; an empty path means the current directory.
-// An observer, if given, sees the inputs and every pulse.
+// An observer, if given, sees the inputs and every pulse. unlocked, if
+// given, is set once both files are open when the file system took no lock
+// for them (the run goes on, as it did before there were locks).
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
                     std::string_view udcText, std::string_view usinText,
                     const std::filesystem::path& directory = {},
-                    PulseObserver* observer = nullptr);
+                    PulseObserver* observer = nullptr, bool* unlocked = nullptr);
 
 // The same run without the files: every pulse goes to the observer only.
 // Raises the same RunErrors as GenerateTables, file errors apart.

@@ -52,6 +52,11 @@ void OutputFile::OpenHandle(const std::filesystem::path& path) {
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) Fail(SystemReason(GetLastError()));
     handle_ = reinterpret_cast<std::intptr_t>(handle);
+    // A disk file or a device such as NUL takes a table; a pipe does not.
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
+        Fail(type == FILE_TYPE_PIPE ? "Is a pipe" : "Is not a disk file");
+    }
 }
 
 bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
@@ -66,7 +71,7 @@ bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
     return true;
 }
 
-void OutputFile::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+void OutputFile::RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         Fail(SystemReason(GetLastError()));
     }
@@ -80,6 +85,11 @@ bool OutputFile::TryLock() {
     }
     const DWORD code = GetLastError();
     if (code == ERROR_LOCK_VIOLATION) return false;
+    // A network share or a device without locks: written unlocked.
+    if (code == ERROR_NOT_SUPPORTED || code == ERROR_INVALID_FUNCTION) {
+        unlocked_ = true;
+        return true;
+    }
     Fail(SystemReason(code));
 }
 
@@ -90,6 +100,10 @@ void OutputFile::Truncate() {
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
         Fail(SystemReason(GetLastError()));
     }
+}
+
+void OutputFile::SyncHandle() {
+    if (!FlushFileBuffers(ToHandle(handle_))) Fail(SystemReason(GetLastError()));
 }
 
 std::size_t OutputFile::WriteSome(const char* bytes, std::size_t size) {

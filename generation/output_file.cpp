@@ -25,14 +25,17 @@ void OutputFile::Fail(std::string reason) {
     throw RunError::FileError(name_, std::move(reason));
 }
 
-void OutputFile::Create(const std::filesystem::path& path) {
+void OutputFile::Open(const std::filesystem::path& path) {
     name_ = ToUtf8(path);
     used_ = 0;
     failed_ = false;
+    unlocked_ = false;
     OpenHandle(path);
+}
+
+void OutputFile::Lock(std::chrono::steady_clock::time_point deadline) {
     // Another run holds the lock only for as long as it writes its table,
     // so polling is enough; the pause grows to keep many waiters cheap.
-    const auto deadline = std::chrono::steady_clock::now() + LockWait;
     std::chrono::milliseconds pause{1};
     while (!TryLock()) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -41,8 +44,9 @@ void OutputFile::Create(const std::filesystem::path& path) {
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds{20});
     }
-    Truncate();
 }
+
+void OutputFile::Empty() { Truncate(); }
 
 bool OutputFile::CreateNew(const std::filesystem::path& path,
                            const std::filesystem::path& reportedAs) {
@@ -52,10 +56,20 @@ bool OutputFile::CreateNew(const std::filesystem::path& path,
     return OpenNewHandle(path);
 }
 
-void OutputFile::CloseAndRename(const std::filesystem::path& path,
-                                const std::filesystem::path& target) {
-    Close();
-    Rename(path, target);
+void OutputFile::CloseSynced() {
+    if (handle_ == NoHandle) return;
+    try {
+        Flush();
+        SyncHandle();
+    } catch (...) {
+        CloseHandle();
+        throw;
+    }
+    CloseHandleChecked();
+}
+
+void OutputFile::Rename(const std::filesystem::path& path, const std::filesystem::path& target) {
+    RenameFile(path, target);
 }
 
 void OutputFile::Flush() {

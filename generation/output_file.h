@@ -17,7 +17,9 @@ namespace tesmora {
 //
 // Two runs writing the same file at once would mix their bytes, so the file
 // is opened without truncating it, locked for this writer alone, and only
-// then emptied; the lock is held until the file is closed.
+// then emptied; the lock is held until the file is closed. Open, Lock and
+// Empty are separate steps so that a writer of several files can hold every
+// lock before it empties any file.
 //
 // The platform halves are output_file-posix.cpp and output_file-win32.cpp.
 class OutputFile {
@@ -32,15 +34,27 @@ public:
     // run only the owner knows whether those bytes may still go out.
     ~OutputFile();
 
-    // Opens or creates the file, waits for its lock, then empties it.
-    void Create(const std::filesystem::path& path);
+    // Opens or creates the file for writing, keeping what it holds. Only a
+    // regular file or a device is taken: a FIFO would block the run, and a
+    // socket or a block device is no place for a table. Never blocks.
+    void Open(const std::filesystem::path& path);
+    // Waits until deadline for the lock of the opened file, then fails. On a
+    // file system that takes no locks it goes on unlocked (see unlocked()).
+    void Lock(std::chrono::steady_clock::time_point deadline);
+    // True when the file system refused to lock the file at all.
+    bool unlocked() const noexcept { return unlocked_; }
+    // Empties the locked file (a device such as /dev/full has nothing to empty).
+    void Empty();
     // Creates a file that does not exist yet, without a lock: false if one
     // does. Errors name reportedAs, for a file made under a temporary name
     // and known to the user by the name it will take (see ReplacingFile).
     bool CreateNew(const std::filesystem::path& path, const std::filesystem::path& reportedAs);
-    // Flushes and closes the file made by CreateNew, then renames it from
-    // path to target, replacing whatever target was.
-    void CloseAndRename(const std::filesystem::path& path, const std::filesystem::path& target);
+    // Flushes the file made by CreateNew, waits until the system has it on
+    // disk (a crash then leaves the old target or the whole new one, never an
+    // empty one) and closes it.
+    void CloseSynced();
+    // Renames the closed file from path to target, replacing target.
+    void Rename(const std::filesystem::path& path, const std::filesystem::path& target);
     // Inline: a run calls this for every item of both files.
     void Write(std::string_view bytes) {
         if (bytes.size() <= BufferSize - used_) {
@@ -86,11 +100,14 @@ private:
     // Creates the file for writing; false if it exists already.
     bool OpenNewHandle(const std::filesystem::path& path);
     // Renames a closed file, replacing the target.
-    void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
-    // Takes the lock if no one else holds it; false if someone does.
+    void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Takes the lock if no one else holds it; false if someone does. Sets
+    // unlocked_ and returns true where the file system has no locks.
     bool TryLock();
-    // Empties the file (a device such as /dev/full has nothing to empty).
+    // Empties the file (a device has nothing to empty).
     void Truncate();
+    // Has the system write the file's data out to the disk.
+    void SyncHandle();
     // Writes some of the bytes, at least one; returns how many.
     std::size_t WriteSome(const char* bytes, std::size_t size);
     // Closes and forgets the handle, ignoring any error.
@@ -102,6 +119,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    bool unlocked_ = false;
     Handle handle_ = NoHandle;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -85,8 +86,15 @@ std::filesystem::path TableFiles::DecimalFileName() {
 }
 
 void TableFiles::Open(std::int16_t n) {
-    hexadecimal_.Create(directory_ / HexadecimalFileName());
-    decimal_.Create(directory_ / DecimalFileName());
+    // Nothing is emptied before both files are open and locked: a run that
+    // cannot have the second file leaves the first one as it was.
+    hexadecimal_.Open(directory_ / HexadecimalFileName());
+    decimal_.Open(directory_ / DecimalFileName());
+    const auto deadline = std::chrono::steady_clock::now() + OutputFile::LockWait;
+    hexadecimal_.Lock(deadline);
+    decimal_.Lock(deadline);
+    hexadecimal_.Empty();
+    decimal_.Empty();
     n_ = n;
     count_ = 0;
     formattedWidth_ = NoWidth;

@@ -24,12 +24,18 @@ public:
     // to either file.
     ~TableFiles();
 
-    // Creates the hexadecimal file, then the decimal file, and writes the
-    // header to both. n selects the zero padding of the hexadecimal items.
-    // Each file stays locked until it is closed, so a run that writes the
-    // same files at the same time waits for this one (always taking the
-    // hexadecimal file first, so two runs never wait for each other).
+    // Opens or creates the hexadecimal file, then the decimal file, locks
+    // both, and only then empties both and writes the header to each, so a
+    // run that fails before that leaves both files as they were. n selects
+    // the zero padding of the hexadecimal items. Both files stay locked until
+    // they are closed, so a run that writes the same files at the same time
+    // waits for this one, up to OutputFile::LockWait for both locks together
+    // (always taking the hexadecimal file first, so two runs never wait for
+    // each other).
     void Open(std::int16_t n);
+    // True when the file system took no lock for either file: a run at the
+    // same time may then mix its bytes with this one's.
+    bool unlocked() const noexcept { return hexadecimal_.unlocked() || decimal_.unlocked(); }
     // Starts a new row before items 1, 11, 21, ...
     // This and Append run for every pulse, so both are inline.
     void StartItem() {

@@ -11,7 +11,9 @@ namespace tesmora {
 // (i = 1 ... N, slot length Ts = T / 2N) holds one pulse of height
 // |Udc| * sign(w) and width min(|w|, Ts), centred in its slot, where w is the
 // width as written in the files. The second half repeats the first with the
-// opposite sign, f(t + T/2) = -f(t); elsewhere the output is 0.
+// opposite sign, f(t + T/2) = -f(t); elsewhere the output is 0. With edge
+// alignment (an up-counting timer) each pulse starts at its slot's start
+// instead of sitting in its middle.
 
 // Seconds; infinite when f = 0.
 double PeriodSeconds(const TableInputs& inputs);
@@ -27,6 +29,7 @@ struct OutputPulse {
 };
 
 // Needs N >= 1 and f != 0 (a run with a pulse has both).
-OutputPulse PulseInSlot(const TableInputs& inputs, std::int16_t i, std::int16_t widthUs);
+OutputPulse PulseInSlot(const TableInputs& inputs, std::int16_t i, std::int16_t widthUs,
+                        bool edgeAligned = false);
 
 }  // namespace tesmora

@@ -164,9 +164,10 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     return s;
 }
 
-std::string SpectrumPanel(const ReportFigures& r) {
+std::string SpectrumPanel(const ReportFigures& r, double top = SpectrumTop,
+                          double bottom = SpectrumBottom) {
     if (!r.thdBandwidthPercent) {
-        return Text(Width / 2, (SpectrumTop + SpectrumBottom) / 2, "没有基波", "middle", 16);
+        return Text(Width / 2, (top + bottom) / 2, "没有基波", "middle", 16);
     }
     double largest = 0;
     for (const HarmonicFigure& h : r.harmonics) {
@@ -178,10 +179,10 @@ std::string SpectrumPanel(const ReportFigures& r) {
     const double xMax = r.highestOrder + 2;
     // Orders are whole numbers: no tick between two of them.
     const double xStep = std::max(1.0, NiceStep(xMax, 10));
-    const Frame f{0, xMax, 0, yMax, Left, Right, SpectrumTop, SpectrumBottom};
+    const Frame f{0, xMax, 0, yMax, Left, Right, top, bottom};
     std::string s = Axes(f, xStep, yStep, "谐波次数", "占基波 (%)");
     // Odd orders only, two orders apart: a bar is most of that gap wide.
-    const double bar = std::clamp(0.8 * (f.X(2) - f.X(0)), 0.6, 12.0);
+    const double bar = std::clamp(0.8 * (f.X(r.everyOrder ? 1 : 2) - f.X(0)), 0.6, 12.0);
     std::string d;
     for (const HarmonicFigure& h : r.harmonics) {
         const double p = h.percentOfFundamental.value_or(0);
@@ -196,7 +197,135 @@ std::string SpectrumPanel(const ReportFigures& r) {
     return s;
 }
 
+std::string Polyline(const std::string& points, const char* style) {
+    return "<polyline fill=\"none\" " + std::string(style) + " points=\"" + points + "\"/>\n";
+}
+
+// The output over one period with the target and the fundamental over it.
+std::string LegsOutputPanel(const ReportFigures& r, const LegsSketch& sketch, double top,
+                            double bottom) {
+    const TableInputs& in = r.inputs;
+    const double periodMs = *r.periodUs / 1000;
+    const double v1 = r.fundamental.amplitudeV;
+    const double peak =
+        std::max({sketch.levelMaxV, std::abs(static_cast<double>(in.usin)), v1, 1.0}) * 1.1;
+    const double yStep = NiceStep(2 * peak, 6);
+    const double yMax = std::ceil(peak / yStep) * yStep;
+    const Frame f{0, periodMs, -yMax, yMax, Left, Right, top, bottom};
+    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, "时间 (ms)", r.modulation->output + " (V)");
+    s += Line(f.left, f.Y(0), f.right, f.Y(0), "stroke=\"#888888\" stroke-width=\"1\"");
+    if (sketch.everySlot) {
+        std::string d;
+        for (const LegsSketch::Segment& g : sketch.segments) {
+            d += 'M';
+            d += N(f.X(g.fromSeconds * 1000)) + "," + N(f.Y(0)) + "V" + N(f.Y(g.levelV)) + "H" +
+                 N(f.X(g.toSeconds * 1000)) + "V" + N(f.Y(0)) + "Z";
+        }
+        s += "<path fill=\"#7fa7d9\" stroke=\"#3a6fb0\" stroke-width=\"0.5\" d=\"" + d + "\"/>\n";
+    } else {
+        // Too many pulses to tell apart: the mean output of each column.
+        std::string d;
+        const double column = periodMs / sketch.outputColumns.size();
+        for (std::size_t c = 0; c < sketch.outputColumns.size(); ++c) {
+            const double v = sketch.outputColumns[c];
+            if (v == 0) continue;
+            d += 'M';
+            d += N(f.X(c * column)) + "," + N(f.Y(0)) + "V" + N(f.Y(v)) + "H" +
+                 N(f.X((c + 1) * column)) + "V" + N(f.Y(0)) + "Z";
+        }
+        s += "<path fill=\"#7fa7d9\" stroke=\"none\" d=\"" + d + "\"/>\n";
+    }
+    if (r.fundamental.phaseDeg) {
+        s += Sine(f, periodMs, v1, *r.fundamental.phaseDeg, "stroke=\"#2ca02c\" stroke-width=\"3\"");
+    }
+    const double target = in.frequency < 0 ? -static_cast<double>(in.usin) : in.usin;
+    s += Sine(f, periodMs, target, 0, "stroke=\"#d62728\" stroke-width=\"1.5\" stroke-dasharray=\"6,4\"");
+    const double x = Right - 250;
+    s += "<rect x=\"" + N(x - 10) + "\" y=\"" + N(top + 8) +
+         "\" width=\"252\" height=\"66\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#bbbbbb\"/>\n";
+    s += "<rect x=\"" + N(x) + "\" y=\"" + N(top + 16) +
+         "\" width=\"24\" height=\"10\" fill=\"#7fa7d9\" stroke=\"#3a6fb0\"/>\n";
+    s += Text(x + 32, top + 26,
+              r.modulation->output + (sketch.everySlot ? "" : "（每列的平均值）"), "start", 12);
+    s += Line(x, top + 41, x + 24, top + 41,
+              "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\"");
+    s += Text(x + 32, top + 45, "目标正弦波 Usin = " + std::to_string(in.usin) + " V", "start", 12);
+    s += Line(x, top + 60, x + 24, top + 60, "stroke=\"#2ca02c\" stroke-width=\"3\"");
+    s += Text(x + 32, top + 64, "基波 " + Fixed(v1, 2) + " V", "start", 12);
+    return s;
+}
+
+// Each leg's duty over one period: leg A's, and the others delayed.
+std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double top, double bottom) {
+    const double periodMs = *r.periodUs / 1000;
+    const Frame f{0, periodMs, 0, 1, Left, Right, top, bottom};
+    std::string s = Axes(f, NiceStep(periodMs, 10), 0.2, "时间 (ms)", "占空比");
+    const char* colours[] = {"#1f77b4", "#ff7f0e", "#9467bd"};
+    const std::size_t columns = sketch.dutyColumns.size();
+    const double column = periodMs / columns;
+    // What leg A follows, under the legs' steps: the zero-sequence signal shows.
+    if (sketch.referenceDuty.size() == columns) {
+        std::string points;
+        for (std::size_t c = 0; c < columns; ++c) {
+            points += N(f.X((c + 0.5) * column)) + "," + N(f.Y(sketch.referenceDuty[c])) + " ";
+        }
+        const char* style = "stroke=\"#444444\" stroke-width=\"1\" stroke-dasharray=\"4,3\"";
+        s += Polyline(points, style);
+        const double x = Right - 70 * static_cast<double>(sketch.legs.size()) - 150;
+        s += Line(x, top - 8, x + 20, top - 8, style);
+        s += Text(x + 24, top - 4, "A 的参考 (1+r)/2", "start", 12);
+    }
+    for (std::size_t l = 0; l < sketch.legs.size() && l < 3; ++l) {
+        const auto delay = static_cast<std::size_t>(std::llround(sketch.legs[l].second * columns));
+        std::string points;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const double d = sketch.dutyColumns[(c + columns - delay % columns) % columns];
+            points += N(f.X(c * column)) + "," + N(f.Y(d)) + " " + N(f.X((c + 1) * column)) + "," +
+                      N(f.Y(d)) + " ";
+        }
+        const std::string style = "stroke=\"" + std::string(colours[l]) + "\" stroke-width=\"1.5\"";
+        s += Polyline(points, style.c_str());
+        const double x = Right - 70 * (static_cast<double>(sketch.legs.size()) - l);
+        s += Line(x, top - 8, x + 20, top - 8, style.c_str());
+        s += Text(x + 24, top - 4, std::string("桥臂 ") + sketch.legs[l].first, "start", 12);
+    }
+    return s;
+}
+
 }  // namespace
+
+std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
+    const TableInputs& in = r.inputs;
+    const ModulationFigures& m = *r.modulation;
+    const bool duties = sketch.legs.size() >= 3;
+    const double height = duties ? 940 : Height;
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
+         N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
+         Fonts + "\">\n";
+    s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    s += Text(Width / 2, 30,
+              "SPWM " + m.kind + "（" + m.reference + "，" + m.sampling + "，" + m.alignment +
+                  "）：" + std::to_string(in.frequency) + " Hz，N = " + std::to_string(in.pulses) +
+                  "，Udc " + std::to_string(in.udc) + " V，Usin " + std::to_string(in.usin) + " V",
+              "middle", 16, " font-weight=\"bold\"");
+    s += Text(Width / 2, 60, "一个周期的输出电压 " + m.output + "、目标正弦波与基波", "middle", 14);
+    s += LegsOutputPanel(r, sketch, WaveTop, WaveBottom);
+    double spectrumTop = SpectrumTop;
+    if (duties) {
+        s += Text(Width / 2, SpectrumTop - 20, "三个桥臂的占空比", "middle", 14);
+        s += DutyPanel(r, sketch, SpectrumTop, SpectrumTop + 160);
+        spectrumTop = SpectrumTop + 260;
+    }
+    s += Text(Width / 2, spectrumTop - 20,
+              m.output + " 的谐波频谱（" + (r.everyOrder ? "各次 2" : "奇次 3") + " … " +
+                  std::to_string(r.highestOrder) + "）  THD = " + Fixed(r.thdPercent, 2) +
+                  " %  WTHD = " + Fixed(r.wthdPercent, 3) + " %  m = " + Fixed(r.modulationIndex, 4),
+              "middle", 14);
+    s += SpectrumPanel(r, spectrumTop, spectrumTop + (SpectrumBottom - SpectrumTop));
+    s += "</svg>\n";
+    return s;
+}
 
 std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const TableInputs& in = r.inputs;

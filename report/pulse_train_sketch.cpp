@@ -17,7 +17,7 @@ void PulseTrainSketch::Start(const TableInputs& inputs) {
 }
 
 void PulseTrainSketch::Pulse(std::int16_t i, double, std::int16_t width) {
-    const OutputPulse pulse = PulseInSlot(inputs_, i, width);
+    const OutputPulse pulse = PulseInSlot(inputs_, i, width, edgeAligned_);
     if (HasEveryPulse()) {
         pulses_.push_back(pulse);
         return;

@@ -15,6 +15,8 @@ class PulseTrainSketch : public PulseObserver {
 public:
     static constexpr int Columns = 400;
 
+    explicit PulseTrainSketch(bool edgeAligned = false) : edgeAligned_(edgeAligned) {}
+
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
     bool UsesSeconds() const override { return false; }
@@ -27,6 +29,7 @@ public:
     const std::vector<double>& ColumnDuty() const { return duty_; }
 
 private:
+    bool edgeAligned_;
     TableInputs inputs_;
     std::vector<OutputPulse> pulses_;
     std::vector<double> duty_;

@@ -9,6 +9,7 @@ std::string_view WarningCode(ReportWarning warning) {
     case ReportWarning::ZeroPulses: return "zero_pulses";
     case ReportWarning::PulsesShorterThanDeadTime: return "pulses_shorter_than_dead_time";
     case ReportWarning::LowResolution: return "low_resolution";
+    case ReportWarning::TableNotSymmetric: return "table_not_symmetric";
     }
     return "";
 }

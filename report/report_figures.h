@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@ enum class ReportWarning {
     ZeroPulses,
     PulsesShorterThanDeadTime,
     LowResolution,              // fewer than 10 distinct widths
+    TableNotSymmetric,          // the table lacks the reference's quarter-period symmetry
 };
 
 // The English code of a warning, as in the JSON form.
@@ -25,6 +27,28 @@ struct HarmonicFigure {
     int order = 0;
     double amplitudeV = 0;
     std::optional<double> percentOfFundamental;  // none without a fundamental
+};
+
+// A voltage of a bridge besides the report's main output (a leg against the
+// DC midpoint, the line-to-line voltage of three phases).
+struct VoltageFigures {
+    double amplitudeV = 0;  // of the fundamental
+    std::optional<double> phaseDeg;
+    bool everyOrder = false;  // harmonics hold orders 2 ... H, not only odd ones
+    std::vector<HarmonicFigure> harmonics;
+    std::optional<double> thdPercent;           // through the RMS
+    std::optional<double> thdBandwidthPercent;  // orders up to H
+    std::optional<double> wthdPercent;
+};
+
+// How the table was modulated, by name (see modulation/ for the meanings).
+struct ModulationFigures {
+    std::string kind = "unipolar-half";
+    std::string reference = "sine";
+    std::string sampling = "equal-area";
+    std::string alignment = "center";
+    std::optional<double> index;  // m: Usin / Udc, 2 Usin / Udc for three phases
+    std::string output = "V";     // what the main figures describe: V_AB, V_AN
 };
 
 // Every figure of a report. An empty optional is a figure that does not
@@ -59,7 +83,7 @@ struct ReportFigures {
     } fundamental;
 
     std::vector<HarmonicFigure> harmonics;  // odd orders 3 ... highestOrder
-    int highestOrder = 0;                   // H
+    int highestOrder = 0;                   // H, or H - 1 for an even H
     std::optional<double> thdPercent;           // all harmonics, through the RMS
     std::optional<double> thdBandwidthPercent;  // orders up to H
     std::optional<double> wthdPercent;          // orders up to H, each over its order
@@ -68,6 +92,13 @@ struct ReportFigures {
     int shorterPulses = 0;  // non-zero pulses shorter than the dead time
 
     std::vector<ReportWarning> warnings;
+
+    // With a modulation option or a kind of bridge of its own; none for the
+    // classic report, whose figures and form stay as they were.
+    std::optional<ModulationFigures> modulation;
+    bool everyOrder = false;  // harmonics hold orders 2 ... H (no half-wave symmetry)
+    std::optional<VoltageFigures> pole;        // leg A against the DC midpoint
+    std::optional<VoltageFigures> lineToLine;  // three phases: V_AB
 };
 
 }  // namespace tesmora

@@ -12,6 +12,16 @@ ordered_json OrNull(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+ordered_json Harmonics(const std::vector<HarmonicFigure>& list) {
+    ordered_json harmonics = ordered_json::array();
+    for (const HarmonicFigure& h : list) {
+        harmonics.push_back({{"order", h.order},
+                             {"amplitude_v", h.amplitudeV},
+                             {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
+    }
+    return harmonics;
+}
+
 }  // namespace
 
 std::string ReportJson(const ReportFigures& r) {
@@ -52,6 +62,29 @@ std::string ReportJson(const ReportFigures& r) {
     ordered_json warnings = ordered_json::array();
     for (ReportWarning w : r.warnings) warnings.push_back(std::string(WarningCode(w)));
     j["warnings"] = std::move(warnings);
+    if (r.modulation) {
+        const ModulationFigures& m = *r.modulation;
+        j["modulation"] = {{"kind", m.kind},
+                           {"reference", m.reference},
+                           {"sampling", m.sampling},
+                           {"alignment", m.alignment},
+                           {"index", OrNull(m.index)},
+                           {"output", m.output},
+                           {"every_order", r.everyOrder}};
+    }
+    if (r.pole) {
+        j["pole"] = {{"fundamental_v", r.pole->amplitudeV},
+                     {"phase_deg", OrNull(r.pole->phaseDeg)},
+                     {"harmonics", Harmonics(r.pole->harmonics)}};
+    }
+    if (r.lineToLine) {
+        j["line_to_line"] = {{"fundamental_v", r.lineToLine->amplitudeV},
+                             {"phase_deg", OrNull(r.lineToLine->phaseDeg)},
+                             {"harmonics", Harmonics(r.lineToLine->harmonics)},
+                             {"thd_percent", OrNull(r.lineToLine->thdPercent)},
+                             {"thd_bandwidth_percent", OrNull(r.lineToLine->thdBandwidthPercent)},
+                             {"wthd_percent", OrNull(r.lineToLine->wthdPercent)}};
+    }
     return j.dump(2) + "\n";
 }
 

@@ -34,6 +34,8 @@ std::string WarningText(ReportWarning warning) {
     case ReportWarning::PulsesShorterThanDeadTime:
         return "有脉冲短于死区时间，在驱动中会丢失或变形";
     case ReportWarning::LowResolution: return "分辨率低：不同的脉宽少于 10 种";
+    case ReportWarning::TableNotSymmetric:
+        return "表不对称：占空比不按四分之一周期对称，基波有相移并出现偶次谐波";
     }
     return "";
 }
@@ -48,21 +50,32 @@ std::string ReportText(const ReportFigures& r) {
     out.Item("方波幅值Udc", std::to_string(r.inputs.udc), "V");
     out.Item("正弦波幅值Usin", std::to_string(r.inputs.usin), "V");
     out.Heading("调制");
-    out.Item("调制比 m = Usin/Udc", Fixed(r.modulationIndex, 6));
+    const bool threePhase = r.modulation && r.modulation->kind == "three-phase";
+    out.Item(threePhase ? "调制比 m = 2Usin/Udc" : "调制比 m = Usin/Udc", Fixed(r.modulationIndex, 6));
     out.Item("周期 T", Fixed(r.periodUs, 3), "µs");
     out.Item("时隙 Ts = T/2N", Fixed(r.slotUs, 3), "µs");
     out.Item("开关频率 2Nf", Fixed(r.switchingHz, 0), "Hz");
-    out.Heading("脉宽（表中所写）");
+    if (r.modulation) {
+        const ModulationFigures& m = *r.modulation;
+        out.Heading("调制方式");
+        out.Item("桥式 --modulation", m.kind);
+        out.Item("参考波 --reference", m.reference);
+        out.Item("采样 --sampling", m.sampling);
+        out.Item("脉冲位置 --alignment", m.alignment);
+        out.Item("以下基波与谐波所指的电压", m.output);
+    }
+    const bool legs = r.modulation && r.modulation->kind != "unipolar-half";
+    out.Heading(legs ? "A 桥臂的导通时间（取整到 µs）" : "脉宽（表中所写）");
     out.Item("最小", Count(r.widths.minUs), "µs");
     out.Item("最大", Count(r.widths.maxUs), "µs");
     out.Item("宽度为零的脉冲", std::to_string(r.widths.zeroCount), "个");
-    out.Item("宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
+    out.Item(legs ? "占空比被限幅的时隙" : "宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
     out.Item("最大占空比 |w|/Ts", Fixed(r.widths.maxDuty, 6));
     out.Item("不同的脉宽", std::to_string(r.widths.distinctCount), "种");
     out.Heading("面积");
     out.Item("表中 Σ|w|", std::to_string(r.area.tableUs), "µs");
     out.Item("取整前 Σ|w|", Fixed(r.area.unroundedUs, 3), "µs");
-    out.Item("正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
+    out.Item(legs ? "参考波所求的导通时间 ∫(1+r)/2 dt" : "正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
     out.Item("误差", Fixed(r.area.errorPercent, 4), "%");
     out.Heading("基波");
     out.Item("幅值", Fixed(r.fundamental.amplitudeV, 4), "V");
@@ -80,13 +93,35 @@ std::string ReportText(const ReportFigures& r) {
     for (ReportWarning w : r.warnings) {
         out.Raw("  " + std::string(WarningCode(w)) + "：" + WarningText(w));
     }
-    out.Heading("谐波（奇次 3 … " + order + "，偶次为零）");
-    out.Raw("  次数      幅值 (V)    占基波 (%)");
-    for (const HarmonicFigure& h : r.harmonics) {
-        char line[96];
-        std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
-                      Fixed(h.amplitudeV, 4).c_str(), Fixed(h.percentOfFundamental, 4).c_str());
-        out.Raw(line);
+    auto table = [&out, &order](const std::string& what, bool everyOrder,
+                                const std::vector<HarmonicFigure>& harmonics) {
+        out.Heading(what + (everyOrder ? "谐波（各次 2 … " + order + "，无半波对称）"
+                                       : "谐波（奇次 3 … " + order + "，偶次为零）"));
+        out.Raw("  次数      幅值 (V)    占基波 (%)");
+        for (const HarmonicFigure& h : harmonics) {
+            char line[96];
+            std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
+                          Fixed(h.amplitudeV, 4).c_str(), Fixed(h.percentOfFundamental, 4).c_str());
+            out.Raw(line);
+        }
+    };
+    table("", r.everyOrder, r.harmonics);
+    if (r.lineToLine) {
+        const VoltageFigures& v = *r.lineToLine;
+        out.Heading("线电压 V_AB");
+        out.Item("基波幅值", Fixed(v.amplitudeV, 4), "V");
+        out.Item("相位", Fixed(v.phaseDeg, 3), "°");
+        out.Item("THD（全部谐波，由有效值）", Fixed(v.thdPercent, 4), "%");
+        out.Item("THD（至 " + order + " 次）", Fixed(v.thdBandwidthPercent, 4), "%");
+        out.Item("WTHD（至 " + order + " 次）", Fixed(v.wthdPercent, 4), "%");
+        table("线电压 V_AB 的", v.everyOrder, v.harmonics);
+    }
+    if (r.pole) {
+        const VoltageFigures& v = *r.pole;
+        out.Heading("A 桥臂对直流中点的电压（±Udc/2）");
+        out.Item("基波幅值", Fixed(v.amplitudeV, 4), "V");
+        out.Item("相位", Fixed(v.phaseDeg, 3), "°");
+        table("桥臂电压的", v.everyOrder, v.harmonics);
     }
     return out.Take();
 }

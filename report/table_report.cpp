@@ -17,20 +17,24 @@ std::optional<double> Finite(double x) {
     return Clean(x);
 }
 
+// The highest odd order taken: an even H ends the band at H - 1, and the
+// figures say so rather than name an order they do not hold.
 int HighestOrder(int requested, int pulses) {
     const int wanted = requested != 0 ? requested : 4 * std::max(pulses, 0) + 1;
-    return std::clamp(wanted, 3, TableReport::MaxOrder);
+    const int order = std::clamp(wanted, 3, TableReport::MaxOrder);
+    return order % 2 == 0 ? order - 1 : order;
 }
 
 }  // namespace
 
-TableReport::TableReport(int highestOrder, double deadTimeUs)
+TableReport::TableReport(int highestOrder, double deadTimeUs, bool edgeAligned)
     : requestedOrder_(highestOrder),
       deadTimeUs_(deadTimeUs),
+      edgeAligned_(edgeAligned),
       harmonics_(std::make_unique<OddHarmonics>(HighestOrder(highestOrder, 0))) {}
 
 void TableReport::Start(const TableInputs& inputs) {
-    *this = TableReport(requestedOrder_, deadTimeUs_);
+    *this = TableReport(requestedOrder_, deadTimeUs_, edgeAligned_);
     inputs_ = inputs;
     harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(requestedOrder_, inputs.pulses));
 }
@@ -47,7 +51,7 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     tableUs_ += magnitude;
     unroundedSeconds_ += std::abs(seconds);
 
-    const OutputPulse pulse = PulseInSlot(inputs_, i, width);
+    const OutputPulse pulse = PulseInSlot(inputs_, i, width, edgeAligned_);
     if (pulse.clipped) ++clippedCount_;
     onSeconds_ += pulse.widthSeconds;
     // Angles of the fundamental: w t with w = 2 pi |f|.

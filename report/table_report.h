@@ -14,8 +14,9 @@ namespace tesmora {
 // out while the run produces the widths: nothing per pulse is kept.
 class TableReport : public PulseObserver {
 public:
-    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder.
-    TableReport(int highestOrder, double deadTimeUs);
+    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
+    // even one becomes the odd order below it.
+    TableReport(int highestOrder, double deadTimeUs, bool edgeAligned = false);
 
     static constexpr int MaxOrder = 2001;
 
@@ -28,6 +29,7 @@ public:
 private:
     int requestedOrder_;
     double deadTimeUs_;
+    bool edgeAligned_;
     TableInputs inputs_;
     std::unique_ptr<OddHarmonics> harmonics_;
     int pulses_ = 0;

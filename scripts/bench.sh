@@ -17,7 +17,7 @@ if ! {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESMORA_WINDOW=OFF \
     -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=ON -DTESMORA_FUZZ=OFF >"$log" 2>&1 &&
     cmake --build "$dir" --target generate_tables_perftest tesmora_tables_perftest \
-      table_report_perftest >>"$log" 2>&1
+      table_report_perftest modulation_report_perftest >>"$log" 2>&1
 }; then
   echo "bench: build failed; log follows ($log)" >&2
   cat "$log" >&2
@@ -29,6 +29,9 @@ fi
   --benchmark_report_aggregates_only=true "$@"
 # The report: beside the plain run, in the process and as whole processes.
 "$dir/benchmarks/table_report_perftest" --benchmark_repetitions=10 \
+  --benchmark_report_aggregates_only=true "$@"
+# The report of a three-phase, naturally sampled table beside the classic one.
+"$dir/benchmarks/modulation_report_perftest" --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true "$@"
 
 # --- The window's start-up -------------------------------------------------

@@ -91,6 +91,20 @@ run odd.cc.log gcc -std=c99 $strict -DTABLE_HEADER='"odd.h"' -DTABLE=sine_table 
   -I. -c "$src/use_table.c" -o odd.o
 compiled=$((compiled + 1))
 
+# Two headers of one file name in two directories, with two arrays: their
+# guards differ, so one file includes both.
+mkdir -p a b
+run two.gen.log "$program" --no-files --header a/spwm.h --name phase_a 50 20 300 220
+run two.gen.log "$program" --no-files --header b/spwm.h --name phase_b 50 20 300 -220
+cat >two.c <<'C'
+#include "a/spwm.h"
+#include "b/spwm.h"
+int main(void) { return phase_a_LENGTH == 20 && phase_b_LENGTH == 20 && phase_a[0] == -phase_b[0] ? 0 : 1; }
+C
+run two.cc.log gcc -std=c99 $strict -I. two.c -o two
+run two.run.log ./two
+compiled=$((compiled + 1))
+
 # Cross compilers: the same tables with each target's qualifier.
 cross() {
   case_name="$1"; type="$2"; values="$3"; shift 3
@@ -121,5 +135,63 @@ cross counts16 uint16_t "50 200 300 220" --timer-clock 72e6
 cross counts32 uint32_t "50 20 300 220" --timer-clock 4e9 --dec
 cross signed32 int32_t "50 20 300 -220" --timer-clock 4e9
 cross small8 int8_t "50 200 300 -220" --per-line 16
+
+# The bridges: leg A's header unfolded into every leg on the host compilers,
+# line for line the CSV of the same pattern (its counts, or its microseconds
+# rounded half to even), then compiled for each target.
+command -v python3 >/dev/null 2>&1 || fail "python3 is missing (scripts/install-deps.sh test installs it)"
+slots() {
+  case_name="$1"; legs="$2"; offset="$3"; values="$4"; shift 4
+  # shellcheck disable=SC2086
+  run "$case_name.gen.log" "$program" --header "$case_name.h" --csv "$case_name.csv" "$@" -- $values
+  python3 - "$case_name.csv" "$legs" >"$case_name.expected" <<'PYTHON'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline="")))
+legs = "abc"[: int(sys.argv[2])]
+for row in rows:
+    items = [row["slot"]]
+    for leg in legs:
+        for part in ("on", "first", "second"):
+            if leg + "_" + part + "_counts" in row:
+                items.append(row[leg + "_" + part + "_counts"])
+            elif leg + "_" + part + "_us" in row:
+                items.append(str(round(float(row[leg + "_" + part + "_us"]))))
+    print(",".join(items))
+PYTHON
+  flags="-DTABLE_HEADER=\"$case_name.h\" -DTABLE=SPWMTABLE"
+  [ "$legs" -gt 1 ] && flags="$flags -DLEGS=$legs -DOFFSET=SPWMTABLE_$offset"
+  for compiler in "gcc -std=c99" "clang -std=c99" "g++ -x c++ -std=c++17" "clang++ -x c++ -std=c++17"; do
+    # shellcheck disable=SC2086
+    run "$case_name.cc.log" $compiler $strict $flags -I. "$src/check_slots.c" -o check_slots
+    ./check_slots >"$case_name.printed" || fail "$case_name: check_slots failed"
+    cmp -s "$case_name.printed" "$case_name.expected" ||
+      fail "$case_name: the header unfolded is not the CSV ($compiler)"
+    compiled=$((compiled + 1))
+  done
+  checked=$((checked + 1))
+  sed 's/static const/static const __code/' "$case_name.h" >"$case_name-8051.h"
+  sed 's/^static const/static const PROGMEM/; s/^#include <stdint.h>$/#include <stdint.h>\n#include <avr\/pgmspace.h>/' \
+    "$case_name.h" >"$case_name-avr.h"
+  defines="-DTABLE=SPWMTABLE -DTYPE=$(sed -n 's/^static const \([a-z0-9_]*\) SPWMTABLE.*/\1/p' "$case_name.h")"
+  # shellcheck disable=SC2086
+  run "$case_name.arm.log" arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 -Os $strict \
+    $defines -DTABLE_HEADER="\"$case_name.h\"" -I. -c "$src/use_table.c" -o arm.o
+  # shellcheck disable=SC2086
+  run "$case_name.avr.log" avr-gcc -mmcu=atmega328p -std=c99 -Os $strict \
+    $defines -DTABLE_HEADER="\"$case_name-avr.h\"" -I. -c "$src/use_table.c" -o avr.o
+  # shellcheck disable=SC2086
+  run "$case_name.sdcc.log" sdcc -mmcs51 --std-c99 --Werror $defines \
+    -DTABLE_HEADER="\"$case_name-8051.h\"" -I. -c "$src/use_table.c" -o 8051.rel
+  compiled=$((compiled + 3))
+}
+
+slots bipolar_us 1 - "50 20 300 220" --modulation bipolar --dec
+slots unipolar_counts 2 LEG_B_OFFSET "50 200 300 220" --modulation unipolar --timer-clock 16e6
+slots three_natural 3 PHASE_OFFSET "50 201 300 170" --modulation three-phase --reference min-max \
+  --sampling natural --timer-clock 72e6 --center-aligned
+slots three_dpwm_us 3 PHASE_OFFSET "50 30 300 160" --modulation three-phase --reference dpwm1 \
+  --sampling regular-asymmetric
+slots three_edge 3 PHASE_OFFSET "60 99 300 170" --modulation three-phase --reference third-harmonic \
+  --timer-clock 4e9 --dec --per-line 6
 
 echo "firmware-test: $compiled compilations, every value checked in $checked headers on 4 host compilers"

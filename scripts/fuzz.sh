@@ -19,7 +19,7 @@ if ! {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DTESMORA_WERROR="$werror" -DTESMORA_WINDOW=OFF -DTESMORA_TESTS=OFF \
     -DTESMORA_BENCHMARKS=OFF -DTESMORA_FUZZ=ON >"$log" 2>&1 &&
-    cmake --build "$dir" --target leading_number_fuzzer generate_tables_fuzzer >>"$log" 2>&1
+    cmake --build "$dir" --target leading_number_fuzzer generate_tables_fuzzer header_fuzzer >>"$log" 2>&1
 }; then
   echo "fuzz: build failed; log follows ($log)" >&2
   cat "$log" >&2
@@ -31,7 +31,7 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 mkdir -p "$dir/artifacts" "$work/tmp"
 
-for target in leading_number generate_tables; do
+for target in leading_number generate_tables header; do
   mkdir -p "$work/$target"
   rm -f "$dir/artifacts/$target-"*
   runlog="$dir/$target.log"
@@ -47,7 +47,7 @@ for target in leading_number generate_tables; do
   else
     echo "fuzz $target: FAILED; report follows ($runlog)" >&2
     # From the target's own message or the sanitizer's report on.
-    awk '/^(LeadingNumber|table files|unexpected)|ERROR:|runtime error/ { on = 1 } on' "$runlog" |
+    awk '/^(LeadingNumber|table files|header|unexpected)|ERROR:|runtime error/ { on = 1 } on' "$runlog" |
       head -n 80 >&2
     echo "crashing inputs (rerun one with $dir/fuzz/${target}_fuzzer FILE):" >&2
     ls "$dir/artifacts/$target-"* >&2 2>/dev/null || true

@@ -6,18 +6,23 @@ set -eu
 build="cmake ninja-build g++ pkg-config nlohmann-json3-dev"
 window="qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev fonts-arphic-uming fonts-wqy-zenhei"
 core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
+# The bridges' CSV is read back with Python's csv module.
+modulation_tests="python3"
 # The report's plot is checked as XML and rendered.
 report_tests="librsvg2-bin libxml2-utils"
 # The tool chains the firmware header is compiled with.
 firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
 # libx11-dev: scripts/bench-wine.sh watches for the first window with Xlib.
 window_tests="xvfb xauth imagemagick libx11-dev"
-windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl unzip"
+# The manual and the map of the code are checked by Python scripts.
+docs_tests="python3"
+# msitools reads the MSI's tables back, icoutils lists the .exe resources.
+windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl msitools icoutils unzip"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in
   run) wanted="$build $window" ;;
-  test) wanted="$build $window $core_tests $report_tests $firmware_tests $window_tests $windows $package" ;;
+  test) wanted="$build $window $core_tests $modulation_tests $report_tests $firmware_tests $window_tests $docs_tests $windows $package" ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 

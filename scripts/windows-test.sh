@@ -64,6 +64,32 @@ for program in tesmora.exe tesmora-tables.exe; do
   done
 done
 
+# Both programs carry a version resource (with the licence's copyright line)
+# and a manifest, as shipped (stripped). tesmora-tables.exe's manifest asks
+# for long paths and the UTF-8 code page; its file names go through the wide
+# API whatever the code page, which the runs below check name by name.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+copyright=$(grep -m 1 '^Copyright ' "$root/LICENSE")
+for program in tesmora.exe tesmora-tables.exe; do
+  staged="$build/packaging/windows/stage/$program"
+  resources=$(wrestool -l "$staged")
+  for type in 16 24; do
+    printf '%s\n' "$resources" | grep -q -- "--type=$type " || fail "$program has no resource of type $type: $resources"
+  done
+  # The version's strings are UTF-16: each name, then its value.
+  strings=$(wrestool -x --raw --type=16 "$staged" | x86_64-w64-mingw32-strings -el)
+  for pair in "LegalCopyright=$copyright" "OriginalFilename=$program" "FileVersion=$version" \
+    "ProductVersion=$version" "ProductName=Tesmora"; do
+    value=$(printf '%s\n' "$strings" | awk -v name="${pair%%=*}" 'found { print; exit } $0 == name { found = 1 }')
+    [ "$value" = "${pair#*=}" ] || fail "$program: ${pair%%=*} is \"$value\", not \"${pair#*=}\""
+  done
+  wrestool -x --raw --type=24 "$staged" >"$build/$program.manifest"
+  xmllint --noout "$build/$program.manifest" || fail "$program: the manifest is not well-formed XML"
+  grep -q '>true</longPathAware>' "$build/$program.manifest" || fail "$program: the manifest allows no long paths"
+done
+grep -q '>UTF-8</activeCodePage>' "$build/tesmora-tables.exe.manifest" ||
+  fail "tesmora-tables.exe: the manifest does not ask for the UTF-8 code page"
+
 # The core's unit tests, each run through Wine (the toolchain's emulator).
 # On a loaded machine Wine now and then fails to start a program at all (the
 # test "fails" in a few ms without running); one more try tells that apart
@@ -143,6 +169,28 @@ check_files chinese-directory "$runs/chinese-directory/输出目录" \
   "$golden/50_3_300_220.hex.txt" "$golden/50_3_300_220.dec.txt"
 [ "$(ls -A "$runs/chinese-directory")" = "输出目录" ] ||
   fail "chinese-directory: files written outside 输出目录"
+
+# The documented example from a command prompt, -C "%USERPROFILE%\Documents",
+# for a profile whose path has a space: quoted, it stays one argument;
+# unquoted, it falls apart into two and the run is refused.
+# at_prompt ARGUMENTS: tesmora-tables.exe ARGUMENTS as cmd.exe reads them,
+# in $runs/profile-space with USERPROFILE set to "My Profile" there; sets
+# status.
+mkdir -p "$runs/profile-space/My Profile/Documents"
+at_prompt() {
+  printf '@echo off\r\nset "USERPROFILE=%%CD%%\\My Profile"\r\n"%s" %s\r\nexit /b %%errorlevel%%\r\n' \
+    "$("$wine" winepath -w "$exe" | tr -d '\r')" "$1" >"$runs/profile-space.cmd"
+  status=0
+  (cd "$runs/profile-space" &&
+    timeout 60 "$wine" cmd /c "$("$wine" winepath -w "$runs/profile-space.cmd" | tr -d '\r')" \
+      >"$runs/profile-space.out" 2>&1) || status=$?
+}
+at_prompt '-C "%USERPROFILE%\Documents" 50 3 300 220'
+[ "$status" -eq 0 ] || fail "profile-space: exit status $status: $(cat "$runs/profile-space.out")"
+check_files profile-space "$runs/profile-space/My Profile/Documents" \
+  "$golden/50_3_300_220.hex.txt" "$golden/50_3_300_220.dec.txt"
+at_prompt '-C %USERPROFILE%\Documents 50 3 300 220'
+[ "$status" -eq 2 ] || fail "profile-space: unquoted, the run ended with $status, not the usage error 2"
 
 # Runs started together into one directory wait for each other: every one
 # works, and both files end as the output of one of them.
@@ -226,7 +274,6 @@ window_done=$(date +%s)
 "$root/scripts/windows-package-test.sh" "$build"
 finished=$(date +%s)
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 say "sizes (bytes): tesmora.exe $(stat -c %s "$build/packaging/windows/stage/tesmora.exe")," \
   "tesmora-tables.exe $(stat -c %s "$build/packaging/windows/stage/tesmora-tables.exe") (stripped)," \
   "MSI $(stat -c %s "$build/tesmora-$version-x64.msi"), zip $(stat -c %s "$build/tesmora-$version-win64.zip")"

@@ -114,6 +114,16 @@ done
 [ "$(count 105 41 88 232 'r==1&&g==0&&b==0')" -eq 0 ] || fail "red shows on the button"
 [ "$(count 105 41 88 232 'r==1&&g==1&&b==1')" -gt 300 ] || fail "the button picture's white is missing"
 [ "$(count 105 41 88 232 'r+g+b<0.7')" -gt 50 ] || fail "the button picture's ink or caption is missing"
+# caption_contrasts SCHEME: where the caption lies on the picture's white (the
+# middle of its line, under 成文), it shows as dark strokes or as strokes
+# ringed in dark: both dark and light pixels there, not one colour.
+caption_contrasts() {
+  dark=$(count 45 18 120 252 'r+g+b<0.7')
+  light=$(count 45 18 120 252 'r+g+b>2.3')
+  [ "$dark" -gt 40 ] && [ "$light" -gt 200 ] ||
+    fail "$1: the caption does not stand out from the picture ($dark dark, $light light pixels; see $shot)"
+}
+caption_contrasts "the standard colours"
 say "96 DPI: client 300 x 285, grey, green labels, white fields, picture on the button"
 
 # --- Real keys. Text1 has the focus at start; Esc there writes the defaults. ---
@@ -172,7 +182,21 @@ session_set_dpi 144
 open_at 144 450 428
 keys Escape
 expect_golden "Esc at 144 DPI" 50_200_300_220
+# Text1 is still all selected as it opened (Esc left it so), and Tab selects
+# all of Text2: typing replaces both texts.
+clear_files
+keys 1 0 Tab 3 9 Escape
+expect_golden "typing into the selected Text1 and Text2" 10_39_300_220
 session_close
 in_process 144
 say "144 DPI: client 450 x 428"
+
+# --- High contrast: white button text on black faces; the caption still
+# stands out where it lies on the picture's white. ---
+session_set_dpi 96
+session_high_contrast
+open_at 96-high-contrast 300 285
+caption_contrasts "high contrast"
+session_close
+say "high contrast: the caption stands out from the picture"
 say "passed in $(($(date +%s) - started)) s; screenshots in $runs"

@@ -46,6 +46,19 @@ session_set_dpi() {
   "$wineserver" -w
 }
 
+# session_high_contrast: the classic high-contrast colours (white button
+# text on black button faces, no visual styles) for the programs started
+# from now on.
+session_high_contrast() {
+  for colour in "ButtonFace 0 0 0" "ButtonText 255 255 255"; do
+    "$wine" reg add 'HKCU\Control Panel\Colors' /v "${colour%% *}" /t REG_SZ /d "${colour#* }" /f \
+      >/dev/null 2>&1 || session_fail "cannot set the colour ${colour%% *}"
+  done
+  "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /t REG_SZ \
+    /d 0 /f >/dev/null 2>&1 || session_fail "cannot turn the visual styles off"
+  "$wineserver" -w
+}
+
 # session_open EXE DIR: starts EXE in DIR; sets app (the process) and wid
 # (its X window) once the window is shown.
 session_open() {

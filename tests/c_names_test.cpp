@@ -14,7 +14,8 @@ using tesmora::IncludeGuard;
 TEST(ArrayName, IdentifiersThatCompilersAcceptAsTheirOwn) {
     for (const char* name : {"SPWMTABLE", "sine2", "Table_1", "a", "spwm_int8_table", "int8",
                              "Ex", "INT16_TABLE", "integer_t_table",
-                             "EPWM_TABLE"}) {
+                             "EPWM_TABLE", "phase_a", "sine_table", "tm", "quot", "s",
+                             "SPWMTABLE_LENGTH"}) {
         EXPECT_EQ(ArrayNameProblem(name), "") << name;
     }
 }
@@ -45,6 +46,24 @@ TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
              Case{"int_fast16_t", "reserved"},
              Case{"INT16_MAX", "reserved"},
              Case{"UINT8_C", "reserved"},
+             // What the tool chains predefine: gcc and clang in GNU modes,
+             // avr-gcc, sdcc.
+             Case{"linux", "compiler"},
+             Case{"unix", "compiler"},
+             Case{"AVR", "compiler"},
+             Case{"SDCC", "compiler"},
+             // What the standard headers and avr/pgmspace.h define or declare.
+             Case{"EINVAL", "headers"},
+             Case{"errno", "headers"},
+             Case{"EOF", "headers"},
+             Case{"stdin", "headers"},
+             Case{"abs", "headers"},
+             Case{"sin", "headers"},
+             Case{"size_t", "headers"},
+             Case{"div_t", "headers"},
+             Case{"INFINITY", "headers"},
+             Case{"memcpy_P", "headers"},
+             Case{"PGM_P", "headers"},
          }) {
         const std::string problem = ArrayNameProblem(c.name);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.name << ": " << problem;
@@ -52,53 +71,61 @@ TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
     }
 }
 
-TEST(IncludeGuard, FromTheFileName) {
+TEST(IncludeGuard, FromTheFileNameAndTheArrayName) {
     struct Case {
         const char* file;
         const char* guard;
     };
     for (const Case& c : {
-             Case{"spwm.h", "SPWM_H"},
-             Case{"SPWM_Table.h", "SPWM_TABLE_H"},
-             Case{"my-table.v2.hpp", "MY_TABLE_V2_HPP"},
-             Case{"sine  table..h", "SINE_TABLE_H"},
-             Case{".hidden.h", "HIDDEN_H"},
-             Case{"__x.h", "X_H"},
-             Case{"spwm", "SPWM"},
+             Case{"spwm.h", "SPWM_H_SPWMTABLE"},
+             Case{"SPWM_Table.h", "SPWM_TABLE_H_SPWMTABLE"},
+             Case{"my-table.v2.hpp", "MY_TABLE_V2_HPP_SPWMTABLE"},
+             Case{"sine  table..h", "SINE_TABLE_H_SPWMTABLE"},
+             Case{".hidden.h", "HIDDEN_H_SPWMTABLE"},
+             Case{"__x.h", "X_H_SPWMTABLE"},
+             Case{"spwm", "SPWM_SPWMTABLE"},
              // Not an identifier or reserved as it stands: prefixed.
-             Case{"50hz.h", "TESMORA_50HZ_H"},
-             Case{"errors.h", "TESMORA_ERRORS_H"},
-             Case{"int8_max", "TESMORA_INT8_MAX"},
-             Case{"uint16_c", "TESMORA_UINT16_C"},
-             Case{"null", "TESMORA_NULL"},
+             Case{"50hz.h", "TESMORA_50HZ_H_SPWMTABLE"},
+             Case{"errors.h", "TESMORA_ERRORS_H_SPWMTABLE"},
              // Non-ASCII letters are not identifier characters in C99: their
              // UTF-8 bytes are spelled in hex, so such names stay apart.
-             Case{"\xe8\xa1\xa8.h", "TESMORA_E8A1A8_H"},                // 表.h
-             Case{"\xe6\xad\xa3\xe5\xbc\xa6.h", "TESMORA_E6ADA3E5BCA6_H"},  // 正弦.h
-             Case{"\xe4\xbd\x99\xe5\xbc\xa6.h", "TESMORA_E4BD99E5BCA6_H"},  // 余弦.h
-             Case{"spwm\xe8\xa1\xa8.h", "SPWM_E8A1A8_H"},               // spwm表.h
-             Case{"t\xc3\xa4\x62le.h", "T_C3A4_BLE_H"},                 // täble.h
-             Case{".h", "TESMORA_H"},
-             Case{"", "TESMORA_H"},
+             Case{"\xe8\xa1\xa8.h", "TESMORA_E8A1A8_H_SPWMTABLE"},                // 表.h
+             Case{"\xe6\xad\xa3\xe5\xbc\xa6.h", "TESMORA_E6ADA3E5BCA6_H_SPWMTABLE"},  // 正弦.h
+             Case{"\xe4\xbd\x99\xe5\xbc\xa6.h", "TESMORA_E4BD99E5BCA6_H_SPWMTABLE"},  // 余弦.h
+             Case{"spwm\xe8\xa1\xa8.h", "SPWM_E8A1A8_H_SPWMTABLE"},               // spwm表.h
+             Case{"t\xc3\xa4\x62le.h", "T_C3A4_BLE_H_SPWMTABLE"},                 // täble.h
+             Case{".h", "H_SPWMTABLE"},
+             Case{"", "TESMORA_SPWMTABLE"},  // the array's own name is taken
          }) {
-        EXPECT_EQ(IncludeGuard(c.file, {"SPWMTABLE", "SPWMTABLE_LENGTH", "SPWMTABLE_TOP"}),
+        EXPECT_EQ(IncludeGuard(c.file, "SPWMTABLE",
+                               {"SPWMTABLE", "SPWMTABLE_LENGTH", "SPWMTABLE_TOP"}),
                   c.guard)
             << c.file;
     }
 }
 
+TEST(IncludeGuard, TwoArraysInFilesOfOneNameGetTwoGuards) {
+    // a/spwm.h --name phase_a and b/spwm.h --name phase_b, included together.
+    EXPECT_EQ(IncludeGuard("spwm.h", "phase_a", {}), "SPWM_H_phase_a");
+    EXPECT_EQ(IncludeGuard("spwm.h", "phase_b", {}), "SPWM_H_phase_b");
+    EXPECT_EQ(IncludeGuard("spwm.h", "PHASE_A", {}), "SPWM_H_PHASE_A");
+    EXPECT_NE(IncludeGuard("a.h", "x", {}), IncludeGuard("b.h", "x", {}));
+}
+
 TEST(IncludeGuard, NeverOneOfTheHeadersOwnNames) {
-    const std::vector<std::string> taken{"SPWM_H", "SPWM_H_LENGTH", "SPWM_H_TOP"};
-    EXPECT_EQ(IncludeGuard("spwm.h", taken), "TESMORA_SPWM_H");
-    EXPECT_EQ(IncludeGuard("spwm.h", {"SPWM_H", "TESMORA_SPWM_H"}), "TESMORA_TESMORA_SPWM_H");
-    EXPECT_EQ(IncludeGuard("sine_top", {"SINE", "SINE_LENGTH", "SINE_TOP"}), "TESMORA_SINE_TOP");
+    EXPECT_EQ(IncludeGuard("length", "LENGTH", {"LENGTH", "LENGTH_LENGTH", "LENGTH_TOP"}),
+              "TESMORA_LENGTH_LENGTH");
+    EXPECT_EQ(IncludeGuard("spwm.h", "T", {"SPWM_H_T", "TESMORA_SPWM_H_T"}),
+              "TESMORA_TESMORA_SPWM_H_T");
 }
 
 TEST(IncludeGuard, IsAlwaysAnUnreservedIdentifier) {
     for (const char* file : {"9.h", "-.h", "...", "_", "a.b", "E1.h", "\xff\xfe", "x y z",
-                             "e.h", "int_t", "INT_MAX.h"}) {
-        const std::string guard = IncludeGuard(file, {});
-        EXPECT_EQ(ArrayNameProblem(guard), "") << file << " -> " << guard;
+                             "e.h", "int_t", "INT_MAX.h", "int8_max", "null"}) {
+        for (const char* name : {"SPWMTABLE", "t", "MAX", "C"}) {
+            const std::string guard = IncludeGuard(file, name, {});
+            EXPECT_EQ(ArrayNameProblem(guard), "") << file << " -> " << guard;
+        }
     }
 }
 

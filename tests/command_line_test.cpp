@@ -130,7 +130,46 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const /* x"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const // x"},
                       std::vector<std::string>{"--header", "t.h", "--qualifier", "const ?\?="},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "#define A static"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "; int x = 1;"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const '"},
+                      std::vector<std::string>{"--header", "t.h", "--qualifier", "const \\"},
+                      // Names the tool chains or their standard headers take.
+                      std::vector<std::string>{"--header", "t.h", "--name", "linux"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "AVR"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "EINVAL"},
+                      std::vector<std::string>{"--header", "t.h", "--name", "errno"},
+                      // Bridges: names, combinations, outputs.
+                      std::vector<std::string>{"--modulation", "h-bridge", "--report"},
+                      std::vector<std::string>{"--modulation", "bipolar"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--no-files"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--reference", "min-max",
+                                               "--report"},
+                      std::vector<std::string>{"--reference", "third-harmonic", "--report"},
+                      std::vector<std::string>{"--sampling", "natural", "--report"},
+                      std::vector<std::string>{"--modulation", "unipolar", "--sampling", "often",
+                                               "--report"},
+                      std::vector<std::string>{"--modulation", "three-phase", "--sampling",
+                                               "regular-asymmetric", "--alignment", "edge", "--report"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--alignment", "left",
+                                               "--report"},
+                      std::vector<std::string>{"--csv", "t.csv"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--csv="},
+                      // The timer decides the alignment; saying otherwise contradicts it.
+                      std::vector<std::string>{"--modulation", "bipolar", "--header", "t.h",
+                                               "--timer-clock", "72e6", "--center-aligned",
+                                               "--alignment", "edge"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--header", "t.h",
+                                               "--timer-clock", "72e6", "--alignment", "center"},
+                      std::vector<std::string>{"--modulation", "three-phase", "--header", "t.h",
+                                               "--timer-clock", "72e6", "--sampling",
+                                               "regular-asymmetric"},
+                      std::vector<std::string>{"--modulation", "bipolar", "--csv", "t.csv",
+                                               "--name", "T"},
                       std::vector<std::string>{"--header="},
+                      std::vector<std::string>{"--header", "adir/"},
+                      std::vector<std::string>{"--header", "."},
+                      std::vector<std::string>{"--plot", "a/.."},
                       std::vector<std::string>{"--name", "T"},
                       std::vector<std::string>{"--dec"}));
 
@@ -197,6 +236,50 @@ TEST(ParseCommandLine, HeaderOptions) {
     EXPECT_EQ(full.header.minPulseUs, 0.5);
     EXPECT_EQ(full.header.maxDuty, 1);
     EXPECT_EQ(full.values, (Values{"50", "200", "300", "-220"}));
+}
+
+TEST(ParseCommandLine, ModulationOptions) {
+    using tesmora::ModulationKind;
+    using tesmora::PulseAlignment;
+    using tesmora::ReferenceKind;
+    using tesmora::SamplingRule;
+    const CommandLine classic = ParseCommandLine({"--report"});
+    EXPECT_TRUE(classic.modulation.Classic());
+    EXPECT_FALSE(classic.report.showModulation);
+    EXPECT_TRUE(classic.writeFiles);
+
+    const CommandLine three = ParseCommandLine({"--modulation", "three-phase", "--reference=dpwm1",
+                                                "--sampling", "natural", "--csv", "t.csv"});
+    ASSERT_EQ(three.action, Action::Generate) << three.error;
+    EXPECT_EQ(three.modulation.kind, ModulationKind::ThreePhase);
+    EXPECT_EQ(three.modulation.reference, ReferenceKind::Dpwm1);
+    EXPECT_EQ(three.modulation.sampling, SamplingRule::Natural);
+    EXPECT_EQ(three.modulation.alignment, PulseAlignment::Center);
+    EXPECT_EQ(three.csvPath, "t.csv");
+    EXPECT_FALSE(three.writeFiles);  // the classic files are the classic table's only
+
+    // With a timer the alignment follows its counting.
+    const CommandLine up = ParseCommandLine({"--modulation", "bipolar", "--header", "t.h",
+                                             "--timer-clock", "72e6"});
+    ASSERT_EQ(up.action, Action::Generate) << up.error;
+    EXPECT_EQ(up.modulation.alignment, PulseAlignment::Edge);
+    const CommandLine upDown = ParseCommandLine({"--modulation", "bipolar", "--header", "t.h",
+                                                 "--timer-clock", "72e6", "--center-aligned",
+                                                 "--alignment", "center"});
+    ASSERT_EQ(upDown.action, Action::Generate) << upDown.error;
+    EXPECT_EQ(upDown.modulation.alignment, PulseAlignment::Center);
+    // The CSV takes timer counts without a header.
+    const CommandLine csv = ParseCommandLine({"--modulation", "unipolar", "--csv", "t.csv",
+                                              "--timer-clock", "16e6", "--prescaler", "2"});
+    ASSERT_EQ(csv.action, Action::Generate) << csv.error;
+    EXPECT_EQ(csv.header.prescaler, 2);
+
+    // The classic table's report can model edge-aligned pulses.
+    const CommandLine edge = ParseCommandLine({"--report", "--alignment", "edge"});
+    ASSERT_EQ(edge.action, Action::Generate) << edge.error;
+    EXPECT_TRUE(edge.report.edgeAligned);
+    EXPECT_TRUE(edge.report.showModulation);
+    EXPECT_TRUE(edge.writeFiles);
 }
 
 }  // namespace

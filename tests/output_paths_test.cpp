@@ -56,6 +56,17 @@ TEST(OutputPathClash, TablesHeaderAndPlotAreKeptApart) {
     }
 }
 
+TEST(OutputPathClash, TheMessageNamesBothOptionsOrTheTableFile) {
+    TempDir dir;
+    CommandLine command;
+    command.directory = Utf8(dir.path());
+    command.header.path = Utf8(dir / "p");
+    command.report.plotPath = Utf8(dir / "." / "p");
+    EXPECT_EQ(OutputPathClash(command), "--plot and --header name the same file " + Utf8(dir / "." / "p"));
+    command.report.plotPath = Utf8(dir / DecName);
+    EXPECT_EQ(OutputPathClash(command), "--plot names a table file, " + Utf8(dir / DecName));
+}
+
 #ifndef _WIN32
 TEST(OutputPathClash, ALinkToATableFileClashes) {
     TempDir dir;

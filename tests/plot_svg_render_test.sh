@@ -37,4 +37,22 @@ none 50 0 300 220
 zero 50 20 300 0
 nothing 0 0 0 0
 CASES
-echo "plot_svg_render_test: 8 plots are XML and render"
+# The bridges: every kind, few and many slots, over-modulated, edge-aligned.
+while read -r name arguments; do
+  # shellcheck disable=SC2086
+  "$program" --plot "$name.svg" $arguments || fail "$name: exit status $?"
+  xmllint --noout --nonet "$name.svg" 2>"$name.xml.err" || fail "$name: not XML: $(cat "$name.xml.err")"
+  if grep -Eiq '<script|<foreignObject|href=|[[:space:]]on[a-z]+=|url\(' "$name.svg"; then
+    fail "$name: not self-contained"
+  fi
+  rsvg-convert "$name.svg" -o "$name.png" 2>"$name.rsvg.err" || fail "$name: rsvg-convert failed"
+  [ ! -s "$name.rsvg.err" ] || fail "$name: rsvg-convert says: $(cat "$name.rsvg.err")"
+done <<'CASES'
+bipolar --modulation bipolar --sampling natural 50 20 300 220
+unipolar --modulation unipolar --alignment edge 50 200 300 220
+three --modulation three-phase --reference min-max --sampling natural 50 201 300 170
+three_few --modulation three-phase --reference dpwm1 50 3 300 170
+three_many --modulation three-phase --sampling regular-asymmetric 1 32766 300 220
+classic_edge --alignment edge 50 20 300 220
+CASES
+echo "plot_svg_render_test: 14 plots are XML and render"

@@ -113,6 +113,14 @@ TEST(PulseWidth, UsesPiToEightDigits) {
     EXPECT_EQ(PulseWidth(172, 200, 10, 3, 311), 11219);
 }
 
+TEST(PulseWidth, NotAlwaysMirrorSymmetric) {
+    // With pi = 3.1415926 the last slot ends just short of 180 degrees, so
+    // pulses i and N + 1 - i differ a little: 6819.49984 and 6819.50007
+    // before rounding (6819.49991 both, with the full pi).
+    EXPECT_EQ(PulseWidth(4, 11, 10, 152, 272), 6819);
+    EXPECT_EQ(PulseWidth(8, 11, 10, 152, 272), 6820);
+}
+
 TEST(PulseWidth, LargestPulseCount) {
     // Spot values worked out separately from the formula.
     EXPECT_EQ(PulseWidth(1, 32767, 1, 1, 220), 0);

@@ -34,6 +34,19 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
              Case{"x*/y", "'x*''/y'"},
              Case{"/*", "'/''*'"},
              Case{"a?\?\?/", "'a?''?''?/'"},
+             // Line ends, control characters and bytes that are not UTF-8 as
+             // escapes, so that none reaches the comment raw.
+             Case{"new\nline", "'new'$'\\n''line'"},
+             Case{"a\\\n*/", "'a\\'$'\\n''*''/'"},
+             Case{"\r\n", "$'\\r\\n'"},
+             Case{"\t\x1b[0m", "$'\\t\\x1B''[0m'"},
+             Case{"x\x7f", "'x'$'\\x7F'"},
+             Case{"\xff\xfe.h", "$'\\xFF\\xFE''.h'"},
+             Case{"\xc2\x85", "$'\\xC2\\x85'"},          // U+0085, a C1 control
+             Case{"\xe8\xa1\xa8.h", "'\xe8\xa1\xa8.h'"},  // 表.h stays readable
+             Case{"\xe8\xa1", "$'\\xE8\\xA1'"},          // cut short
+             Case{"\xc0\xaf", "$'\\xC0\\xAF'"},          // an overlong '/'
+             Case{"'", "\\'"},
          }) {
         EXPECT_EQ(ShellQuote(c.argument), c.quoted) << c.argument;
     }
@@ -42,21 +55,27 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
 const std::vector<std::string> Awkward{
     "plain", "", "two words", "it's", "''", "'\\''", "*/", "/*", "*/*/", "a*/b/*c", "?\?=",
     "?\?/", "$(touch pwned)", "`id`", "a;b|c&d", "\ttab", "new\nline", "\xe8\xa1\xa8.h",
-    "-n", "*", "~"};
+    "-n", "*", "~", "a\\\n*/", "\\\r\n", "\x01\x1f\x7f", "\xff", "\xe8\xa1", "it's\n'",
+    "trailing\\", "*\n/"};
 
-TEST(ShellQuote, NeverContainsACommentOrTrigraphPair) {
+TEST(ShellQuote, NeverContainsACommentOrTrigraphPairOrARawControlCharacter) {
     const std::string command = ShellCommand(Awkward);
     for (const char* pair : {"*/", "/*", "??"}) {
         EXPECT_EQ(command.find(pair), std::string::npos) << pair << " in " << command;
+    }
+    for (const char c : command) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "byte " << int(byte) << " in " << command;
     }
 }
 
 TEST(ShellQuote, AShellReadsEveryArgumentBack) {
     tesmora::testing::TempDir dir;
-    // printf repeats its format for each argument: one NUL-terminated line each.
+    // printf repeats its format for each argument: one NUL-terminated line
+    // each. bash, for the $'...' escapes (dash does not read them yet).
     const std::string script = "printf '%s\\0' " + ShellCommand(Awkward);
     const tesmora::testing::ProcessResult r =
-        tesmora::testing::RunProcess("/bin/sh", {"-c", script}, dir.path());
+        tesmora::testing::RunProcess("/bin/bash", {"-c", script}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string expected;
     for (const std::string& a : Awkward) expected += a + '\0';

@@ -276,8 +276,20 @@ TEST(TableReport, DefaultHighestOrderIsFourNPlusOneUpTo2001) {
     EXPECT_EQ(Report(50, 3, 300, 220).highestOrder, 13);
     EXPECT_EQ(Report(50, 200, 300, 220).highestOrder, 801);
     EXPECT_EQ(Report(50, 500, 300, 220).highestOrder, 2001);
-    EXPECT_EQ(Report(50, 200, 300, 220, 10).highestOrder, 10);
-    EXPECT_EQ(Report(50, 200, 300, 220, 10).harmonics.back().order, 9);
+    EXPECT_EQ(Report(50, 200, 300, 220, 11).highestOrder, 11);
+    EXPECT_EQ(Report(50, 200, 300, 220, 11).harmonics.back().order, 11);
+}
+
+TEST(TableReport, AnEvenHighestOrderEndsTheBandOneBelow) {
+    // The band of the THD and WTHD holds 3 ... 9 for H = 10: the figures name 9.
+    for (int h : {4, 10, 2000}) {
+        const ReportFigures r = Report(50, 200, 300, 220, h);
+        EXPECT_EQ(r.highestOrder, h - 1);
+        EXPECT_EQ(r.harmonics.back().order, h - 1);
+        const ReportFigures odd = Report(50, 200, 300, 220, h - 1);
+        EXPECT_EQ(r.thdBandwidthPercent, odd.thdBandwidthPercent);
+        EXPECT_EQ(r.wthdPercent, odd.wthdPercent);
+    }
 }
 
 TEST(TableReport, AStartBeginsAfresh) {

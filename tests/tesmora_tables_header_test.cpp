@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "posix_support.h"
 #include "run_error.h"
@@ -70,8 +74,8 @@ TEST_F(TesmoraTablesHeader, ThreePulsesInMicroseconds) {
               " * Array:    uint16_t (auto: the smallest type that holds every value), values "
               "1167 to 2334\n"
               " */\n"
-              "#ifndef SPWM_H\n"
-              "#define SPWM_H\n"
+              "#ifndef SPWM_H_SPWMTABLE\n"
+              "#define SPWM_H_SPWMTABLE\n"
               "\n"
               "#include <stdint.h>\n"
               "\n"
@@ -81,7 +85,7 @@ TEST_F(TesmoraTablesHeader, ThreePulsesInMicroseconds) {
               "    0x048F, 0x091E, 0x048F\n"
               "};\n"
               "\n"
-              "#endif /* SPWM_H */\n");
+              "#endif /* SPWM_H_SPWMTABLE */\n");
 }
 
 TEST_F(TesmoraTablesHeader, DecimalItemsPerLineAlignedWithNegativeValues) {
@@ -103,7 +107,7 @@ TEST_F(TesmoraTablesHeader, DecimalItemsPerLineAlignedWithNegativeValues) {
         if (k + 1 < items.size()) array += ",";
         if (k % 4 == 3 || k + 1 == items.size()) array += "\n";
     }
-    array += "};\n\n#endif /* SINE_H */\n";
+    array += "};\n\n#endif /* SINE_H_sine */\n";
     const std::string header = Header("sine.h");
     EXPECT_NE(header.find("#define sine_LENGTH 10\n"), std::string::npos) << header;
     EXPECT_EQ(header.substr(header.find("const int16_t")), array);
@@ -222,7 +226,7 @@ TEST_F(TesmoraTablesHeader, AHeaderOnATableFileIsRefused) {
     const std::string table(name.begin(), name.end());
     const ProcessResult r = Run({"--header", table});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "tesmora-tables: " + table + " is the same file as " + table + "\n");
+    EXPECT_EQ(r.err, "tesmora-tables: --header names a table file, " + table + "\n");
     EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     // Without the table files there is nothing to clash with.
     EXPECT_EQ(Run({"--no-files", "--header", table}).exitCode, 0);
@@ -268,9 +272,9 @@ TEST_F(TesmoraTablesHeader, AHeaderThatCannotBeWrittenStopsBeforeTheFiles) {
     EXPECT_TRUE(ListDirectory(dir_.path()).empty());
 
     fs::create_directory(dir_ / "taken.h");  // a directory in the header's place
-    const ProcessResult d = Run({"--no-files", "--header", "taken.h"});
-    EXPECT_EQ(d.exitCode, 1);
-    EXPECT_EQ(d.err, ErrorLine(RunError::Kind::FileError, "taken.h", "Is a directory"));
+    const ProcessResult d = Run({"--header", "taken.h"});
+    EXPECT_EQ(d.exitCode, 2);
+    EXPECT_EQ(d.err, "tesmora-tables: --header taken.h: not a regular file (directory)\n");
     EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"taken.h"});
 }
 
@@ -303,6 +307,201 @@ TEST_F(TesmoraTablesHeader, TheCommentsCommandLineMakesTheSameHeader) {
     ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
     EXPECT_EQ(ReadFile(other / name), header);
     EXPECT_EQ(ListDirectory(other / "odd *"), std::vector<fs::path>{"name ?\?= it's.h"});
+}
+
+// A program on PATH, or empty.
+fs::path OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream parts(path ? path : "");
+    for (std::string dir; std::getline(parts, dir, ':');) {
+        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) {
+            return fs::path(dir) / program;
+        }
+    }
+    return {};
+}
+
+// Random bytes (never NUL), most of them the ones that could break a comment
+// or a line: backslashes, line ends, stars, slashes, question marks, quotes.
+class RandomText {
+public:
+    explicit RandomText(unsigned seed) : random_(seed) {}
+
+    std::string Bytes(std::size_t most, bool slash = true) {
+        static const std::string Awkward = "\\\\\n\r*/?\?'\"$`\t\x01\x7f\xff\xe8\xa1\xa8 #;{}()";
+        std::string text;
+        for (std::size_t n = Pick(most) + 1; n > 0; --n) {
+            char c = Pick(3) < 2 ? Awkward[Pick(Awkward.size())] : static_cast<char>(Pick(255) + 1);
+            if (!slash && c == '/') c = '*';
+            text += c;
+        }
+        return text;
+    }
+    std::size_t Pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
+    template <typename T>
+    const T& OneOf(const std::vector<T>& choices) { return choices[Pick(choices.size())]; }
+
+private:
+    std::mt19937 random_;
+};
+
+// The one array as the preprocessor passes it on: "QUALIFIER TYPE NAME[13] = {",
+// lines of items and "};", nothing else.
+bool IsTheArrayAlone(const std::string& code, const std::string& qualifier,
+                     const std::string& name) {
+    const std::string prefix = qualifier + " ";
+    const std::string declarator = " " + name + "[13] = {\n";
+    const std::size_t at = code.find(declarator);
+    if (code.rfind(prefix, 0) != 0 || at == std::string::npos || at < prefix.size()) return false;
+    const std::string type = code.substr(prefix.size(), at - prefix.size());
+    if (type != "uint8_t" && type != "uint16_t" && type != "uint32_t" && type != "int8_t" &&
+        type != "int16_t" && type != "int32_t") {
+        return false;
+    }
+    std::istringstream lines(code.substr(at + declarator.size()));
+    std::string line;
+    int items = 0;
+    while (std::getline(lines, line) && line.rfind("    ", 0) == 0) {
+        if (line.find_first_not_of("0123456789ABCDEFxUL, ()-", 4) != std::string::npos) return false;
+        ++items;
+    }
+    return items > 0 && line == "};" && !std::getline(lines, line);
+}
+
+// What the C preprocessor makes of a header in dir (as check.h): the code it
+// passes on, and the macros it defines. The includes are empty stand-ins, so
+// that only the header's own text is seen.
+struct Preprocessed {
+    std::string code;
+    std::set<std::string> macros;
+};
+
+Preprocessed Preprocess(const fs::path& gcc, const fs::path& dir) {
+    fs::create_directories(dir / "stand-in" / "avr");
+    WriteFile(dir / "stand-in" / "stdint.h", "");
+    WriteFile(dir / "stand-in" / "avr" / "pgmspace.h", "");
+    WriteFile(dir / "empty.h", "");
+    const std::vector<std::string> options{"-std=c99", "-E", "-P", "-nostdinc", "-Istand-in", "-x", "c"};
+    auto run = [&](std::vector<std::string> extra, const char* file) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        arguments.push_back(file);
+        const ProcessResult r = tesmora::testing::RunProcess(gcc, arguments, dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    auto names = [](const std::string& defines) {
+        std::set<std::string> found;
+        std::istringstream in(defines);
+        for (std::string word, name; in >> word >> name;) {
+            found.insert(name.substr(0, name.find('(')));
+            std::getline(in, word);
+        }
+        return found;
+    };
+    Preprocessed p;
+    p.code = run({}, "check.h");
+    const std::set<std::string> predefined = names(run({"-dM"}, "empty.h"));
+    for (const std::string& name : names(run({"-dM"}, "check.h"))) {
+        if (predefined.count(name) == 0) p.macros.insert(name);
+    }
+    return p;
+}
+
+TEST_F(TesmoraTablesHeader, ABackslashNewlineInAValueOrThePathStaysInTheComment) {
+    const fs::path gcc = OnPath("gcc");
+    if (gcc.empty()) GTEST_SKIP() << "needs gcc";
+    // "*\" line end "/" would close the comment, "/\" line end "*" open another.
+    const std::string breaker = "*\\\n/ int injected; /\\\n*";
+    fs::create_directories(dir_ / ("x" + breaker.substr(0, breaker.rfind('/'))));
+    for (const auto& [path, value] : {std::pair{std::string("s.h"), "50" + breaker},
+                                      std::pair{"x" + breaker + ".h", std::string("50")}}) {
+        SCOPED_TRACE(path);
+        const ProcessResult r = Run({"--no-files", "--header", path, "--", value, "200", "300", "220"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
+        const Preprocessed seen = Preprocess(gcc, dir_.path());
+        EXPECT_EQ(seen.code.find("injected"), std::string::npos) << seen.code;
+        EXPECT_EQ(seen.code.rfind("static const uint8_t SPWMTABLE[200] = {\n", 0), 0u) << seen.code;
+        EXPECT_EQ(seen.macros.size(), 2u);
+        const std::string header = ReadFile(dir_ / path);
+        EXPECT_NE(header.find("*\\'$'\\n''/ int injected; /\\'$'\\n''*"), std::string::npos) << header;
+    }
+}
+
+TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
+    const fs::path gcc = OnPath("gcc");
+    const fs::path bash = OnPath("bash");
+    if (gcc.empty() || bash.empty()) GTEST_SKIP() << "needs gcc and bash";
+    RandomText random(14);
+    int made = 0;
+    for (int round = 0; round < 100; ++round) {
+        // A directory and a file name of random bytes, a name and a qualifier
+        // that are refused now and then, and values with random tails.
+        std::string sub = random.Bytes(8, false);
+        if (sub == "." || sub == "..") sub = "d";
+        fs::create_directories(dir_ / sub);
+        std::string file = random.Bytes(12, false);
+        if (file == "." || file == "..") file = "h";
+        const std::string path = sub + "/" + file;
+        const std::string name =
+            random.Pick(6) == 0 ? random.Bytes(6) : random.OneOf<std::string>({"SPWMTABLE", "phase_a", "sine"});
+        const std::string qualifier =
+            random.Pick(5) == 0 ? random.Bytes(10)
+                                : random.OneOf<std::string>({"static const", "const", "static volatile const",
+                                                             "static const __attribute__((aligned(4), unused))",
+                                                             "__attribute__ ((section(\".rodata.spwm\"))) const"});
+        const bool timer = random.Pick(2) == 0;
+        std::vector<std::string> arguments{"--no-files", "--header", path, "--name", name,
+                                           "--qualifier", qualifier};
+        if (timer) arguments.insert(arguments.end(), {"--timer-clock", "72e6"});
+        arguments.push_back("--");
+        for (const char* value : {"50", "13", "300", "220"}) {
+            arguments.push_back(value + (random.Pick(2) == 0 ? random.Bytes(10) : std::string()));
+        }
+        const ProcessResult r = Run(arguments);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + r.err);
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.exitCode;
+        if (r.exitCode != 0) {
+            EXPECT_FALSE(fs::exists(dir_ / path));
+            continue;
+        }
+        ++made;
+        const std::string header = ReadFile(dir_ / path);
+        fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
+
+        // It compiles, warnings as errors, trigraphs on.
+        WriteFile(dir_ / "check.c", "#include \"check.h\"\nint main(void) { return (int)(sizeof " + name +
+                                        " / sizeof " + name + "[0]) - " + name + "_LENGTH; }\n");
+        const ProcessResult compiled = tesmora::testing::RunProcess(
+            gcc, {"-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", "check.c"}, dir_.path());
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.err << header;
+
+        // What the preprocessor passes on: the one array, nothing more; and
+        // the macros: the guard, NAME_LENGTH and with timer counts NAME_TOP.
+        const Preprocessed seen = Preprocess(gcc, dir_.path());
+        EXPECT_TRUE(IsTheArrayAlone(seen.code, qualifier, name)) << seen.code << "\n" << header;
+        std::set<std::string> macros{name + "_LENGTH"};
+        if (timer) macros.insert(name + "_TOP");
+        for (const std::string& macro : seen.macros) {
+            if (macros.count(macro) == 0) {
+                EXPECT_EQ(header.find("#ifndef " + macro + "\n#define " + macro + "\n"), header.find("*/\n") + 3)
+                    << macro << " is neither the guard nor the header's own\n" << header;
+            }
+        }
+        EXPECT_EQ(seen.macros.size(), macros.size() + 1);
+
+        // And the command in the comment, run by a shell, makes it again.
+        const std::string marker = "make it again with\n *   ";
+        const std::size_t begin = header.find(marker) + marker.size();
+        const std::string command = header.substr(begin, header.find('\n', begin) - begin);
+        fs::remove(dir_ / path);
+        const ProcessResult again = tesmora::testing::RunProcess(
+            bash, {"-c", "exec \"$0\" " + command.substr(command.find(' ') + 1), Program.string()}, dir_.path());
+        ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
+        EXPECT_EQ(ReadFile(dir_ / path), header) << command;
+    }
+    EXPECT_GE(made, 30);  // most rounds make a header
 }
 
 }  // namespace

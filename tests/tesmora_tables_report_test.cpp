@@ -73,6 +73,19 @@ TEST_F(TesmoraTablesReport, ReportGoesToStdout) {
     EXPECT_EQ(parsed.at("area").at("table_us"), 1167 + 2334 + 1167);
 }
 
+TEST_F(TesmoraTablesReport, AnEvenHarmonicsEndsTheBandOneBelowAndSaysSo) {
+    const ProcessResult j = Run({"--no-files", "--report=json", "--harmonics", "10", "50", "20", "300", "220"});
+    ASSERT_EQ(j.exitCode, 0) << j.err;
+    const json parsed = json::parse(j.out);
+    EXPECT_EQ(parsed.at("thd_bandwidth_order"), 9);
+    EXPECT_EQ(parsed.at("harmonics").back().at("order"), 9);
+    const ProcessResult text = Run({"--no-files", "--report", "--harmonics", "10", "50", "20", "300", "220"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("\n  THD（至 9 次）："), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n  WTHD（至 9 次）："), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("10 次"), std::string::npos) << text.out;
+}
+
 TEST_F(TesmoraTablesReport, NoFilesWritesOnlyThePlot) {
     const ProcessResult json = Run({"--no-files", "--report=json"});
     EXPECT_EQ(json.exitCode, 0);

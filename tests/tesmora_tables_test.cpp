@@ -34,11 +34,15 @@ protected:
         EXPECT_EQ(ReadFile(directory / HexName), Golden(golden, "hex"));
         EXPECT_EQ(ReadFile(directory / DecName), Golden(golden, "dec"));
     }
+    // One line: the reason and where to read more, not the whole help.
     void ExpectUsageError(const ProcessResult& r) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("tesmora-tables: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("Usage: tesmora-tables"), std::string::npos) << r.err;
+        const std::string end = " (see tesmora-tables --help)\n";
+        ASSERT_GE(r.err.size(), end.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
 };
 
@@ -65,6 +69,7 @@ TEST_F(TesmoraTables, FourValues) {
              Case{{"--", "50", "20", "-300", "220"}, "50_20_-300_220"},
              Case{{"50", "20", "300", "-.5"}, "50_20_300_0"},
              Case{{"50", "", "300", "220"}, "50_0_300_220"},
+             Case{{"10", "11", "152", "272"}, "10_11_152_272"},  // pulse 4 = 6819, pulse 8 = 6820
          }) {
         std::string trace = "tesmora-tables";
         for (const std::string& a : c.arguments) trace += " '" + a + "'";
@@ -111,6 +116,43 @@ TEST_F(TesmoraTables, WrongCountsOrOptionsWriteNothing) {
         EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{HexName});
         EXPECT_EQ(ReadFile(dir_ / HexName), "old hex");
     }
+}
+
+TEST_F(TesmoraTables, EveryErrorIsOneLineThatSaysWhatIsWrong) {
+    fs::create_directory(dir_ / "adir");
+    fs::create_directory(dir_ / "x\ny");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string line;  // after "tesmora-tables: "
+    };
+    const std::string help = " (see tesmora-tables --help)";
+    for (const Case& c : {
+             // Line ends and control characters in echoed arguments as escapes.
+             Case{{"--header", "t.h", "--name", "A\nB"}, 2,
+                  "--name: 'A\\nB' is not a C identifier" + help},
+             Case{{"--fr\x1b[2Job"}, 2, "unknown option --fr\\x1B[2Job" + help},
+             Case{{"50", "200", "300", "220", "\r\t"}, 2, "expected 4 values, got 5" + help},
+             Case{{"--header", "t.h", "--qualifier", "static\nint x;"}, 2,
+                  "--qualifier takes words (static, const, PROGMEM ...) and __attribute__((...)), "
+                  "not 'static\\nint x;': a control or non-ASCII character" + help},
+             // A directory where a file is wanted says so.
+             Case{{"--no-files", "--header", "adir/"}, 2, "--header adir/: names a directory, not a file" + help},
+             Case{{"--no-files", "--plot", "adir/.."}, 2, "--plot adir/..: names a directory, not a file" + help},
+             // A clash names both options.
+             Case{{"--no-files", "--plot", "p", "--header", "p"}, 2, "--plot and --header name the same file p"},
+             Case{{"--no-files", "--plot", "p", "--header", "./p"}, 2, "--plot and --header name the same file p"},
+             // A run error with a line end in its path.
+             Case{{"--no-files", "--header", "x\ny/missing/h.h"}, 1,
+                  DescribeRunError(RunError::Kind::FileError, "x\\ny/missing/h.h", "No such file or directory")},
+         }) {
+        SCOPED_TRACE(c.line);
+        const ProcessResult r = Run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tesmora-tables: " + c.line + "\n");
+    }
+    EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<fs::path>{"adir", "x\ny"}));
 }
 
 TEST_F(TesmoraTables, HelpAndVersion) {

@@ -36,6 +36,7 @@ CASES = [
     (10, 200, 3, 311),     # one width that the full-precision pi would change
     (50, 200, 300, -220),  # negative widths, short padding
     (50, 20, -300, 220),   # negative widths, wide padding
+    (10, 11, 152, 272),    # not mirror-symmetric: pulse 4 is 6819, pulse 8 is 6820
 ]
 
 
@@ -145,6 +146,11 @@ def self_check():
         assert min(ws) < 16 and 16 <= max(ws) < 256, (n, min(ws), max(ws))
     assert min(widths(39, 10, 300, 220)) >= 16 and max(widths(39, 10, 300, 220)) >= 256
     assert widths(200, 10, 3, 311) != widths(200, 10, 3, 311, pi=math.pi)
+    # With this pi, pulses i and N + 1 - i differ a little; here one falls
+    # just below a half and its mirror just above (with math.pi both below).
+    w11 = widths(11, 10, 152, 272)
+    assert w11[3] == 6819 and w11[7] == 6820, w11
+    assert widths(11, 10, 152, 272, pi=math.pi)[7] == 6819
     # No width in a golden file may hang on the last bits of a cosine: each
     # raw value stays well away from a half, so any accurate cos agrees.
     for f, n, udc, usin in CASES:

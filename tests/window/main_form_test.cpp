@@ -89,6 +89,7 @@ private slots:
     void cleanup();
 
     void opensWithItsTextsAndFocus();
+    void typingAtStartReplacesText1();
     void tabGoesRoundInItsOrder();
     void writesBothFilesOnEscOrClick_data();
     void writesBothFilesOnEscOrClick();
@@ -161,8 +162,24 @@ void MainFormTest::opensWithItsTextsAndFocus() {
     QCOMPARE(Field("Text3")->text(), QString("300"));
     QCOMPARE(Field("Text4")->text(), QString("220"));
     QCOMPARE(QApplication::focusWidget(), Field("Text1"));
+    QCOMPARE(Field("Text1")->selectedText(), QString("50"));
     QCOMPARE(form_->windowTitle(), QString("Tesmora"));
     QVERIFY(!AnyTableFile());
+}
+
+// Text1 starts with all of its text selected, as the Win32 window does, and
+// Tab selects all of the next field: typed digits replace the texts.
+void MainFormTest::typingAtStartReplacesText1() {
+    MessageBoxWatch boxes;
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "39");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(Field("Text1")->text(), QString("10"));
+    QCOMPARE(Field("Text2")->text(), QString("39"));
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(ReadBytes(Path(HexName)), Golden("10_39_300_220.hex.txt"));
+    QCOMPARE(ReadBytes(Path(DecName)), Golden("10_39_300_220.dec.txt"));
 }
 
 void MainFormTest::tabGoesRoundInItsOrder() {

@@ -121,6 +121,24 @@ TEST_F(Win32MainFormTest, OpensWithItsTextsFocusAndCaption) {
     EXPECT_FALSE(AnyTableFile());
 }
 
+// Text1 starts with all of its text selected, as the Qt window does, and
+// Tab selects all of the next field: typed digits replace the texts.
+TEST_F(Win32MainFormTest, TypingAtStartReplacesText1) {
+    DWORD start = 1, end = 0;
+    SendMessageW(Control("Text1"), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 2u);
+    for (wchar_t c : {L'1', L'0'}) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+    Press("Text1", VK_TAB);
+    EXPECT_EQ(GetFocus(), Control("Text2"));
+    for (wchar_t c : {L'3', L'9'}) SendMessageW(GetFocus(), WM_CHAR, c, 1);
+    Press("Text2", VK_ESCAPE);
+    EXPECT_EQ(Text(Control("Text1")), L"10");
+    EXPECT_EQ(Text(Control("Text2")), L"39");
+    EXPECT_EQ(ReadBytes(dir_ / HexName), Golden("10_39_300_220.hex.txt"));
+    EXPECT_EQ(ReadBytes(dir_ / DecName), Golden("10_39_300_220.dec.txt"));
+}
+
 TEST_F(Win32MainFormTest, TabGoesRoundInItsOrder) {
     const std::vector<std::string_view> forward{"Text2", "Command1", "Text4", "Text3", "Text1"};
     HWND at = Control("Text1");

@@ -121,7 +121,7 @@ TEST_F(WindowsFileErrorTest, HexadecimalFileOpenElsewhere) {
     EXPECT_FALSE(fs::exists(Dec())) << "the decimal file comes second";
 }
 
-TEST_F(WindowsFileErrorTest, DecimalFileOpenElsewhereLeavesTheHexadecimalOneEmpty) {
+TEST_F(WindowsFileErrorTest, DecimalFileOpenElsewhereLeavesBothFilesAsTheyWere) {
     WriteFile(Hex(), "old hex");
     WriteFile(Dec(), "old dec");
     {
@@ -129,7 +129,7 @@ TEST_F(WindowsFileErrorTest, DecimalFileOpenElsewhereLeavesTheHexadecimalOneEmpt
         ASSERT_TRUE(lock.locked());
         ExpectFileError(Run(work_), Dec(), ERROR_SHARING_VIOLATION);
     }
-    EXPECT_EQ(ReadFile(Hex()), "");
+    EXPECT_EQ(ReadFile(Hex()), "old hex");
     EXPECT_EQ(ReadFile(Dec()), "old dec");
 }
 

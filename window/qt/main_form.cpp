@@ -159,7 +159,10 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
         if (previous) setTabOrder(previous, next);
         previous = next;
     }
-    findChild<QWidget*>(ToQString(form::TabOrder.front()))->setFocus();
+    QWidget* first = findChild<QWidget*>(ToQString(form::TabOrder.front()));
+    first->setFocus();
+    // All of its text selected, as when Tab moves into a field: typing replaces it.
+    if (auto* field = qobject_cast<QLineEdit*>(first)) field->selectAll();
 }
 
 void MainForm::paintEvent(QPaintEvent*) {

@@ -97,6 +97,8 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
 
     focus_ = Control(form::TabOrder.front());
     SetFocus(focus_);
+    // All of its text selected, as when Tab moves into a field: typing replaces it.
+    SendMessageW(focus_, EM_SETSEL, 0, -1);
 }
 
 MainForm::~MainForm() {

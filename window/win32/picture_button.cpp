@@ -3,7 +3,10 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <algorithm>
 #include <string>
+
+#include "dpi.h"
 
 namespace tesmora {
 
@@ -62,9 +65,24 @@ void PictureButton::Draw(const DRAWITEMSTRUCT& item) const {
     caption.resize(static_cast<std::size_t>(length));
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     UINT format = DT_CENTER | DT_BOTTOM | DT_SINGLELINE;
     if (item.itemState & ODS_NOACCEL) format |= DT_HIDEPREFIX;
+    // The caption lies on the picture, whose colours are its own: in the
+    // scheme's button text alone it can vanish (white on the picture's white
+    // under high contrast). A ring in the button face colour round every
+    // stroke keeps it readable on any picture, since every scheme makes
+    // those two contrast.
+    const int ring = std::max(1, (DpiForWindow(item.hwndItem) + 48) / 96);
+    SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
+    for (int dy = -ring; dy <= ring; ++dy) {
+        for (int dx = -ring; dx <= ring; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            RECT shifted = face;
+            OffsetRect(&shifted, dx, dy);
+            DrawTextW(dc, caption.c_str(), length, &shifted, format);
+        }
+    }
+    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     DrawTextW(dc, caption.c_str(), length, &face, format);
     SelectObject(dc, oldFont);
     RestoreDC(dc, saved);

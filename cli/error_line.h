@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tesmora {
+
+// text with its line ends and other control characters shown as escapes
+// (\n, \r, \t, \xHH), so that an argument echoed in a message cannot break
+// the message into lines or drive the terminal. Other bytes stay as they are.
+std::string ShownOnOneLine(std::string_view text);
+
+// What tesmora-tables writes to stderr about a failure: exactly one line,
+// "tesmora-tables: " and the message.
+std::string ErrorLine(std::string_view message);
+
+// A usage error: the reason and a pointer to --help, on the same one line.
+std::string UsageErrorLine(std::string_view reason);
+
+// A warning, one line: the run goes on.
+std::string WarningLine(std::string_view message);
+
+}  // namespace tesmora

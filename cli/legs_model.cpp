@@ -1,0 +1,60 @@
+#include "legs_model.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace tesmora {
+
+LegInterval ReportedLeg::Slot(int k) const {
+    const LegSlot s = leg_.Slot(k);
+    return {s.on, s.off, s.clipped};
+}
+
+
+LegsModel ModelOfLeg(const ModulatedLeg& leg) {
+    const TableInputs& in = leg.Inputs();
+    const ModulationSettings& m = leg.Settings();
+    const double udc = in.udc;
+    const int s = leg.Slots();
+    LegsModel model;
+    model.inputs = in;
+    model.slots = s;
+    model.periodSeconds = leg.PeriodSeconds();
+    model.modulation.kind = Name(m.kind);
+    model.modulation.reference = Name(m.reference);
+    model.modulation.sampling = Name(m.sampling);
+    model.modulation.alignment = Name(m.alignment);
+    model.modulation.index = leg.Index();
+    model.pole = {{{udc, 0}}, -udc / 2};
+    switch (m.kind) {
+    case ModulationKind::Bipolar:  // Udc (s_A - (1 - s_A))
+        model.modulation.output = "V_AB";
+        model.output = {{{2 * udc, 0}}, -udc};
+        break;
+    case ModulationKind::Unipolar:
+        model.modulation.output = "V_AB";
+        model.output = {{{udc, 0}, {-udc, in.pulses}}, 0};
+        break;
+    default:  // three phases: V_AN = Udc (2 s_A - s_B - s_C) / 3
+        model.modulation.output = "V_AN";
+        model.output = {{{2 * udc / 3, 0}, {-udc / 3, s / 3}, {-udc / 3, 2 * s / 3}}, 0};
+        model.lineToLine = LegVoltage{{{udc, 0}, {-udc, s / 3}}, 0};
+        break;
+    }
+    const double meanReference = leg.Reference().Mean(0, 2 * std::numbers::pi);
+    model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
+    model.tableSymmetric = leg.MirrorsQuarterPeriod();
+    // Centred pulses of a symmetric table make a symmetric waveform; the
+    // sampling rules that keep the symmetry keep it in every slot.
+    model.legMirrored = model.tableSymmetric && m.alignment == PulseAlignment::Center &&
+                        (m.sampling == SamplingRule::EqualArea || m.sampling == SamplingRule::Natural);
+    for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
+    for (int c = 0; c < LegsSketch::DutyColumns; ++c) {
+        const double theta = 2 * std::numbers::pi * (c + 0.5) / LegsSketch::DutyColumns;
+        model.referenceDuty.push_back(std::clamp((1 + leg.Reference().At(theta)) / 2, 0.0, 1.0));
+    }
+    return model;
+}
+
+
+}  // namespace tesmora

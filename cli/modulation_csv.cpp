@@ -1,0 +1,69 @@
+#include "modulation_csv.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+
+namespace tesmora {
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string Exact(double x) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, x + 0.0);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts) {
+    const int slots = leg.Slots();
+    const int values = leg.ValuesPerSlot();
+    const std::vector<LegCopy> legs = leg.Legs();
+    const double slotUs = leg.SlotSeconds() * 1e6;
+    const double spanUs = slotUs / values;  // what one value can hold
+    const char* parts[2][2] = {{"on", ""}, {"first", "second"}};
+
+    std::string text = "slot,start_us";
+    // Column names such as a_on_us, b_first_counts.
+    auto column = [&text](char leg, const char* part, const char* unit) {
+        text += ',';
+        text += static_cast<char>(leg - 'A' + 'a');
+        text += '_';
+        text += part;
+        text += unit;
+    };
+    for (const LegCopy& copy : legs) {
+        for (int v = 0; v < values; ++v) column(copy.name, parts[values - 1][v], "_us");
+        if (counts) {
+            for (int v = 0; v < values; ++v) column(copy.name, parts[values - 1][v], "_counts");
+        }
+    }
+    text += "\r\n";
+    for (int k = 0; k < slots; ++k) {
+        text += std::to_string(k);
+        text += ',';
+        text += Exact(k * slotUs);
+        for (const LegCopy& copy : legs) {
+            const int from = ((k - copy.delaySlots) % slots + slots) % slots;
+            const LegSlot slot = leg.Slot(from);
+            for (int v = 0; v < values; ++v) {
+                const double us = slot.values[v] * slotUs;
+                text += ',';
+                text += Exact(copy.complement ? spanUs - us : us);
+            }
+            if (counts) {
+                for (int v = 0; v < values; ++v) {
+                    const double count = counts->Value(from, v);
+                    text += ',';
+                    text += Exact(copy.complement ? counts->Top() - count : count);
+                }
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace tesmora

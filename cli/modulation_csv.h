@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "modulated_leg.h"
+#include "slot_table_header.h"
+
+namespace tesmora {
+
+// --csv: one row a slot of every leg, RFC 4180 (a header row, CR LF, fields
+// that need no quotes): slot, start_us, then for each leg its on-time in
+// microseconds exactly (as many digits as the double needs) and, with a
+// timer, the compare counts the header holds. With two values a slot each
+// leg has a first and a second column (the halves of the slot). counts may
+// be null (no timer).
+std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts);
+
+}  // namespace tesmora

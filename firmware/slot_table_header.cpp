@@ -1,0 +1,264 @@
+#include "slot_table_header.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "c_literal.h"
+#include "c_names.h"
+#include "header_comment.h"
+#include "header_plan.h"
+#include "number_text.h"
+#include "shell_quote.h"
+#include "version.h"
+
+namespace tesmora {
+namespace {
+
+// Products such as 0.95 * 1000 land a hair below the whole number they
+// stand for; this much slack keeps that whole number.
+constexpr double Slack = 1e-9;
+
+std::string Input(int value, const std::string& text, const char* unit) {
+    std::string shown = std::to_string(value) + unit;
+    if (text != std::to_string(value)) shown += " (from " + ShellQuote(text) + ")";
+    return shown;
+}
+
+// AVR's PROGMEM needs its header, wherever the word stands in the qualifier.
+bool NamesProgmem(const std::string& qualifier) {
+    auto inWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    const std::string word = "PROGMEM";
+    for (std::size_t at = qualifier.find(word); at != std::string::npos; at = qualifier.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+SlotTableHeader::SlotTableHeader(SlotTableSpec spec) : spec_(std::move(spec)) {
+    const HeaderOptions& o = spec_.options;
+    const int n = spec_.inputs.pulses;
+    const double f = spec_.inputs.frequency;
+    const bool halves = spec_.valuesPerSlot == 2;
+    double span = spec_.slotSeconds * 1e6 / (halves ? 2 : 1);
+    if (o.TimerCounts()) {
+        timer_.emplace(o.timerClockHz, o.prescaler, o.centerAligned);
+        exactTop_ = timer_->ExactTop(n, f);
+        top_ = timer_->Top(n, f);
+        span = top_;
+        const std::string topName = o.name + "_TOP";
+        if (top_ >= 1e18) {
+            throw HeaderError(topName + " = " + NumberText(top_) +
+                              " counts is beyond any timer: use a larger prescaler");
+        }
+        if (top_ < 1) {
+            warnings_.push_back("the slot is " + NumberText(exactTop_) +
+                                " counts, shorter than one count: use a faster timer clock or a "
+                                "smaller prescaler");
+        } else if (std::fabs(exactTop_ - top_) > 1e-9 * exactTop_) {
+            warnings_.push_back("the slot is " + NumberText(exactTop_) + " counts, not a whole number: with " +
+                                topName + " = " + NumberText(top_) + " the switching frequency is " +
+                                NumberText(timer_->SwitchingHz(top_)) + " Hz and the output frequency " +
+                                NumberText(timer_->OutputHz(top_, n)) + " Hz (asked for " +
+                                NumberText(2.0 * n * std::fabs(f)) + " Hz and " +
+                                NumberText(std::fabs(f)) + " Hz)");
+        }
+    }
+    if (o.maxDuty > 0) cap_ = std::floor(o.maxDuty * span * (1 + Slack));
+
+    // The first pass: the range, what the limits changed, the first value
+    // that does not fit.
+    const IntegerType* fixed = FindIntegerType(o.type);
+    int outside = -1;
+    double outsideValue = 0;
+    int full = 0;
+    for (int s = 0; s < spec_.slots; ++s) {
+        bool zeroedSlot = false;
+        for (int v = 0; v < spec_.valuesPerSlot; ++v) {
+            const double unlimited = Unlimited(s, v);
+            const double value = Value(s, v);
+            if (cap_ > 0 && unlimited > cap_) ++capped_;
+            if (value == 0 && unlimited != 0) zeroedSlot = true;
+            const int index = s * spec_.valuesPerSlot + v;
+            if (index == 0) {
+                min_ = max_ = value;
+            } else {
+                min_ = std::min(min_, value);
+                max_ = std::max(max_, value);
+            }
+            if (fixed && outside < 0 && !fixed->Holds(value)) {
+                outside = index;
+                outsideValue = value;
+            }
+            if (timer_ && top_ >= 1 && value >= top_) ++full;
+        }
+        zeroed_ += zeroedSlot;
+    }
+    auto shown = [&](int index, double value) {
+        return o.name + "[" + std::to_string(index) + "] = " + NumberText(value) + " (slot " +
+               std::to_string(index / spec_.valuesPerSlot) + ")";
+    };
+    if (fixed) {
+        if (outside >= 0) {
+            throw HeaderError(shown(outside, outsideValue) + " does not fit in " +
+                              std::string(fixed->name) + " (" + NumberText(fixed->min) + " to " +
+                              NumberText(fixed->max) + ")");
+        }
+        type_ = fixed;
+    } else {
+        type_ = SmallestIntegerType(min_, max_);
+        if (!type_) {
+            throw HeaderError(o.name + " holds " + NumberText(max_) +
+                              ", which does not fit in any type, not even uint32_t");
+        }
+    }
+    if (timer_ && top_ >= 1) {
+        if (full > 0) {
+            warnings_.push_back(std::to_string(full) + (full == 1 ? " value is " : " values are ") +
+                                o.name + "_TOP (" + NumberText(top_) + ") or more: the switch stays on for " +
+                                (halves ? "that half of its slot" : "its slot"));
+        }
+        const double limit = std::min(type_->max, 65535.0);
+        if (top_ > limit) {
+            warnings_.push_back(o.name + "_TOP = " + NumberText(top_) + " does not fit in " +
+                                (limit < 65535.0 ? std::string(type_->name) : std::string("a 16-bit timer")) +
+                                "; the smallest prescaler with which it fits is " +
+                                NumberText(timer_->SmallestPrescalerFor(limit, n, f)));
+        }
+    }
+}
+
+double SlotTableHeader::Unlimited(int slot, int value) const {
+    const double seconds = spec_.seconds(slot, value);
+    if (!timer_) return std::nearbyint(seconds * 1e6) + 0.0;
+    // A half of a centred slot is compared tick for tick: twice the seconds
+    // through the halving scale.
+    return timer_->Count(spec_.valuesPerSlot == 2 ? 2 * seconds : seconds) + 0.0;
+}
+
+double SlotTableHeader::Value(int slot, int value) const {
+    double result = Unlimited(slot, value);
+    if (cap_ > 0 && result > cap_) result = cap_;
+    const double minUs = spec_.options.minPulseUs;
+    if (minUs > 0 && result != 0) {
+        double onSeconds = 0;
+        for (int v = 0; v < spec_.valuesPerSlot; ++v) onSeconds += spec_.seconds(slot, v);
+        if (onSeconds * 1e6 < minUs * (1 - Slack)) result = 0;
+    }
+    return result;
+}
+
+std::string SlotTableHeader::Comment(const std::string& fileName) const {
+    const HeaderOptions& o = spec_.options;
+    const TableInputs& in = spec_.inputs;
+    HeaderPlan plan;
+    plan.options = o;
+    plan.texts = spec_.texts;
+    plan.inputs = in;
+    std::vector<std::string> command = ReproducingArguments(plan);
+    command.insert(command.begin() + 4, spec_.arguments.begin(), spec_.arguments.end());
+    const std::string top = o.name + "_TOP";
+    const double slotUs = spec_.slotSeconds * 1e6;
+    std::string c;
+    auto line = [&c](const std::string& text) { c += text.empty() ? " *\n" : " * " + text + "\n"; };
+    c += "/*\n";
+    line(ShellQuote(fileName) + ": SPWM on-times of one leg over one period, " +
+         std::to_string(spec_.slots) + " slots.");
+    line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
+    line("  " + ShellCommand(command));
+    line("");
+    line("Inputs:   output frequency " + Input(in.frequency, spec_.texts[0], " Hz") + ", " +
+         Input(in.pulses, spec_.texts[1], "") + " pulses in the half period,");
+    line("          Udc " + Input(in.udc, spec_.texts[2], " V") + ", Usin " +
+         Input(in.usin, spec_.texts[3], " V"));
+    for (const std::string& d : spec_.description) line(d);
+    const bool halves = spec_.valuesPerSlot == 2;
+    if (timer_) {
+        line("Values:   timer counts at " + NumberText(o.timerClockHz) + " Hz, prescaler " +
+             NumberText(o.prescaler) + ", " +
+             (o.centerAligned ? "centre-aligned (up-down) counting" : "edge-aligned (up) counting") +
+             ", ties to even:");
+        line(halves ? "          round(on-time of the half in seconds * " + NumberText(o.timerClockHz) +
+                          " / " + NumberText(o.prescaler) + ")"
+                    : "          round(on-time in seconds * " + NumberText(o.timerClockHz) + " / " +
+                          NumberText(o.prescaler) + (o.centerAligned ? " / 2)" : ")"));
+        line("Slot:     " + NumberText(slotUs) + " us = " + (o.centerAligned ? "2 * " : "") + top +
+             " counts, " + top + " = " + NumberText(top_) + " (" + NumberText(exactTop_) +
+             " before rounding)");
+        if (top_ >= 1) {
+            line("Achieved: switching frequency " + NumberText(timer_->SwitchingHz(top_)) +
+                 " Hz, output frequency " + NumberText(timer_->OutputHz(top_, in.pulses)) + " Hz");
+        }
+    } else {
+        line(halves ? "Values:   on-time of each half of the slot in microseconds, rounded, ties to even"
+                    : "Values:   on-time in microseconds, rounded to the nearest, ties to even");
+        line("Slot:     " + NumberText(slotUs) + " us");
+    }
+    if (o.maxDuty > 0) {
+        line("Limit:    --max-duty " + NumberText(o.maxDuty) + ": at most " + NumberText(cap_) + ", " +
+             Plural(capped_, "value", "values") + " cut down");
+    }
+    if (o.minPulseUs > 0) {
+        line("Limit:    --min-pulse " + NumberText(o.minPulseUs) + " us: " +
+             Plural(zeroed_, "slot", "slots") + " made 0");
+    }
+    line("Array:    " + std::string(type_->name) +
+         (o.type == "auto" ? " (auto: the smallest type that holds every value)" : "") +
+         ", values " + NumberText(min_) + " to " + NumberText(max_));
+    c += " */\n";
+    return c;
+}
+
+std::string SlotTableHeader::Text(const std::string& fileName) const {
+    const HeaderOptions& o = spec_.options;
+    std::vector<std::string> taken{o.name, o.name + "_LENGTH", o.name + "_TOP", o.name + "_SLOTS",
+                                   o.name + "_VALUES_PER_SLOT"};
+    for (const auto& [suffix, value] : spec_.defines) taken.push_back(o.name + "_" + suffix);
+    const std::string guard = IncludeGuard(fileName, o.name, taken);
+    const std::size_t width = std::max(IntegerLiteral(min_, *type_, o.hexadecimal).size(),
+                                       IntegerLiteral(max_, *type_, o.hexadecimal).size());
+    const int length = spec_.slots * spec_.valuesPerSlot;
+
+    std::string text = Comment(fileName);
+    text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
+    if (NamesProgmem(o.qualifier)) text += "#include <avr/pgmspace.h>\n";
+    text += "\n#define " + o.name + "_LENGTH " + std::to_string(length) + "\n";
+    if (timer_) text += "#define " + o.name + "_TOP " + UnsignedLiteral(top_) + "\n";
+    text += "#define " + o.name + "_SLOTS " + std::to_string(spec_.slots) + "\n";
+    text += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(spec_.valuesPerSlot) + "\n";
+    for (const auto& [suffix, value] : spec_.defines) {
+        text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
+    }
+    text += "\n";
+    if (!o.qualifier.empty()) text += o.qualifier + " ";
+    text += std::string(type_->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
+
+    std::string item;
+    for (int index = 0; index < length; ++index) {
+        const std::string literal =
+            IntegerLiteral(Value(index / spec_.valuesPerSlot, index % spec_.valuesPerSlot), *type_,
+                           o.hexadecimal);
+        const bool first = index % o.perLine == 0;
+        const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
+        item.assign(first ? "    " : " ");
+        item.append(width - std::min(width, literal.size()), ' ');
+        item += literal;
+        if (index + 1 != length) item += ',';
+        if (last) item += '\n';
+        text += item;
+    }
+    text += "};\n\n#endif /* " + guard + " */\n";
+    return text;
+}
+
+}  // namespace tesmora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "generate_tables.h"
+#include "header_options.h"
+#include "integer_type.h"
+#include "timer_scale.h"
+
+namespace tesmora {
+
+// A header for a table of S slots with one or two values a slot, one leg of
+// a bridge whose other legs are copies of it: the caller says what the
+// pattern is, and this writes it as the classic header does (types, us or
+// timer counts, TOP, the limits), plus NAME_SLOTS, NAME_VALUES_PER_SLOT and
+// the caller's offsets. NAME_LENGTH is S times the values a slot.
+//
+// A value is an on-time in seconds: the whole pulse with one value a slot;
+// with two, the on-time of one half of a centred slot, which an up-down
+// counting timer compares in that half: its count is then round(seconds *
+// clock / prescaler) (one count a tick), where one value a slot centre-
+// aligned is halved as in the classic header.
+struct SlotTableSpec {
+    HeaderOptions options;
+    std::array<std::string, 4> texts;  // as given, for the comment
+    TableInputs inputs;
+    int slots = 0;
+    int valuesPerSlot = 1;
+    double slotSeconds = 0;
+    std::vector<std::string> arguments;    // that shaped the pattern, for the reproducing command
+    std::vector<std::string> description;  // comment lines: what the pattern is, how to unfold it
+    std::vector<std::pair<std::string, int>> defines;  // NAME_ + first, in slots
+    std::function<double(int slot, int value)> seconds;
+};
+
+// What a first pass over every value found: the type, the range, what the
+// limits changed, the warnings for stderr. Raises HeaderError when the
+// header cannot be made as asked.
+class SlotTableHeader {
+public:
+    explicit SlotTableHeader(SlotTableSpec spec);
+
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+    bool TimerCounts() const { return timer_.has_value(); }
+    double Top() const { return top_; }  // 0 without a timer
+    // The header's value k of slot s, as written.
+    double Value(int slot, int value) const;
+    // The whole header for a file of this name (UTF-8, the name as the
+    // include guard and the comment show it).
+    std::string Text(const std::string& fileName) const;
+
+private:
+    double Unlimited(int slot, int value) const;
+    std::string Comment(const std::string& fileName) const;
+
+    SlotTableSpec spec_;
+    std::optional<TimerScale> timer_;
+    double top_ = 0;
+    double exactTop_ = 0;
+    double cap_ = 0;  // 0: no --max-duty
+    const IntegerType* type_ = nullptr;
+    double min_ = 0;
+    double max_ = 0;
+    int capped_ = 0;
+    int zeroed_ = 0;
+    std::vector<std::string> warnings_;
+};
+
+}  // namespace tesmora

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace tesmora {
+
+// Every harmonic 1, 2 ... H of a periodic waveform made of rectangular
+// pulses over one period (angles 0 ... 2 pi of the fundamental), with no
+// symmetry assumed. Each pulse adds the exact Fourier integral of a
+// rectangle, a closed form in its two edges; nothing is sampled.
+//
+// Memory is O(H) whatever the number of pulses: pulses are gathered in a
+// small block, and each block is added into one sum per order.
+class EdgeSpectrum {
+public:
+    explicit EdgeSpectrum(int highestOrder);
+
+    // A pulse of the given height between two angles (from < to, both in
+    // one period or wrapping past it: the spectrum only sees the edges).
+    void AddPulse(double fromAngle, double toAngle, double height);
+
+    // Call once all pulses are in; calling it again is harmless.
+    void Finish();
+    int HighestOrder() const { return highestOrder_; }
+    // The waveform's series is f = a0 + sum over n of a_n cos(n theta) +
+    // b_n sin(n theta); Edges(n) is sum over edges of jump * e^(i n angle)
+    // with the jumps of the pulses (+height at the end, -height at the
+    // start), from which a_n = Im / (pi n), b_n = -Re / (pi n). Delaying the
+    // waveform by phi multiplies Edges(n) by e^(i n phi), so copies of one
+    // waveform combine without going over the pulses again.
+    std::complex<double> Edges(int order) const;
+
+    static constexpr std::size_t Lanes = 8;
+    static constexpr std::size_t Groups = 8;
+    static constexpr std::size_t BlockEdges = Lanes * Groups;
+
+private:
+    void AddEdge(double angle, double height);
+    void Flush();
+
+    int highestOrder_;
+    std::size_t orders_;
+    std::vector<double> sumReal_;  // per order and lane
+    std::vector<double> sumImaginary_;
+    double termReal_[BlockEdges];
+    double termImaginary_[BlockEdges];
+    double stepReal_[BlockEdges];
+    double stepImaginary_[BlockEdges];
+    std::size_t edges_ = 0;
+    std::vector<std::complex<double>> sums_;
+};
+
+// The amplitude, a_n and b_n of order n from Edges(n).
+struct HarmonicTerm {
+    double a = 0;  // cosine coefficient
+    double b = 0;  // sine coefficient
+    double Amplitude() const;
+};
+HarmonicTerm TermFromEdges(std::complex<double> edges, int order);
+
+}  // namespace tesmora

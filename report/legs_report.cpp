@@ -1,0 +1,283 @@
+#include "legs_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <complex>
+#include <numeric>
+#include <numbers>
+
+#include "edge_spectrum.h"
+#include "table_report.h"
+
+namespace tesmora {
+namespace {
+
+double Clean(double x) { return x + 0.0; }
+
+std::optional<double> Finite(double x) {
+    if (!std::isfinite(x)) return std::nullopt;
+    return Clean(x);
+}
+
+// The level of a voltage in each piece of one slot, from the intervals of
+// the copies it is made of; calls piece(from, to, level) in order.
+template <typename Piece>
+void Levels(const LegVoltage& v, const LegInterval* copies, Piece piece) {
+    std::array<double, 16> cuts{};
+    std::size_t count = 0;
+    cuts[count++] = 0;
+    cuts[count++] = 1;
+    for (std::size_t t = 0; t < v.terms.size() && count + 2 <= cuts.size(); ++t) {
+        cuts[count++] = copies[t].on;
+        cuts[count++] = copies[t].off;
+    }
+    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::size_t c = 0; c + 1 < count; ++c) {
+        const double from = cuts[c], to = cuts[c + 1];
+        if (to <= from) continue;
+        const double middle = (from + to) / 2;
+        double level = v.offsetV;
+        for (std::size_t t = 0; t < v.terms.size(); ++t) {
+            if (copies[t].on <= middle && middle < copies[t].off) level += v.terms[t].weightV;
+        }
+        piece(from, to, level);
+    }
+}
+
+// The leg's edge sums: those added one by one, and those of one slot of each
+// mirrored pair. An edge h at theta has its mirror -h at pi - theta, so the
+// pair adds h (e^(i n theta) - (-1)^n e^(-i n theta)): twice the real part
+// of the edge's term for odd n, twice i times its imaginary part for even n.
+struct LegSpectrum {
+    EdgeSpectrum single;
+    EdgeSpectrum paired;
+    int HighestOrder() const { return single.HighestOrder(); }
+    std::complex<double> Edges(int n) const {
+        const std::complex<double> p = paired.Edges(n);
+        return single.Edges(n) + (n % 2 != 0 ? std::complex<double>(2 * p.real(), 0)
+                                             : std::complex<double>(0, 2 * p.imag()));
+    }
+};
+
+// The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
+VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots, double legMean,
+                         double meanSquare) {
+    VoltageFigures f;
+    const int highest = leg.HighestOrder();
+    double scale = std::fabs(v.offsetV);
+    for (const LegTerm& t : v.terms) scale += std::fabs(t.weightV);
+    std::vector<HarmonicTerm> terms(static_cast<std::size_t>(highest) + 1);
+    for (int n = 1; n <= highest; ++n) {
+        std::complex<double> sum = 0;
+        for (const LegTerm& t : v.terms) {
+            // n L mod S in integers: a delay that is a whole share of the
+            // period turns into an exact factor (1 or 0 after the sum).
+            const std::int64_t turns =
+                (static_cast<std::int64_t>(n) * t.delaySlots % slots + slots) % slots;
+            const double phi = 2 * std::numbers::pi * static_cast<double>(turns) / slots;
+            sum += t.weightV * leg.Edges(n) *
+                   (turns == 0 ? std::complex<double>(1, 0) : std::polar(1.0, phi));
+        }
+        terms[static_cast<std::size_t>(n)] = TermFromEdges(sum, n);
+    }
+    // No half-wave symmetry shows as even orders that are not zero.
+    for (int n = 2; n <= highest; n += 2) {
+        if (terms[static_cast<std::size_t>(n)].Amplitude() > 1e-9 * scale) f.everyOrder = true;
+    }
+    const HarmonicTerm& first = terms[1];
+    const double v1 = first.Amplitude();
+    f.amplitudeV = Clean(v1);
+    const bool hasFundamental = v1 > 1e-12 * scale;
+    if (hasFundamental) {
+        double phase = std::atan2(first.a, first.b) * 180 / std::numbers::pi;
+        if (phase < -179.999999) phase = 180;
+        f.phaseDeg = Clean(phase);
+    }
+    double squares = 0, weighted = 0;
+    for (int n = f.everyOrder ? 2 : 3; n <= highest; n += f.everyOrder ? 1 : 2) {
+        const double vn = terms[static_cast<std::size_t>(n)].Amplitude();
+        squares += vn * vn;
+        weighted += (vn / n) * (vn / n);
+        HarmonicFigure h{n, Clean(vn), std::nullopt};
+        if (hasFundamental) h.percentOfFundamental = Clean(vn / v1 * 100);
+        f.harmonics.push_back(h);
+    }
+    if (hasFundamental) {
+        if (meanSquare >= 0) {
+            double dc = v.offsetV;
+            for (const LegTerm& t : v.terms) dc += t.weightV * legMean;
+            const double ratio = 2.0 * (meanSquare - dc * dc) / (v1 * v1) - 1.0;
+            f.thdPercent = Clean(std::sqrt(std::max(ratio, 0.0)) * 100);
+        }
+        f.thdBandwidthPercent = Clean(std::sqrt(squares) / v1 * 100);
+        f.wthdPercent = Clean(std::sqrt(weighted) / v1 * 100);
+    }
+    return f;
+}
+
+}  // namespace
+
+ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
+                         double deadTimeUs, LegsSketch* sketch) {
+    const int slots = model.slots;
+    const TableInputs& in = model.inputs;
+    const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
+    const int highest = std::clamp(wanted, 3, TableReport::MaxOrder);
+    LegSpectrum spectrum{EdgeSpectrum(highest), EdgeSpectrum(highest)};
+    const int half = slots / 2;
+
+    // The copies of the leg that any voltage uses repeat every `step` slots:
+    // the slots are read in groups j, j + step, ... so each is read once.
+    const LegVoltage* voltages[3] = {&model.output, &model.pole,
+                                     model.lineToLine ? &*model.lineToLine : nullptr};
+    int step = slots;
+    for (const LegVoltage* v : voltages) {
+        if (!v) continue;
+        for (const LegTerm& t : v->terms) step = std::gcd(step, ((t.delaySlots % slots) + slots) % slots);
+    }
+    const int group = slots / step;
+
+    const double slotSeconds = model.periodSeconds / slots;
+    const double slotUs = slotSeconds * 1e6;
+    const double toAngle = 2 * std::numbers::pi / slots;
+    std::vector<bool> seen(static_cast<std::size_t>(std::nearbyint(slotUs)) + 2, false);
+    int minUs = 0, maxUs = 0, zeroCount = 0, clippedCount = 0, shorter = 0;
+    double maxDuty = 0, legOn = 0, unroundedUs = 0;
+    std::int64_t tableUs = 0;
+    double outputSquares = 0, lineSquares = 0;
+
+    if (sketch) {
+        *sketch = LegsSketch{};
+        sketch->everySlot = slots <= LegsSketch::MaxSlots;
+        if (!sketch->everySlot) sketch->outputColumns.assign(LegsSketch::Columns, 0.0);
+        sketch->dutyColumns.assign(LegsSketch::DutyColumns, 0.0);
+        sketch->referenceDuty = model.referenceDuty;
+        for (const auto& [name, delay] : model.legs) {
+            sketch->legs.emplace_back(name, static_cast<double>(delay) / slots);
+        }
+    }
+    // Spreads value over the columns that slot k's [from, to) overlaps, as
+    // a mean per column.
+    auto spread = [slots](std::vector<double>& columns, int k, double from, double to, double value) {
+        const double perSlot = static_cast<double>(columns.size()) / slots;
+        const double a = (k + from) * perSlot, b = (k + to) * perSlot;
+        const int last = static_cast<int>(columns.size()) - 1;
+        for (int c = std::clamp(static_cast<int>(std::floor(a)), 0, last);
+             c <= std::clamp(static_cast<int>(std::floor(b)), 0, last); ++c) {
+            const double overlap = std::min<double>(b, c + 1) - std::max<double>(a, c);
+            if (overlap > 0) columns[static_cast<std::size_t>(c)] += value * overlap;
+        }
+    };
+
+    std::vector<LegInterval> read(static_cast<std::size_t>(group));
+    std::vector<LegInterval> copies;
+    for (int j = 0; j < step; ++j) {
+        for (int g = 0; g < group; ++g) {
+            const int k = j + g * step;
+            const LegInterval s = leg.Slot(k);
+            read[static_cast<std::size_t>(g)] = s;
+            const double on = s.off - s.on;
+            const double us = on * slotUs;
+            const int rounded = static_cast<int>(std::nearbyint(us));
+            if (k == 0) minUs = maxUs = rounded;
+            minUs = std::min(minUs, rounded);
+            maxUs = std::max(maxUs, rounded);
+            if (rounded == 0) ++zeroCount;
+            if (s.clipped) ++clippedCount;
+            if (us > 0 && us < deadTimeUs) ++shorter;
+            if (static_cast<std::size_t>(rounded) < seen.size()) seen[static_cast<std::size_t>(rounded)] = true;
+            maxDuty = std::max(maxDuty, on);
+            legOn += on;
+            unroundedUs += us;
+            tableUs += rounded;
+            if (on > 0) {
+                const int mirror = ((half - 1 - k) % slots + slots) % slots;
+                if (!model.legMirrored || mirror == k) {
+                    spectrum.single.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                } else if (k < mirror) {
+                    spectrum.paired.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                }
+            }
+            if (sketch) spread(sketch->dutyColumns, k, 0, 1, on);
+        }
+        // Each slot of the group as every voltage sees it.
+        for (int g = 0; g < group; ++g) {
+            const int k = j + g * step;
+            auto copiesFor = [&](const LegVoltage& v) {
+                copies.resize(v.terms.size());
+                for (std::size_t t = 0; t < v.terms.size(); ++t) {
+                    const int back = (((v.terms[t].delaySlots % slots) + slots) % slots) / step;
+                    copies[t] = read[static_cast<std::size_t>(((g - back) % group + group) % group)];
+                }
+                return copies.data();
+            };
+            Levels(model.output, copiesFor(model.output), [&](double from, double to, double level) {
+                outputSquares += level * level * (to - from);
+                if (!sketch || level == 0) return;
+                if (sketch->everySlot) {
+                    sketch->segments.push_back({(k + from) * slotSeconds, (k + to) * slotSeconds, level});
+                } else {
+                    spread(sketch->outputColumns, k, from, to, level);
+                }
+                sketch->levelMaxV = std::max(sketch->levelMaxV, std::fabs(level));
+            });
+            if (model.lineToLine) {
+                Levels(*model.lineToLine, copiesFor(*model.lineToLine),
+                       [&](double from, double to, double level) { lineSquares += level * level * (to - from); });
+            }
+        }
+    }
+    spectrum.single.Finish();
+    spectrum.paired.Finish();
+    const double legMean = legOn / slots;
+
+    ReportFigures r;
+    r.inputs = in;
+    r.modulation = model.modulation;
+    r.modulationIndex = model.modulation.index;
+    r.periodUs = Finite(model.periodSeconds * 1e6);
+    r.slotUs = Finite(slotUs);
+    r.switchingHz = static_cast<double>(slots) / model.periodSeconds;
+    r.highestOrder = spectrum.HighestOrder();
+
+    r.widths.minUs = minUs;
+    r.widths.maxUs = maxUs;
+    r.widths.zeroCount = zeroCount;
+    r.widths.clippedCount = clippedCount;
+    r.widths.maxDuty = Clean(maxDuty);
+    r.widths.distinctCount = static_cast<int>(std::count(seen.begin(), seen.end(), true));
+    r.area.tableUs = tableUs;
+    r.area.unroundedUs = Clean(unroundedUs);
+    r.area.exactUs = Finite(model.exactOnSeconds * 1e6);
+    if (r.area.exactUs && *r.area.exactUs > 0) {
+        r.area.errorPercent = Clean((static_cast<double>(tableUs) - *r.area.exactUs) / *r.area.exactUs * 100);
+    }
+
+    const VoltageFigures out = VoltageOf(model.output, spectrum, slots, legMean, outputSquares / slots);
+    r.fundamental.amplitudeV = out.amplitudeV;
+    r.fundamental.phaseDeg = out.phaseDeg;
+    if (out.phaseDeg && in.usin != 0) {
+        r.fundamental.ratioToUsin = out.amplitudeV / std::fabs(static_cast<double>(in.usin));
+    }
+    r.everyOrder = out.everyOrder;
+    r.harmonics = out.harmonics;
+    r.thdPercent = out.thdPercent;
+    r.thdBandwidthPercent = out.thdBandwidthPercent;
+    r.wthdPercent = out.wthdPercent;
+    r.pole = VoltageOf(model.pole, spectrum, slots, legMean, -1);
+    if (model.lineToLine) {
+        r.lineToLine = VoltageOf(*model.lineToLine, spectrum, slots, legMean, lineSquares / slots);
+    }
+
+    r.deadTimeUs = Clean(deadTimeUs);
+    r.shorterPulses = shorter;
+    if (clippedCount > 0) r.warnings.push_back(ReportWarning::Overmodulation);
+    if (!model.tableSymmetric) r.warnings.push_back(ReportWarning::TableNotSymmetric);
+    if (shorter > 0) r.warnings.push_back(ReportWarning::PulsesShorterThanDeadTime);
+    if (r.widths.distinctCount < 10) r.warnings.push_back(ReportWarning::LowResolution);
+    return r;
+}
+
+}  // namespace tesmora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generate_tables.h"
+#include "report_figures.h"
+
+namespace tesmora {
+
+// The report of a bridge whose legs switch in slots, for any switching
+// pattern: the report reads one leg's pattern through LegSource and knows
+// nothing of how it was made.
+//
+// A period T is cut into S equal slots; in slot k the leg's upper switch is
+// on from on to off (fractions of the slot, 0 <= on <= off <= 1) and off for
+// the rest. A voltage of the bridge is a sum of copies of that leg, each
+// delayed by a whole number of slots and weighted in volts, plus a constant:
+// V(t) = offset + sum of weight * s(t - delay Ts), s = 1 while on, else 0.
+// Its spectrum is exact: the leg's pulses give one closed form per edge, and
+// a delay of L slots multiplies order n by e^(i n 2 pi L / S).
+struct LegInterval {
+    double on = 0;
+    double off = 0;
+    bool clipped = false;  // the duty was held to 0 or 1 (over-modulation)
+};
+
+class LegSource {
+public:
+    virtual ~LegSource() = default;
+    virtual LegInterval Slot(int k) const = 0;  // 0 <= k < S
+};
+
+struct LegTerm {
+    double weightV = 0;
+    int delaySlots = 0;
+};
+
+struct LegVoltage {
+    std::vector<LegTerm> terms;
+    double offsetV = 0;
+};
+
+struct LegsModel {
+    TableInputs inputs;
+    int slots = 0;  // S
+    double periodSeconds = 0;
+    ModulationFigures modulation;
+    LegVoltage output;                     // the main figures describe this one
+    LegVoltage pole;                       // one leg against the DC midpoint
+    std::optional<LegVoltage> lineToLine;  // three phases
+    double exactOnSeconds = 0;  // the leg's on-time over T that the reference asks, unclipped
+    bool tableSymmetric = true;  // false: warn table_not_symmetric
+    // The leg's level is symmetric about a quarter period, s(T/2 - t) = s(t):
+    // slot N - 1 - k is slot k backwards (N = S / 2). The spectrum then needs
+    // the edges of only one slot of each such pair.
+    bool legMirrored = false;
+    std::vector<std::pair<char, int>> legs;  // name and delay in slots, for the plot
+    // Leg A's reference as a duty, (1 + r) / 2 held to [0, 1], at the middle
+    // of each of LegsSketch::DutyColumns columns of the period; may be empty.
+    std::vector<double> referenceDuty;
+};
+
+// What the plot draws of one period, at a bounded size: every segment of the
+// output while there are at most MaxSlots slots, else the mean output per
+// column; and the leg's duty (on-time / Ts) per column.
+struct LegsSketch {
+    static constexpr int MaxSlots = 400;
+    static constexpr int Columns = 400;  // at least a slot each: the means do not beat
+    static constexpr int DutyColumns = 600;
+
+    struct Segment {
+        double fromSeconds = 0;
+        double toSeconds = 0;
+        double levelV = 0;
+    };
+    bool everySlot = false;
+    std::vector<Segment> segments;     // everySlot: the output's non-zero pieces
+    std::vector<double> outputColumns;  // otherwise: the mean output per column, V
+    std::vector<double> dutyColumns;    // leg A's duty per column
+    std::vector<double> referenceDuty;  // what leg A's duty follows, per column
+    std::vector<std::pair<char, double>> legs;  // name and delay as a share of T
+    double levelMaxV = 0;               // the largest |level| the output takes
+};
+
+// Highest order: highestOrder, or 4N + 1 when 0; either way 3 ... 2001.
+// One pass over the slots (memory O(H)); sketch may be null.
+ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
+                         double deadTimeUs, LegsSketch* sketch = nullptr);
+
+}  // namespace tesmora

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""The map of the code, docs/architecture.md, against the tree: every path it
+names exists, and the rooms use only the rooms they may, as their #include
+lines show.
+
+Usage: architecture_test.py SOURCE_DIR
+"""
+import os
+import pathlib
+import re
+import sys
+
+# What each room may include besides itself. The classic table knows nothing
+# above it; modulation, the report and the header stand on it and do not know
+# each other, except that the report and the header may describe the
+# modulation kinds; the front ends use all of those but not each other. What
+# two front ends share sits below them: the window's form, and the command
+# line's arguments that tesmora-tables and the page both read.
+LOWER = {"generation", "modulation", "report", "firmware"}
+MAY_USE = {
+    "generation": set(),
+    "modulation": {"generation"},
+    "report": {"generation", "modulation"},
+    "firmware": {"generation", "modulation"},
+    "arguments": LOWER,
+    "cli": LOWER | {"arguments"},
+    "window/form": {"generation"},
+    "window/qt": LOWER | {"window/form"},
+    "window/win32": LOWER | {"window/form"},
+    "web": LOWER | {"arguments"},
+}
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".cxx", ".inl", ".rc", ".rc.in")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
+
+
+def tree_files(source):
+    """Every file of the source tree, relative, build directories left out."""
+    files = []
+    for top, dirs, names in os.walk(source):
+        relative_top = pathlib.Path(top).relative_to(source)
+        if relative_top == pathlib.Path("."):
+            dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        files.extend((relative_top / name).as_posix() for name in names)
+    return files
+
+
+def room_of(path):
+    """The room a file belongs to, or None outside the rooms."""
+    parts = path.split("/")
+    if len(parts) >= 3 and parts[0] == "window":
+        candidate = "window/" + parts[1]
+    else:
+        candidate = parts[0]
+    return candidate if candidate in MAY_USE and len(parts) > 1 else None
+
+
+def resolve(include, includer, files, by_name):
+    """The tree's files that an #include may mean: the one beside the
+    includer if there is one, else every file whose path ends so. Headers of
+    the system and of other libraries match none."""
+    beside = os.path.normpath(os.path.join(os.path.dirname(includer), include))
+    if beside in files:
+        return [beside]
+    name = include.rsplit("/", 1)[-1]
+    return [f for f in by_name.get(name, []) if f == include or f.endswith("/" + include)]
+
+
+def dependency_faults(source):
+    files = tree_files(source)
+    file_set = set(files)
+    by_name = {}
+    for f in files:
+        by_name.setdefault(f.rsplit("/", 1)[-1], []).append(f)
+    faults = []
+    checked = 0
+    for f in sorted(files):
+        room = room_of(f)
+        if room is None or not f.endswith(SOURCE_SUFFIXES):
+            continue
+        text = (source / f).read_text(encoding="utf-8", errors="replace")
+        for include in INCLUDE.findall(text):
+            for target in resolve(include, f, file_set, by_name):
+                checked += 1
+                target_room = room_of(target)
+                if target_room == room or target_room in MAY_USE[room]:
+                    continue
+                where = target_room or target.split("/")[0] + "/ (no room)"
+                faults.append(f'{f} includes "{include}" ({target}): {room}/ may not use {where}')
+    if checked == 0:
+        faults.append("no #include between the tree's files was found: the scan is broken")
+    return faults, checked
+
+
+def path_faults(source):
+    """Every path in backticks in the map, with a / in it, is in the tree."""
+    text = (source / "docs" / "architecture.md").read_text(encoding="utf-8")
+    faults = []
+    named = 0
+    for token in dict.fromkeys(re.findall(r"`([^`\s]+)`", text)):
+        if "/" not in token:
+            continue
+        named += 1
+        if not (source / token).exists():
+            faults.append(f"docs/architecture.md names `{token}`, which is not in the tree")
+    if named < 10:
+        faults.append(f"docs/architecture.md names only {named} different paths")
+    return faults, named
+
+
+def main():
+    source = pathlib.Path(sys.argv[1]).resolve()
+    faults = []
+    paths = dependency = 0
+    if len(sys.argv) < 3 or sys.argv[2] in ("all", "paths"):
+        found, paths = path_faults(source)
+        faults += found
+    if len(sys.argv) < 3 or sys.argv[2] in ("all", "rooms"):
+        found, dependency = dependency_faults(source)
+        faults += found
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    if not faults:
+        print(f"{paths} paths of the map found; {dependency} includes between files keep to the rooms")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,74 @@
+// What --qualifier lets in front of the array's type: words and attributes,
+// nothing that could end the declaration, start another or reach the next line.
+#include "c_qualifier.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using tesmora::QualifierProblem;
+
+TEST(Qualifier, WordsAndAttributes) {
+    for (const char* qualifier : {
+             "",
+             "static const",
+             "const",
+             "static const PROGMEM",
+             "static const __code",
+             "const __flash",
+             "static volatile",
+             "  static  const  ",
+             "__far const",
+             "static const __attribute__((section(\".rodata.spwm\")))",
+             "__attribute__ ((aligned (4), used)) static const",
+             "static __attribute__((aligned(2 * sizeof(int)))) const",
+             "__attribute__((section(\"a(b\"))) const",  // a parenthesis in a string
+             "__attribute__((x))const",
+         }) {
+        EXPECT_EQ(QualifierProblem(qualifier), "") << qualifier;
+    }
+}
+
+TEST(Qualifier, RefusesAnythingElse) {
+    struct Case {
+        const char* qualifier;
+        const char* problem;
+    };
+    for (const Case& c : {
+             Case{"#define A static", "'#'"},
+             Case{"; int x = 1;", "';'"},
+             Case{"static; int x", "';'"},
+             Case{"const \"", "'\"' outside"},
+             Case{"const '", "''' outside"},
+             Case{"const \\", "'\\'"},
+             Case{"static const\\", "'\\'"},
+             Case{"a\nb", "control"},
+             Case{"a\rb", "control"},
+             Case{"static\tconst", "control"},
+             Case{"const\x7f", "control or non-ASCII"},
+             Case{"const \xe8\xa1\xa8", "non-ASCII"},
+             Case{"x */ y", "*/"},
+             Case{"const /* x", "/*"},
+             Case{"const // x", "//"},
+             Case{"const ?\?=", "?\?"},
+             Case{"int x = 1, y", "'='"},
+             Case{"int injected, z", "','"},
+             Case{"2const", "'2'"},
+             Case{"const*", "'*'"},
+             Case{"enum { A }", "'{'"},
+             Case{"__attribute__", "balanced"},
+             Case{"__attribute__(x)", "balanced"},
+             Case{"__attribute__((x)", "balanced"},
+             Case{"__attribute__((x)))", "')' outside"},
+             Case{"__attribute__() x", "balanced"},
+             Case{"__attribute__((section(\"x)))", "unclosed quote"},
+             Case{"__attribute__((x({int y})))", "'{'"},
+         }) {
+        const std::string problem = QualifierProblem(c.qualifier);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.qualifier << ": " << problem;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The report of a bridge against routes of its own: each leg's level built
+// here from the kind's definition, the output summed from the legs and its
+// Fourier coefficients integrated piece by piece; the double-Fourier
+// (Bessel) closed form of naturally sampled PWM; and the physics any
+// correct spectrum shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "legs_model.h"
+#include "legs_report.h"
+#include "modulated_leg.h"
+
+namespace {
+
+using namespace tesmora;
+constexpr double Pi = std::numbers::pi;
+
+TableInputs Inputs(int f, int n, int udc, int usin) {
+    TableInputs in;
+    in.frequency = static_cast<std::int16_t>(f);
+    in.pulses = static_cast<std::int16_t>(n);
+    in.udc = static_cast<std::int16_t>(udc);
+    in.usin = static_cast<std::int16_t>(usin);
+    return in;
+}
+
+ReportFigures Report(const ModulatedLeg& leg, int highestOrder = 0) {
+    return LegsReport(ModelOfLeg(leg), ReportedLeg(leg), highestOrder, 0);
+}
+
+std::map<int, double> Amplitudes(const std::vector<HarmonicFigure>& harmonics) {
+    std::map<int, double> by;
+    for (const HarmonicFigure& h : harmonics) by[h.order] = h.amplitudeV;
+    return by;
+}
+
+// Is the switch of a leg on at fraction x of slot k? Leg A from its slots;
+// the others from the kind's definition.
+bool LegAOn(const ModulatedLeg& leg, int k, double x) {
+    const LegSlot s = leg.Slot(((k % leg.Slots()) + leg.Slots()) % leg.Slots());
+    return s.on <= x && x < s.off;
+}
+
+// The output over one period as pieces of constant level: cut at every
+// edge of every leg, the level taken in the middle of each piece.
+struct Piece {
+    double from, to, level;  // angles, volts
+};
+
+std::vector<Piece> OutputPieces(const ModulatedLeg& leg, bool lineToLine = false) {
+    const int slots = leg.Slots();
+    const double udc = leg.Inputs().udc;
+    const int n = leg.Inputs().pulses;
+    std::vector<Piece> pieces;
+    for (int k = 0; k < slots; ++k) {
+        // Every edge any leg has in slot k.
+        std::vector<double> cuts{0, 1};
+        for (int delay : {0, n, slots / 3, 2 * slots / 3}) {
+            const LegSlot s = leg.Slot(((k - delay) % slots + slots) % slots);
+            cuts.push_back(s.on);
+            cuts.push_back(s.off);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            if (cuts[c + 1] <= cuts[c]) continue;
+            const double x = (cuts[c] + cuts[c + 1]) / 2;
+            const double a = LegAOn(leg, k, x);
+            double level = 0;
+            switch (leg.Settings().kind) {
+            case ModulationKind::Bipolar: level = udc * (a - (1 - a)); break;
+            case ModulationKind::Unipolar: level = udc * (a - LegAOn(leg, k - n, x)); break;
+            default: {
+                const double b = LegAOn(leg, k - slots / 3, x);
+                const double cc = LegAOn(leg, k - 2 * slots / 3, x);
+                level = lineToLine ? udc * (a - b) : udc * (2 * a - b - cc) / 3;
+            }
+            }
+            pieces.push_back({2 * Pi * (k + cuts[c]) / slots, 2 * Pi * (k + cuts[c + 1]) / slots, level});
+        }
+    }
+    return pieces;
+}
+
+double Amplitude(const std::vector<Piece>& pieces, int order) {
+    double a = 0, b = 0;
+    for (const Piece& p : pieces) {
+        a += p.level * (std::sin(order * p.to) - std::sin(order * p.from)) / (Pi * order);
+        b += p.level * (std::cos(order * p.from) - std::cos(order * p.to)) / (Pi * order);
+    }
+    return std::hypot(a, b);
+}
+
+// The mean square without the DC part: what distortion is made of.
+double AcMeanSquare(const std::vector<Piece>& pieces) {
+    double sum = 0, mean = 0;
+    for (const Piece& p : pieces) {
+        sum += p.level * p.level * (p.to - p.from);
+        mean += p.level * (p.to - p.from);
+    }
+    mean /= 2 * Pi;
+    return sum / (2 * Pi) - mean * mean;
+}
+
+struct KindCase {
+    ModulationSettings settings;
+    int n;
+    int usin;
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << Name(c.settings.kind) << " " << Name(c.settings.reference) << " " << Name(c.settings.sampling)
+        << " " << Name(c.settings.alignment) << " N=" << c.n << " Usin=" << c.usin;
+}
+
+class SpectrumOfEveryKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(SpectrumOfEveryKind, MatchesTheOutputIntegratedPieceByPiece) {
+    const KindCase& c = GetParam();
+    const ModulatedLeg leg(c.settings, Inputs(50, c.n, 300, c.usin));
+    const ReportFigures r = Report(leg);
+    const std::vector<Piece> pieces = OutputPieces(leg);
+    const double v1 = Amplitude(pieces, 1);
+    EXPECT_NEAR(r.fundamental.amplitudeV, v1, 1e-9 * 300);
+    const std::map<int, double> reported = Amplitudes(r.harmonics);
+    for (int order = 2; order <= r.highestOrder; ++order) {
+        const double expected = Amplitude(pieces, order);
+        const auto found = reported.find(order);
+        if (found == reported.end()) {
+            // Only even orders of a half-wave symmetric output are left out, and they are 0.
+            ASSERT_FALSE(r.everyOrder);
+            ASSERT_EQ(order % 2, 0);
+            ASSERT_NEAR(expected, 0, 1e-9 * 300) << "order " << order;
+        } else {
+            ASSERT_NEAR(found->second, expected, 1e-9 * 300) << "order " << order;
+        }
+    }
+    // THD through the RMS of the output (an over-modulated natural pattern
+    // has a DC part: even carrier ratios have no half-wave symmetry).
+    const double thd = std::sqrt(std::max(2 * AcMeanSquare(pieces) / (v1 * v1) - 1, 0.0)) * 100;
+    ASSERT_TRUE(r.thdPercent);
+    EXPECT_NEAR(*r.thdPercent, thd, 1e-7);
+    if (c.settings.kind == ModulationKind::ThreePhase) {
+        const std::vector<Piece> line = OutputPieces(leg, true);
+        ASSERT_TRUE(r.lineToLine);
+        EXPECT_NEAR(r.lineToLine->amplitudeV, Amplitude(line, 1), 1e-9 * 300);
+        const std::map<int, double> lineReported = Amplitudes(r.lineToLine->harmonics);
+        for (int order : {5, 7, 2 * c.n - 1, 2 * c.n + 2, 4 * c.n + 1}) {
+            if (lineReported.count(order) == 0) continue;
+            EXPECT_NEAR(lineReported.at(order), Amplitude(line, order), 1e-9 * 300) << order;
+        }
+    } else {
+        EXPECT_FALSE(r.lineToLine);
+    }
+}
+
+using K = ModulationKind;
+using R = ReferenceKind;
+using S = SamplingRule;
+using A = PulseAlignment;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpectrumOfEveryKind,
+    ::testing::Values(KindCase{{K::Bipolar, R::Sine, S::Natural, A::Center}, 12, 220},
+                      KindCase{{K::Bipolar, R::Sine, S::Regular, A::Edge}, 10, 150},
+                      KindCase{{K::Unipolar, R::Sine, S::EqualArea, A::Center}, 15, 250},
+                      KindCase{{K::Unipolar, R::Sine, S::RegularAsymmetric, A::Center}, 8, 200},
+                      KindCase{{K::ThreePhase, R::MinMax, S::Natural, A::Center}, 9, 170},
+                      KindCase{{K::ThreePhase, R::DpwmMin, S::EqualArea, A::Edge}, 12, 160},
+                      KindCase{{K::ThreePhase, R::Dpwm1, S::Regular, A::Center}, 15, 165},
+                      KindCase{{K::ThreePhase, R::ThirdHarmonic, S::Natural, A::Edge}, 6, 172},
+                      // Over-modulated: the figures are those of the clipped waveform.
+                      KindCase{{K::ThreePhase, R::Sine, S::EqualArea, A::Center}, 9, 220},
+                      KindCase{{K::Bipolar, R::Sine, S::Natural, A::Center}, 6, 400}));
+
+// Holmes and Lipo: naturally sampled two-level PWM with a triangular carrier
+// has at order m p + n (p = fs / f, carrier group m, sideband n) the
+// amplitude 4 Udc / (m pi) |J_n(m pi M / 2) sin((m + n) pi / 2)| for the
+// bridge voltage +-Udc. The carrier groups only overlap far out in their
+// sidebands, where the Bessel functions are below 1e-20: at p = 400 the
+// exact figures agree with it to 1e-9 Udc.
+TEST(NaturalBipolar, CarrierAndSidebandsFollowTheBesselClosedForm) {
+    const int n = 200, udc = 300, usin = 220;
+    const ModulatedLeg leg({K::Bipolar, R::Sine, S::Natural, A::Center}, Inputs(50, n, udc, usin));
+    const ReportFigures r = Report(leg, 2001);
+    const std::map<int, double> amplitude = Amplitudes(r.harmonics);
+    const double M = static_cast<double>(usin) / udc;
+    const int p = 2 * n;
+    for (int m = 1; m <= 4; ++m) {
+        for (int side = -12; side <= 12; ++side) {
+            const int order = m * p + side;
+            if (order > r.highestOrder) continue;
+            const double bessel = 4.0 * udc / (m * Pi) *
+                                  std::fabs(std::cyl_bessel_j(std::abs(side), m * Pi * M / 2) *
+                                            std::sin((m + side) * Pi / 2));
+            EXPECT_NEAR(amplitude.at(order), bessel, 1e-9 * udc) << "m " << m << " n " << side;
+        }
+    }
+    EXPECT_NEAR(r.fundamental.amplitudeV, usin, 1e-9 * udc);
+}
+
+// The local average of natural PWM is the reference itself: below the first
+// carrier group there is nothing but the fundamental while m <= 1.
+TEST(NaturalSampling, HasNoBasebandHarmonicsUpToFullModulation) {
+    for (const auto& [kind, usin] : {std::pair{K::Bipolar, 300}, std::pair{K::Unipolar, 270},
+                                     std::pair{K::ThreePhase, 150}}) {
+        const int n = 60;
+        const ModulatedLeg leg({kind, R::Sine, S::Natural, A::Center}, Inputs(50, n, 300, usin));
+        const ReportFigures r = Report(leg);
+        EXPECT_NEAR(r.fundamental.amplitudeV, usin, 1e-9 * 300) << Name(kind);
+        for (const HarmonicFigure& h : r.harmonics) {
+            if (h.order < 2 * n - 30) {
+                EXPECT_LT(h.amplitudeV, 1e-9 * 300) << Name(kind) << " " << h.order;
+            }
+        }
+        EXPECT_TRUE(r.warnings.empty()) << Name(kind);
+    }
+    // Regular sampling does have them: it samples the reference, not its crossings.
+    const ModulatedLeg regular({K::Bipolar, R::Sine, S::Regular, A::Center}, Inputs(50, 60, 300, 250));
+    EXPECT_GT(Amplitudes(Report(regular).harmonics).at(3), 1e-3);
+}
+
+// The carrier and its multiples are common to the three legs (the same
+// carrier, legs 120 degrees apart at a multiple of 3 slots): they cancel
+// between two legs, and with them every triplen order.
+TEST(ThreePhase, LineToLineHasNoHarmonicAtMultiplesOfTheCarrier) {
+    const int n = 201;
+    for (R reference : {R::Sine, R::MinMax, R::Dpwm1}) {
+        const int usin = reference == R::Sine ? 150 : 170;  // within each one's linear range
+        const ModulatedLeg leg({K::ThreePhase, reference, S::Natural, A::Center}, Inputs(50, n, 300, usin));
+        const ReportFigures r = Report(leg, 2001);
+        const std::map<int, double> pole = Amplitudes(r.pole->harmonics);
+        const std::map<int, double> line = Amplitudes(r.lineToLine->harmonics);
+        const std::map<int, double> phase = Amplitudes(r.harmonics);
+        for (int m = 1; m * 2 * n <= 2001; ++m) {
+            // Natural sampling puts the carrier's own multiples in odd groups only.
+            if (m % 2 == 1) {
+                EXPECT_GT(pole.at(m * 2 * n), 1.0) << Name(reference) << " " << m;
+            }
+            EXPECT_LT(line.at(m * 2 * n), 1e-9 * 300) << Name(reference) << " " << m;
+            EXPECT_LT(phase.at(m * 2 * n), 1e-9 * 300) << Name(reference) << " " << m;
+        }
+        EXPECT_NEAR(r.lineToLine->amplitudeV, std::sqrt(3.0) * r.fundamental.amplitudeV, 1e-9 * 300);
+    }
+}
+
+TEST(ThreePhase, ZeroSequenceReachesTwoOverRootThreeWithoutOvermodulation) {
+    auto report = [](R reference, int usin) {
+        return Report(ModulatedLeg({K::ThreePhase, reference, S::Natural, A::Center}, Inputs(50, 201, 300, usin)));
+    };
+    auto overmodulated = [](const ReportFigures& r) {
+        return std::count(r.warnings.begin(), r.warnings.end(), ReportWarning::Overmodulation) > 0;
+    };
+    for (R reference : {R::ThirdHarmonic, R::MinMax, R::DpwmMin, R::DpwmMax, R::Dpwm1}) {
+        const ReportFigures r = report(reference, 173);  // m = 1.1533 < 2 / sqrt(3)
+        EXPECT_FALSE(overmodulated(r)) << Name(reference);
+        EXPECT_NEAR(r.fundamental.amplitudeV, 173, 0.05) << Name(reference);
+    }
+    EXPECT_FALSE(overmodulated(report(R::Sine, 150)));
+    const ReportFigures sine = report(R::Sine, 173);
+    EXPECT_TRUE(overmodulated(sine));
+    EXPECT_GT(sine.widths.clippedCount, 0);
+    EXPECT_LT(sine.fundamental.amplitudeV, 172);  // the clipped waveform's
+}
+
+TEST(Warnings, RegularSamplingIsNotSymmetricAndShiftsTheFundamental) {
+    const ReportFigures natural = Report(ModulatedLeg({K::Bipolar, R::Sine, S::Natural}, Inputs(50, 20, 300, 200)));
+    const ReportFigures regular = Report(ModulatedLeg({K::Bipolar, R::Sine, S::Regular}, Inputs(50, 20, 300, 200)));
+    auto has = [](const ReportFigures& r, ReportWarning w) {
+        return std::count(r.warnings.begin(), r.warnings.end(), w) > 0;
+    };
+    EXPECT_FALSE(has(natural, ReportWarning::TableNotSymmetric));
+    EXPECT_TRUE(has(regular, ReportWarning::TableNotSymmetric));
+    EXPECT_NEAR(*natural.fundamental.phaseDeg, 0, 1e-9);
+    // Samples at the slot's start lag its centre by half a slot: 360 / 40 / 2 degrees.
+    EXPECT_NEAR(*regular.fundamental.phaseDeg, -4.5, 0.05);
+}
+
+TEST(HalfWaveSymmetry, UnipolarListsOddOrdersBipolarEveryOrder) {
+    const ReportFigures unipolar = Report(ModulatedLeg({K::Unipolar, R::Sine, S::Natural}, Inputs(50, 24, 100, 80)));
+    const ReportFigures bipolar = Report(ModulatedLeg({K::Bipolar, R::Sine, S::Natural}, Inputs(50, 24, 100, 80)));
+    EXPECT_FALSE(unipolar.everyOrder);
+    EXPECT_EQ(unipolar.harmonics.front().order, 3);
+    EXPECT_TRUE(bipolar.everyOrder);
+    EXPECT_EQ(bipolar.harmonics.front().order, 2);
+    EXPECT_GT(Amplitudes(bipolar.harmonics).at(48), 50.0);  // the carrier, at an even order
+    EXPECT_TRUE(unipolar.pole->everyOrder);
+}
+
+// A published figure: unipolar H-bridge, Vdc 100 V, m 0.8, 50 Hz, a 2400 Hz
+// carrier: 80.000 V, 2fc +- f0 31.435 V, 2fc +- 3f0 13.947 V, WTHD 0.66 %.
+TEST(Unipolar, MatchesThePublishedFigure) {
+    const ReportFigures r =
+        Report(ModulatedLeg({K::Unipolar, R::Sine, S::Natural}, Inputs(50, 24, 100, 80)), 2001);
+    const std::map<int, double> a = Amplitudes(r.harmonics);
+    EXPECT_NEAR(r.fundamental.amplitudeV, 80.000, 5e-4);
+    EXPECT_NEAR(a.at(95), 31.435, 5e-4);
+    EXPECT_NEAR(a.at(97), 31.435, 5e-4);
+    EXPECT_NEAR(a.at(93), 13.947, 5e-4);
+    EXPECT_NEAR(a.at(99), 13.947, 5e-4);
+    EXPECT_NEAR(*r.wthdPercent, 0.66, 0.005);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+"""tesmora-tables for the bridges, as a process: the CSV read by Python's csv
+module and checked against the header and the kind's legs, the usage errors
+that write nothing, and the classic files that stay as they are.
+
+Usage: modulation_outputs_test.py TESMORA-TABLES GOLDEN-DIR"""
+import csv
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = sys.argv[1]
+GOLDEN = sys.argv[2]
+
+
+def run(directory, *arguments):
+    return subprocess.run([PROGRAM, *arguments], cwd=directory, capture_output=True, text=True)
+
+
+def header_values(path):
+    """The items of the array and the #defines of a header."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    defines = {name: int(value) for name, value in re.findall(r"#define (\w+) (\d+)\w*\n", text)}
+    body = text[text.index("] = {") + 5:text.index("};")]
+    items = [int(token.rstrip("UL"), 0) for token in re.findall(r"-?(?:0x)?[0-9A-F]+U?L?", body)]
+    return defines, items
+
+
+def read(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def round_even(x):
+    return round(x)  # Python rounds halves to even, as the header does
+
+
+class Outputs(unittest.TestCase):
+    def setUp(self):
+        self.temporary = tempfile.TemporaryDirectory()
+        self.dir = self.temporary.name
+
+    def tearDown(self):
+        self.temporary.cleanup()
+
+    def read_csv(self, name):
+        raw = read(os.path.join(self.dir, name))
+        # RFC 4180: CR LF after every record, the header row included.
+        self.assertTrue(raw.endswith(b"\r\n"))
+        self.assertEqual(raw.count(b"\n"), raw.count(b"\r\n"))
+        with open(os.path.join(self.dir, name), newline="", encoding="ascii") as f:
+            rows = list(csv.reader(f, strict=True))
+        self.assertTrue(all(len(row) == len(rows[0]) for row in rows))
+        return rows[0], [dict(zip(rows[0], row)) for row in rows[1:]]
+
+    def test_three_phase_csv_matches_the_header_and_the_legs(self):
+        common = ["--modulation", "three-phase", "--reference", "min-max", "--sampling", "natural",
+                  "--timer-clock", "72e6", "--center-aligned", "50", "201", "300", "170"]
+        result = run(self.dir, "--header", "t.h", "--csv", "t.csv", *common)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names, rows = self.read_csv("t.csv")
+        self.assertEqual(names[:2], ["slot", "start_us"])
+        for leg in "abc":
+            for column in ("first_us", "second_us", "first_counts", "second_counts"):
+                self.assertIn(leg + "_" + column, names)
+        defines, items = header_values(os.path.join(self.dir, "t.h"))
+        slots = defines["SPWMTABLE_SLOTS"]
+        self.assertEqual(slots, 402)
+        self.assertEqual(len(rows), slots)
+        self.assertEqual(defines["SPWMTABLE_VALUES_PER_SLOT"], 2)
+        self.assertEqual(defines["SPWMTABLE_LENGTH"], 2 * slots)
+        self.assertEqual(defines["SPWMTABLE_PHASE_OFFSET"], slots // 3)
+        top = defines["SPWMTABLE_TOP"]
+        slot_us = 1e6 / 50 / slots
+        for k, row in enumerate(rows):
+            self.assertEqual(int(row["slot"]), k)
+            self.assertAlmostEqual(float(row["start_us"]), k * slot_us, delta=1e-9)
+            self.assertEqual(int(row["a_first_counts"]), items[2 * k])
+            self.assertEqual(int(row["a_second_counts"]), items[2 * k + 1])
+            # The header's rule for legs B and C.
+            for leg, times in (("b", 1), ("c", 2)):
+                source = (k + slots - times * slots // 3) % slots
+                self.assertEqual(int(row[leg + "_first_counts"]), items[2 * source])
+                self.assertEqual(row[leg + "_second_us"], rows[source]["a_second_us"])
+            for half in ("first", "second"):
+                us = float(row["a_" + half + "_us"])
+                self.assertTrue(0 <= us <= slot_us / 2 + 1e-9)
+                # One count a tick in each half of the slot.
+                self.assertEqual(int(row["a_" + half + "_counts"]), round_even(us * 72))
+                self.assertLessEqual(int(row["a_" + half + "_counts"]), top)
+        # The CSV alone says the same.
+        alone = run(self.dir, "--csv", "u.csv", *common)
+        self.assertEqual(alone.returncode, 0, alone.stderr)
+        self.assertEqual(read(os.path.join(self.dir, "u.csv")), read(os.path.join(self.dir, "t.csv")))
+
+    def test_bridges_in_microseconds(self):
+        for kind, legs in (("bipolar", "ab"), ("unipolar", "ab")):
+            result = run(self.dir, "--modulation", kind, "--header", kind + ".h", "--csv", kind + ".csv",
+                         "--dec", "50", "20", "300", "220")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            names, rows = self.read_csv(kind + ".csv")
+            self.assertEqual(names, ["slot", "start_us"] + [leg + "_on_us" for leg in legs])
+            defines, items = header_values(os.path.join(self.dir, kind + ".h"))
+            self.assertEqual(defines["SPWMTABLE_SLOTS"], 40)
+            self.assertEqual(defines["SPWMTABLE_VALUES_PER_SLOT"], 1)
+            for k, row in enumerate(rows):
+                a, b = float(row["a_on_us"]), float(row["b_on_us"])
+                self.assertEqual(items[k], round_even(a))
+                if kind == "bipolar":
+                    self.assertAlmostEqual(a + b, 500.0, delta=1e-9)  # complements
+                else:
+                    self.assertEqual(defines["SPWMTABLE_LEG_B_OFFSET"], 20)
+                    self.assertEqual(row["b_on_us"], rows[(k + 20) % 40]["a_on_us"])
+                    self.assertAlmostEqual(a + b, 500.0, delta=1e-9)  # -r is r half a period on
+
+    def test_reports_describe_the_output(self):
+        result = run(self.dir, "--modulation", "three-phase", "--report=json", "50", "201", "300", "150")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = json.loads(result.stdout)
+        self.assertEqual(report["modulation"]["kind"], "three-phase")
+        self.assertEqual(report["modulation"]["output"], "V_AN")
+        self.assertAlmostEqual(report["modulation"]["index"], 1.0)
+        self.assertAlmostEqual(report["fundamental"]["amplitude_v"], 150, delta=0.05)
+        self.assertAlmostEqual(report["line_to_line"]["fundamental_v"], 150 * 3 ** 0.5, delta=0.1)
+        self.assertIn("pole", report)
+        self.assertEqual(report["harmonics"][0]["order"], 2)
+        self.assertEqual(os.listdir(self.dir), [])  # a report writes nothing
+        text = run(self.dir, "--modulation", "bipolar", "--report", "50", "20", "300", "400")
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertIn("overmodulation", text.stdout)
+        self.assertIn("V_AB", text.stdout)
+
+    def test_usage_errors_write_nothing(self):
+        cases = [
+            (["--modulation", "three-phase", "--report", "50", "200", "300", "220"], "N = 201"),
+            (["--modulation", "three-phase", "--header", "x.h", "50", "1", "300", "220"], "N = 3"),
+            (["--modulation", "bipolar", "--reference", "min-max", "--header", "x.h"], "three-phase"),
+            (["--sampling", "natural", "--report"], "unipolar-half"),
+            (["--modulation", "unipolar"], "--header, --csv, --report or --plot"),
+            (["--csv", "x.csv"], "--modulation"),
+            (["--modulation", "bipolar", "--header", "x.h", "--timer-clock", "72e6", "--alignment",
+              "center"], "--center-aligned"),
+            (["--modulation", "bipolar", "--header", "x.h", "--csv", "x.h"], "same file"),
+            (["--modulation", "bipolar", "--header", "x.h", "50", "0", "300", "220"], "pulse"),
+        ]
+        for arguments, says in cases:
+            result = run(self.dir, *arguments)
+            self.assertEqual(result.returncode, 2, arguments)
+            first = result.stderr.splitlines()[0]
+            self.assertTrue(first.startswith("tesmora-tables: "), first)
+            self.assertIn(says, first, arguments)
+            self.assertEqual(os.listdir(self.dir), [], arguments)
+
+    def test_classic_files_stay_byte_for_byte(self):
+        # The classic table with a report of edge-aligned pulses: the files are today's.
+        result = run(self.dir, "--alignment", "edge", "--report=json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["modulation"]["alignment"], "edge")
+        for suffix, name in (("hex", "SPWM脉宽数组表16进制.txt"), ("dec", "SPWM脉宽数组表10进制.txt")):
+            golden = read(os.path.join(GOLDEN, "50_200_300_220." + suffix + ".txt"))
+            self.assertEqual(read(os.path.join(self.dir, name)), golden)
+        # Without a modulation option the report is as it was: no modulation key.
+        plain = json.loads(run(self.dir, "--no-files", "--report=json").stdout)
+        self.assertNotIn("modulation", plain)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,98 @@
+// The header of a table of slots: values from on-times in us or counts, the
+// limits, the type, and the defines that tell firmware how to unfold it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "header_plan.h"
+#include "slot_table_header.h"
+
+namespace {
+
+using tesmora::HeaderError;
+using tesmora::SlotTableHeader;
+using tesmora::SlotTableSpec;
+
+// Four slots of 100 us (50 Hz, N = 100), on-times chosen by the test.
+SlotTableSpec Spec(std::vector<double> onUs, int valuesPerSlot) {
+    SlotTableSpec spec;
+    spec.options.path = "t.h";
+    spec.texts = {"50", "100", "300", "220"};
+    spec.inputs.frequency = 50;
+    spec.inputs.pulses = 100;
+    spec.inputs.udc = 300;
+    spec.inputs.usin = 220;
+    spec.slots = static_cast<int>(onUs.size()) / valuesPerSlot;
+    spec.valuesPerSlot = valuesPerSlot;
+    spec.slotSeconds = 100e-6;
+    spec.arguments = {"--modulation", "unipolar"};
+    spec.description = {"Legs:     a test"};
+    spec.defines = {{"LEG_B_OFFSET", 2}};
+    spec.seconds = [onUs, valuesPerSlot](int slot, int value) {
+        return onUs[static_cast<std::size_t>(slot * valuesPerSlot + value)] * 1e-6;
+    };
+    return spec;
+}
+
+TEST(SlotTableHeader, MicrosecondsRoundHalfToEven) {
+    const SlotTableHeader header(Spec({0.5, 1.5, 2.5, 99.7}, 1));
+    EXPECT_EQ(header.Value(0, 0), 0);
+    EXPECT_EQ(header.Value(1, 0), 2);
+    EXPECT_EQ(header.Value(2, 0), 2);
+    EXPECT_EQ(header.Value(3, 0), 100);
+    const std::string text = header.Text("t.h");
+    EXPECT_NE(text.find("#define SPWMTABLE_LENGTH 4\n"), std::string::npos);
+    EXPECT_NE(text.find("#define SPWMTABLE_SLOTS 4\n"), std::string::npos);
+    EXPECT_NE(text.find("#define SPWMTABLE_VALUES_PER_SLOT 1\n"), std::string::npos);
+    EXPECT_NE(text.find("#define SPWMTABLE_LEG_B_OFFSET 2\n"), std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t SPWMTABLE[SPWMTABLE_LENGTH] = {\n"), std::string::npos);
+    EXPECT_NE(text.find("0x00, 0x02, 0x02, 0x64\n};"), std::string::npos);
+    EXPECT_NE(text.find("--header t.h --modulation unipolar 50 100 300 220"), std::string::npos);
+    EXPECT_EQ(text.find("_TOP"), std::string::npos);
+}
+
+TEST(SlotTableHeader, HalvesOfACentredSlotCountOneTickEach) {
+    SlotTableSpec spec = Spec({10, 20, 50, 0.0125}, 2);
+    spec.options.timerClockHz = 72e6;
+    spec.options.centerAligned = true;
+    const SlotTableHeader header(spec);
+    // TOP: 100 us at 72 MHz, halved for up-down counting.
+    EXPECT_EQ(header.Top(), 3600);
+    EXPECT_EQ(header.Value(0, 0), 720);   // 10 us * 72 MHz
+    EXPECT_EQ(header.Value(0, 1), 1440);
+    EXPECT_EQ(header.Value(1, 0), 3600);  // a whole half
+    EXPECT_EQ(header.Value(1, 1), 1);     // 0.9 ticks
+    EXPECT_EQ(header.Warnings().size(), 1u);  // the half that is TOP
+}
+
+TEST(SlotTableHeader, LimitsCapValuesAndZeroShortSlots) {
+    SlotTableSpec spec = Spec({10, 20, 48, 49, 1, 0.5}, 2);
+    spec.options.maxDuty = 0.9;   // at most 45 us of a 50 us half
+    spec.options.minPulseUs = 2;  // a slot on for less than 2 us is off
+    const SlotTableHeader header(spec);
+    EXPECT_EQ(header.Value(0, 0), 10);
+    EXPECT_EQ(header.Value(1, 0), 45);
+    EXPECT_EQ(header.Value(1, 1), 45);
+    EXPECT_EQ(header.Value(2, 0), 0);  // 1.5 us in all
+    EXPECT_EQ(header.Value(2, 1), 0);
+    const std::string text = header.Text("t.h");
+    EXPECT_NE(text.find("--max-duty 0.9: at most 45, 2 values cut down"), std::string::npos);
+    EXPECT_NE(text.find("--min-pulse 2 us: 1 slot made 0"), std::string::npos);
+}
+
+TEST(SlotTableHeader, ATypeTooSmallNamesTheFirstValue) {
+    SlotTableSpec spec = Spec({10, 300, 20, 400}, 1);
+    spec.options.type = "uint8_t";
+    try {
+        SlotTableHeader header(spec);
+        FAIL() << "no error";
+    } catch (const HeaderError& error) {
+        EXPECT_EQ(std::string(error.what()), "SPWMTABLE[1] = 300 (slot 1) does not fit in uint8_t (0 to 255)");
+    }
+    spec.options.type = "auto";
+    EXPECT_NE(SlotTableHeader(spec).Text("t.h").find("static const uint16_t"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// tesmora-tables --header --plot stopped by SIGINT, SIGTERM or SIGHUP at
+// random moments, many runs at a time: no temporary file is ever left, and
+// the header and the plot are each the old file or the whole new one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "posix_support.h"
+#include "test_support.h"
+#include "tesmora_tables_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using tesmora::testing::ListDirectory;
+using tesmora::testing::ReadFile;
+using tesmora::testing::TempDir;
+using tesmora::testing::WriteFile;
+
+std::vector<std::string> Arguments(const char* pulses) {
+    return {"--no-files", "--header", "h.h", "--plot", "p.svg", "50", pulses, "300", "220"};
+}
+
+// Starts tesmora-tables in directory, its output going nowhere.
+pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments) {
+    std::vector<std::string> strings{tesmora::testing::TablesProgram.string()};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string cwd = directory.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        // As from a terminal, even when the tests run where these are ignored
+        // (a background job of a shell ignores SIGINT).
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::chdir(cwd.c_str()) == 0) ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return status;
+}
+
+struct Output {
+    std::string header;
+    std::string plot;
+};
+
+TEST(TesmoraTablesSignals, SignalledRunsLeaveNoTemporaryFileAndNoPartialOutput) {
+    TempDir dir;
+    // The output of an older run, and of the run that is stopped, each left alone.
+    auto alone = [&](const char* name, const char* pulses) {
+        const fs::path own = dir / name;
+        fs::create_directory(own);
+        const tesmora::testing::ProcessResult r =
+            tesmora::testing::RunProcess(tesmora::testing::TablesProgram, Arguments(pulses), own);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Output{ReadFile(own / "h.h"), ReadFile(own / "p.svg")};
+    };
+    const Output before = alone("before", "20");
+    const Output after = alone("after", "4000");
+    ASSERT_NE(before.header, after.header);
+
+    // The moments to stop at spread over a whole run, from its start to a
+    // little past its end.
+    std::vector<Clock::duration> durations;
+    for (int k = 0; k < 5; ++k) {
+        const fs::path own = dir / ("timing-" + std::to_string(k));
+        fs::create_directory(own);
+        const auto start = Clock::now();
+        ASSERT_EQ(Wait(Start(own, Arguments("4000"))), 0);
+        durations.push_back(Clock::now() - start);
+    }
+    std::sort(durations.begin(), durations.end());
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(durations[2]) * 3 / 2;
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> moment(0, span.count());
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    std::uniform_int_distribution<int> which(0, 2);
+
+    constexpr int Runs = 500;
+    constexpr int Batch = 25;  // at a time
+    int stopped = 0;
+    int finished = 0;
+    for (int first = 0; first < Runs; first += Batch) {
+        struct Run {
+            fs::path directory;
+            pid_t pid;
+            Clock::time_point stopAt;
+            int signal;
+        };
+        std::vector<Run> runs;
+        for (int k = first; k < first + Batch; ++k) {
+            const fs::path own = dir / ("run-" + std::to_string(k));
+            fs::create_directory(own);
+            WriteFile(own / "h.h", before.header);
+            WriteFile(own / "p.svg", before.plot);
+            const auto started = Clock::now();
+            const pid_t pid = Start(own, Arguments("4000"));
+            ASSERT_GT(pid, 0);
+            runs.push_back({own, pid, started + std::chrono::microseconds(moment(random)),
+                            signals[which(random)]});
+        }
+        std::vector<Run*> byMoment;
+        for (Run& run : runs) byMoment.push_back(&run);
+        std::sort(byMoment.begin(), byMoment.end(),
+                  [](const Run* a, const Run* b) { return a->stopAt < b->stopAt; });
+        for (const Run* run : byMoment) {
+            std::this_thread::sleep_until(run->stopAt);
+            ::kill(run->pid, run->signal);
+        }
+        for (const Run& run : runs) {
+            const int status = Wait(run.pid);
+            if (WIFSIGNALED(status)) {
+                EXPECT_EQ(WTERMSIG(status), run.signal);
+                ++stopped;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                ++finished;
+            }
+            SCOPED_TRACE(run.directory.filename().string());
+            EXPECT_EQ(ListDirectory(run.directory), (std::vector<fs::path>{"h.h", "p.svg"}));
+            const std::string header = ReadFile(run.directory / "h.h");
+            const std::string plot = ReadFile(run.directory / "p.svg");
+            EXPECT_TRUE(header == before.header || header == after.header)
+                << "a header of " << header.size() << " bytes";
+            EXPECT_TRUE(plot == before.plot || plot == after.plot)
+                << "a plot of " << plot.size() << " bytes";
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    ::testing::Test::RecordProperty("stopped", stopped);
+    ::testing::Test::RecordProperty("finished", finished);
+    std::printf("%d runs stopped by a signal, %d finished\n", stopped, finished);
+    EXPECT_GT(stopped, 0) << "no run was stopped: the test tested nothing";
+}
+
+}  // namespace
