@@ -47,6 +47,47 @@ double TieMarginFor(double k) {
 #define TESMORA_WITH_AVX2_CLONE
 #endif
 
+// RoundableMicrosecondsFrom for pulses first ... first + size - 1 of n,
+// all within 1 ... n, with the shared factor k and the tie margin.
+TESMORA_WITH_AVX2_CLONE
+std::size_t FastMicroseconds(int first, int n, double k, double margin,
+                             std::span<double> microseconds) {
+    // Some pulses at a time: first all their cosines, then the widths and
+    // their distances from the nearest half, each a loop without branches so
+    // that both take vector instructions; then the rare pulse near a tie.
+    constexpr std::size_t Chunk = 64;
+    std::array<double, Chunk + 1> cosines;
+    std::array<double, Chunk> fromTie;
+    std::size_t fallbacks = 0;
+    for (std::size_t done = 0; done < microseconds.size(); done += Chunk) {
+        const std::size_t count = std::min(Chunk, microseconds.size() - done);
+        const int startIndex = first - 1 + static_cast<int>(done);
+        for (std::size_t j = 0; j <= count; ++j) {
+            const double angle = (static_cast<double>(startIndex + static_cast<int>(j)) / n) * Pi;
+            cosines[j] = PolynomialCosine(angle);
+        }
+        double* const out = microseconds.data() + done;
+        for (std::size_t j = 0; j < count; ++j) {
+            const double r = (k * (cosines[j] - cosines[j + 1])) * 1000000.0;
+            out[j] = r;
+            // The nearest integer (for |r| below 2^51), then the distance to
+            // the nearer half; both steps are exact where it matters.
+            constexpr double Shifter = 0x1.8p52;
+            const double nearest = (r + Shifter) - Shifter;
+            fromTie[j] = std::fabs(std::fabs(r - nearest) - 0.5);
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            if (fromTie[j] > margin || !(std::fabs(out[j]) < Beyond16Bits)) continue;
+            const int i = startIndex + static_cast<int>(j) + 1;
+            const double start = std::cos((static_cast<double>(i - 1) / n) * Pi);
+            const double end = std::cos((static_cast<double>(i) / n) * Pi);
+            out[j] = (k * (start - end)) * 1000000.0;
+            ++fallbacks;
+        }
+    }
+    return fallbacks;
+}
+
 }  // namespace
 
 PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::int16_t usin)
@@ -77,7 +118,7 @@ void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) con
     }
 }
 
-TESMORA_WITH_AVX2_CLONE std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
+std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
                                                    std::span<double> microseconds) const {
     if (divisionByZero_) throw RunError::ArithmeticFault();
     // The polynomial covers the angles of pulses 1 ... n only.
@@ -86,41 +127,7 @@ TESMORA_WITH_AVX2_CLONE std::size_t PulseWidths::RoundableMicrosecondsFrom(std::
         for (double& r : microseconds) r *= 1000000.0;
         return microseconds.size();
     }
-    // Some pulses at a time: first all their cosines, then the widths and
-    // their distances from the nearest half, each a loop without branches so
-    // that both take vector instructions; then the rare pulse near a tie.
-    constexpr std::size_t Chunk = 64;
-    std::array<double, Chunk + 1> cosines;
-    std::array<double, Chunk> fromTie;
-    const double k = k_;
-    std::size_t fallbacks = 0;
-    for (std::size_t done = 0; done < microseconds.size(); done += Chunk) {
-        const std::size_t count = std::min(Chunk, microseconds.size() - done);
-        const int startIndex = first - 1 + static_cast<int>(done);
-        for (std::size_t j = 0; j <= count; ++j) {
-            const double angle = (static_cast<double>(startIndex + static_cast<int>(j)) / n_) * Pi;
-            cosines[j] = PolynomialCosine(angle);
-        }
-        double* const out = microseconds.data() + done;
-        for (std::size_t j = 0; j < count; ++j) {
-            const double r = (k * (cosines[j] - cosines[j + 1])) * 1000000.0;
-            out[j] = r;
-            // The nearest integer (for |r| below 2^51), then the distance to
-            // the nearer half; both steps are exact where it matters.
-            constexpr double Shifter = 0x1.8p52;
-            const double nearest = (r + Shifter) - Shifter;
-            fromTie[j] = std::fabs(std::fabs(r - nearest) - 0.5);
-        }
-        for (std::size_t j = 0; j < count; ++j) {
-            if (fromTie[j] > tieMargin_ || !(std::fabs(out[j]) < Beyond16Bits)) continue;
-            const int i = startIndex + static_cast<int>(j) + 1;
-            const double start = std::cos((static_cast<double>(i - 1) / n_) * Pi);
-            const double end = std::cos((static_cast<double>(i) / n_) * Pi);
-            out[j] = (k * (start - end)) * 1000000.0;
-            ++fallbacks;
-        }
-    }
-    return fallbacks;
+    return FastMicroseconds(first, n_, k_, tieMargin_, microseconds);
 }
 
 std::int16_t PulseWidths::Microseconds(std::int16_t i) const {
