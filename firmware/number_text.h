@@ -14,4 +14,9 @@ std::string NumberText(double value);
 // as few digits as that takes.
 std::string ExactNumberText(double value);
 
+// The shortest text that reads back as exactly the same double, whole
+// numbers included, as std::to_chars writes it without a format (1e+22,
+// 0.0001 as 1e-04); -0 is written 0.
+std::string ShortestNumberText(double value);
+
 }  // namespace tesmora

@@ -1,9 +1,14 @@
 #include "leading_number.h"
 
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <version>
 
 namespace tesmora {
 namespace {
@@ -15,6 +20,36 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 std::size_t SkipDigits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && IsDigit(text[pos])) ++pos;
     return pos;
+}
+
+// The decimal number in [first, last), checked above, correctly rounded.
+// False when it is beyond the range of a double, either way.
+bool ReadDecimal(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) return false;
+    if (ec != std::errc() || ptr != last) value = 0.0;  // cannot happen for these shapes
+    return true;
+#else
+    // No floating-point from_chars in this standard library (libc++ before
+    // 17, as Emscripten ships it): strtod rounds as exactly, once the point
+    // is the one of the C library's current locale.
+    const char* point = std::localeconv()->decimal_point;
+    std::string text;
+    for (const char* p = first; p != last; ++p) {
+        if (*p == '.') {
+            text += point;
+        } else {
+            text += *p;
+        }
+    }
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE) return false;
+    if (end != text.c_str() + text.size()) value = 0.0;  // cannot happen for these shapes
+    return true;
+#endif
 }
 
 }  // namespace
@@ -34,7 +69,7 @@ double LeadingNumber(std::string_view text) {
     std::size_t end = SkipDigits(text, pos);
     std::size_t digits = end - pos;
     // Where the first significant digit stands relative to the point, to tell
-    // a too-large number from a too-small one if from_chars gives up.
+    // a too-large number from a too-small one if the conversion gives up.
     long long magnitude = 0;
     std::size_t firstNonZero = pos;
     while (firstNonZero < end && text[firstNonZero] == '0') ++firstNonZero;
@@ -77,11 +112,8 @@ double LeadingNumber(std::string_view text) {
     double value = 0.0;
     const char* first = text.data() + mantissa;
     const char* last = text.data() + end;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
+    if (!ReadDecimal(first, last, value)) {
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc() || ptr != last) {
-        value = 0.0;  // cannot happen for the shapes accepted above
     }
     return negative ? -value : value;
 }

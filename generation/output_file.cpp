@@ -15,7 +15,8 @@ std::string ToUtf8(const std::filesystem::path& path) {
 
 }  // namespace
 
-OutputFile::OutputFile() : buffer_(std::make_unique_for_overwrite<char[]>(BufferSize)) {}
+// Left uninitialised: every byte is written before it goes out.
+OutputFile::OutputFile() : buffer_(new char[BufferSize]) {}
 
 OutputFile::~OutputFile() { CloseHandle(); }
 

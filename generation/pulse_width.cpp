@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "polynomial_cosine.h"
+#include "rounded_cosine.h"
 #include "run_error.h"
 #include "to_int16.h"
 
@@ -15,14 +16,34 @@ namespace {
 // value, and changing it would move some widths by one.
 constexpr double Pi = 3.1415926;
 
+// C libraries' cosines disagree in the last bit now and then (glibc's and
+// the one in a browser's WebAssembly do). That bit moves a width by far less
+// than this share of the widths' scale, so only a width this close to a
+// rounding tie can differ between them; it is worked out again with the
+// cosines that are the same everywhere.
+constexpr double TieMargin = 0x1p-44;
+
+double Angle(int i, std::int16_t n) { return (static_cast<double>(i) / n) * Pi; }
+
+// How far r lies from the nearest tie x.5. Adding and taking away 1.5 * 2^52
+// rounds to a whole number in two additions, where floor would be a call
+// of the C library per pulse; |r| stays far below 2^51 here.
+double DistanceFromTie(double r) {
+    constexpr double Rounder = 0x1.8p52;
+    const double t = r + 0.5;
+    return std::fabs(t - ((t + Rounder) - Rounder));
+}
+
 // Values of RoundableMicrosecondsFrom at or beyond this overflow whichever
 // cosine made them; below it, they are checked for a nearby tie.
 constexpr double Beyond16Bits = 65536.0;
 
 // How far the value r of RoundableMicrosecondsFrom may lie from r', the one
 // Seconds(i) * 1000000 gives, with K = k * 1000000 (real product):
-// r' = fl(fl(k fl(g1 - g2)) 1e6) for the C library's cosines g1, g2, and r
-// the same for the polynomial's p1, p2. Each of r and r' is its real
+// r' = fl(fl(k fl(g1 - g2)) 1e6) for the C library's cosines g1, g2 (or, next
+// to a tie, RoundedCosine's, which are within half a unit in the last place
+// and so within the C library's bound too), and r the same for the
+// polynomial's p1, p2. Each of r and r' is its real
 // K (x1 - x2) within three roundings, and |(p1 - p2) - (g1 - g2)| is at
 // most 2 (Ep + Eg) by the two bounds, so
 //   |r - r'| <= 2 |K| (Ep + Eg) (1 + gamma_3) + 2 gamma_3 (1 + 4u) |r|,
@@ -48,9 +69,10 @@ double TieMarginFor(double k) {
 #endif
 
 // RoundableMicrosecondsFrom for pulses first ... first + size - 1 of n,
-// all within 1 ... n, with the shared factor k and the tie margin.
+// all within 1 ... n, with the shared factor k and the margin; a pulse near a
+// tie takes the exact route of widths.
 TESMORA_WITH_AVX2_CLONE
-std::size_t FastMicroseconds(int first, int n, double k, double margin,
+std::size_t FastMicroseconds(const PulseWidths& widths, int first, int n, double k, double margin,
                              std::span<double> microseconds) {
     // Some pulses at a time: first all their cosines, then the widths and
     // their distances from the nearest half, each a loop without branches so
@@ -78,10 +100,10 @@ std::size_t FastMicroseconds(int first, int n, double k, double margin,
         }
         for (std::size_t j = 0; j < count; ++j) {
             if (fromTie[j] > margin || !(std::fabs(out[j]) < Beyond16Bits)) continue;
-            const int i = startIndex + static_cast<int>(j) + 1;
-            const double start = std::cos((static_cast<double>(i - 1) / n) * Pi);
-            const double end = std::cos((static_cast<double>(i) / n) * Pi);
-            out[j] = (k * (start - end)) * 1000000.0;
+            double seconds = 0;
+            widths.SecondsFrom(static_cast<std::int16_t>(startIndex + static_cast<int>(j) + 1),
+                               std::span(&seconds, 1));
+            out[j] = seconds * 1000000.0;
             ++fallbacks;
         }
     }
@@ -96,7 +118,8 @@ PulseWidths::PulseWidths(std::int16_t n, std::int16_t f, std::int16_t udc, std::
       // The order of the divisions is part of the result: each step rounds.
       k_(divisionByZero_ ? 0.0
                          : (((static_cast<double>(usin) / udc) / 2.0) / Pi) / f),
-      tieMargin_(TieMarginFor(k_)) {}
+      tieMargin_(std::fabs(k_) * 1000000.0 * TieMargin),
+      fastMargin_(TieMarginFor(k_)) {}
 
 double PulseWidths::Seconds(std::int16_t i) const {
     double seconds = 0;
@@ -108,12 +131,21 @@ void PulseWidths::SecondsFrom(std::int16_t first, std::span<double> seconds) con
     if (divisionByZero_) throw RunError::ArithmeticFault();
     // Pulse i ends at the angle where pulse i + 1 starts, by the same
     // expression, so each cosine is taken once and passed on.
-    double start = std::cos((static_cast<double>(first - 1) / n_) * Pi);
+    double start = std::cos(Angle(first - 1, n_));
     int i = first;
     for (double& width : seconds) {
-        const double end = std::cos((static_cast<double>(i) / n_) * Pi);
+        const double end = std::cos(Angle(i, n_));
         width = k_ * (start - end);
         start = end;
+        ++i;
+    }
+    // Apart from the cosines, so that their loop stays as short as it was.
+    i = first;
+    for (double& width : seconds) {
+        const double r = width * 1000000.0;
+        if (DistanceFromTie(r) <= tieMargin_ + std::fabs(r) * TieMargin) {
+            width = k_ * (RoundedCosine(Angle(i - 1, n_)) - RoundedCosine(Angle(i, n_)));
+        }
         ++i;
     }
 }
@@ -127,7 +159,7 @@ std::size_t PulseWidths::RoundableMicrosecondsFrom(std::int16_t first,
         for (double& r : microseconds) r *= 1000000.0;
         return microseconds.size();
     }
-    return FastMicroseconds(first, n_, k_, tieMargin_, microseconds);
+    return FastMicroseconds(*this, first, n_, k_, fastMargin_, microseconds);
 }
 
 std::int16_t PulseWidths::Microseconds(std::int16_t i) const {

@@ -61,7 +61,7 @@ char* PutDecimal(char* out, std::int16_t width) {
     return out;
 }
 
-char* Put(char* out, std::string_view text) { return std::ranges::copy(text, out).out; }
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 }  // namespace
 

@@ -18,11 +18,14 @@ window_tests="xvfb xauth imagemagick libx11-dev"
 docs_tests="python3"
 # msitools reads the MSI's tables back, icoutils lists the .exe resources.
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl msitools icoutils unzip"
+# The browser page: built by Emscripten (its optimizer needs node-acorn),
+# tested under Node and in headless Chromium.
+web_tests="emscripten node-acorn nodejs chromium chromium-driver python3-selenium"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in
   run) wanted="$build $window" ;;
-  test) wanted="$build $window $core_tests $modulation_tests $report_tests $firmware_tests $window_tests $docs_tests $windows $package" ;;
+  test) wanted="$build $window $core_tests $modulation_tests $report_tests $firmware_tests $window_tests $docs_tests $windows $web_tests $package" ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac
 

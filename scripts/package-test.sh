@@ -29,6 +29,8 @@ check_default_run() { # program label
 }
 
 cmake --build "$build" >/dev/null
+# The packages carry the browser page, built apart with Emscripten.
+"$root/scripts/build-web.sh" >/dev/null
 version="$(sed -n 's/^project(Tesmora VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 [ -n "$version" ] || fail "no version in the top-level CMakeLists.txt"
 window=no
@@ -40,11 +42,13 @@ grep -q '^TESMORA_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=yes
   echo share/man/man1/tesmora-tables.1
   # A static tesmora-tables comes with a note for lintian.
   readelf -d "$build/bin/tesmora-tables" | grep -q '(NEEDED)' || echo share/lintian/overrides/tesmora
+  echo share/tesmora/tesmora.html
+  echo share/applications/tesmora-page.desktop
+  echo share/icons/hicolor/16x16/apps/tesmora.png
+  echo share/icons/hicolor/32x32/apps/tesmora.png
   if [ "$window" = yes ]; then
     echo bin/tesmora
     echo share/applications/tesmora.desktop
-    echo share/icons/hicolor/16x16/apps/tesmora.png
-    echo share/icons/hicolor/32x32/apps/tesmora.png
     echo share/man/man1/tesmora.1
   fi
 } | LC_ALL=C sort >"$tmp/expected"
@@ -93,6 +97,30 @@ if [ "$window" = yes ]; then
   step "the desktop entry starts tesmora in the home directory"
 fi
 
+# --- the page and its menu entry -------------------------------------------
+cmp "$root/build-web/tesmora.html" "$prefix/share/tesmora/tesmora.html" ||
+  fail "the installed page is not build-web/tesmora.html"
+page_entry="$prefix/share/applications/tesmora-page.desktop"
+if ! desktop-file-validate "$page_entry" >"$tmp/validate-page" 2>&1 || [ -s "$tmp/validate-page" ]; then
+  cat "$tmp/validate-page" >&2
+  fail "desktop-file-validate complains about tesmora-page.desktop"
+fi
+# Launched as a desktop would, with a stand-in xdg-open that records what
+# it was asked to open.
+mkdir "$tmp/home-page" "$tmp/fake-open"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >"$HOME/opened"\n' >"$tmp/fake-open/xdg-open"
+chmod +x "$tmp/fake-open/xdg-open"
+env -i PATH="$tmp/fake-open:/usr/bin:/bin" HOME="$tmp/home-page" gio launch "$page_entry" ||
+  fail "gio launch failed on tesmora-page.desktop"
+waited=0
+while [ ! -s "$tmp/home-page/opened" ] && [ "$waited" -lt 100 ]; do
+  sleep 0.1
+  waited=$((waited + 1))
+done
+[ "$(cat "$tmp/home-page/opened" 2>/dev/null)" = /usr/share/tesmora/tesmora.html ] ||
+  fail "the page's menu entry did not open /usr/share/tesmora/tesmora.html: $(cat "$tmp/home-page/opened" 2>/dev/null)"
+step "the page's menu entry opens /usr/share/tesmora/tesmora.html in the default browser"
+
 # --- manual pages (as lintian checks them) ------------------------------
 for page in "$prefix"/share/man/man1/*.1; do
   warnings="$(cd "$prefix/share/man" &&
@@ -118,10 +146,11 @@ echo "package: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 # tesmora-tables is normally a static PIE (cli/CMakeLists.txt says why) and
-# needs no package; linked dynamically, it needs the C and C++ runtimes.
-needed=""
-readelf -d "$build/bin/tesmora-tables" | grep -q '(NEEDED)' && needed="libc6 libstdc++6"
-[ "$window" = yes ] && needed="libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-arphic-uming fonts-wqy-zenhei"
+# needs no library package; linked dynamically, it needs the C and C++
+# runtimes, and the window needs them anyway.
+needed="xdg-utils"
+readelf -d "$build/bin/tesmora-tables" | grep -q '(NEEDED)' && needed="$needed libc6 libstdc++6"
+[ "$window" = yes ] && needed="$needed libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-arphic-uming fonts-wqy-zenhei"
 for package in $needed; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
     fail "Depends lacks $package: $depends"
@@ -163,6 +192,8 @@ printf '%s\n' usr/share/doc/tesmora/changelog.gz usr/share/doc/tesmora/copyright
 LC_ALL=C sort -o "$tmp/expected-deb" "$tmp/expected-deb"
 (cd "$unpacked" && find . -mindepth 1 ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$tmp/unpacked-files"
 diff -u "$tmp/expected-deb" "$tmp/unpacked-files" || fail "packaged files are not the expected ones"
+cmp "$root/build-web/tesmora.html" "$unpacked/usr/share/tesmora/tesmora.html" ||
+  fail "the packaged page is not build-web/tesmora.html"
 check_default_run "$unpacked/usr/bin/tesmora-tables" unpacked
 step "unpacked tesmora-tables writes the golden bytes"
 

@@ -41,10 +41,10 @@ crlf_text() {
     [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ]
 }
 
-# --- The zip: both programs, README.txt and LICENSE.txt in one folder. ---
+# --- The zip: both programs, README.txt, LICENSE.txt and the page in one folder. ---
 top="tesmora-$version-win64"
 listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
-[ "$listing" = "$top/ $top/LICENSE.txt $top/README.txt $top/tesmora-tables.exe $top/tesmora.exe " ] ||
+[ "$listing" = "$top/ $top/LICENSE.txt $top/README.txt $top/tesmora-tables.exe $top/tesmora.exe $top/tesmora.html " ] ||
   fail "the zip holds: $listing"
 unzip -q "$zip" -d "$work/zip"
 head -n 1 "$work/zip/$top/README.txt" | grep -qF "Tesmora $version for Windows" || fail "README.txt has no title line"
@@ -74,6 +74,13 @@ printf "%s\n" "$strings" | grep -qx 'tesmora.exe' || fail "the shortcut does not
 printf "%s\n" "$strings" | grep -qixF "$documents\\" || printf "%s\n" "$strings" | grep -qixF "$documents" ||
   fail "the shortcut does not start in $documents: $strings"
 printf "%s\n" "$strings" | grep -qi 'tesmora\.ico$' || fail "the shortcut has no icon: $strings"
+cmp -s "$program_files/tesmora.html" "$root/build-web/tesmora.html" &&
+  cmp -s "$work/zip/$top/tesmora.html" "$root/build-web/tesmora.html" ||
+  fail "the MSI's or the zip's tesmora.html is not build-web/tesmora.html"
+page_shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Tesmora (browser).lnk')
+[ -n "$page_shortcut" ] || fail "no Start-menu shortcut Tesmora (browser)"
+x86_64-w64-mingw32-strings -el "$page_shortcut" | grep -qx 'tesmora.html' ||
+  fail "the shortcut Tesmora (browser) does not open tesmora.html"
 
 # rebuild_msi NAME VERSION: the MSI built again from the same source, as
 # VERSION, into $session_dir/NAME/NAME.msi; each build is a new product.

@@ -47,6 +47,8 @@ fi
 cmake -S "$root" -B "$build" -G Ninja $toolchain -DTESMORA_WERROR=ON -DTESMORA_WINDOW=ON \
   -DTESMORA_TESTS=ON -DTESMORA_BENCHMARKS=OFF -DTESMORA_FUZZ=OFF >/dev/null
 cmake --build "$build"
+# The packages carry the browser page, built apart with Emscripten.
+"$root/scripts/build-web.sh" >/dev/null
 cmake --build "$build" --target windows-packages
 built=$(date +%s)
 

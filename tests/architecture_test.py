@@ -14,8 +14,9 @@ import sys
 # above it; modulation, the report and the header stand on it and do not know
 # each other, except that the report and the header may describe the
 # modulation kinds; the front ends use all of those but not each other. What
-# two front ends share sits below them: the window's form, and the command
-# line's arguments that tesmora-tables and the page both read.
+# two front ends share sits below them: the window's form, the command
+# line's arguments that tesmora-tables and the page both read, and a
+# bridge's design as texts that both put out.
 LOWER = {"generation", "modulation", "report", "firmware"}
 MAY_USE = {
     "generation": set(),
@@ -23,11 +24,12 @@ MAY_USE = {
     "report": {"generation", "modulation"},
     "firmware": {"generation", "modulation"},
     "arguments": LOWER,
-    "cli": LOWER | {"arguments"},
+    "bridge": LOWER,
+    "cli": LOWER | {"arguments", "bridge"},
     "window/form": {"generation"},
     "window/qt": LOWER | {"window/form"},
     "window/win32": LOWER | {"window/form"},
-    "web": LOWER | {"arguments"},
+    "web": LOWER | {"arguments", "bridge"},
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".cxx", ".inl", ".rc", ".rc.in")

@@ -173,7 +173,7 @@ Rounded ByFastRoute(const tesmora::PulseWidths& run, int first, int count,
         const double fast = microseconds[static_cast<std::size_t>(k)];
         const double exact = run.Seconds(static_cast<std::int16_t>(first + k)) * 1000000.0;
         if (std::fabs(fast) < 65536.0) {
-            EXPECT_LE(std::fabs(fast - exact), run.TieMargin()) << "pulse " << first + k;
+            EXPECT_LE(std::fabs(fast - exact), run.FastRouteMargin()) << "pulse " << first + k;
         }
     }
     for (int k = 0; k < count; ++k) {
@@ -257,7 +257,7 @@ TEST(FastWidths, MatchTheLibraryCosineOverRandomInputs) {
             << Describe(in, first);
     }
     EXPECT_GT(fallbacks, 0u) << "no near tie came up";
-    std::printf("pulses that took the C library's cos: %zu\n", fallbacks);
+    std::printf("pulses that took the exact route next to a tie: %zu\n", fallbacks);
 }
 
 TEST(FastWidths, TakeTheLibraryCosineNextToATie) {

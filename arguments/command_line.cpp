@@ -1,13 +1,16 @@
 #include "command_line.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <version>
 
 #include "c_names.h"
 #include "c_qualifier.h"
@@ -30,6 +33,34 @@ CommandLine UsageError(std::string message) {
     return result;
 }
 
+#if !defined(__cpp_lib_to_chars)
+// For a standard library without floating-point from_chars (libc++ before
+// 17, as Emscripten ships it): the decimal shapes from_chars takes, read by
+// strtod, whose point there is always ".". Letters (hexadecimal, inf, nan)
+// and blanks are turned away first, as from_chars turns them away or they
+// end as a number that is not finite.
+std::optional<double> ParseDecimal(const std::string& whole) {
+    const char* first = whole.data();
+    const char* last = first + whole.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '+') return std::nullopt;
+    for (const char* p = first; p != last; ++p) {
+        const char c = *p;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+            return std::nullopt;
+        }
+    }
+    const std::string text(first, last);
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    // Beyond a double's range: 0 for a number that is not (a subnormal is kept).
+    if (errno == ERANGE && value == 0) return std::nullopt;
+    return value;
+}
+#endif
+
 // Option values are read strictly: the whole text must be the number, and
 // a finite one.
 template <typename Number>
@@ -46,7 +77,13 @@ std::optional<Number> ParseStrictly(const std::string& text) {
     return value;
 }
 
-std::optional<double> ParseNumber(const std::string& text) { return ParseStrictly<double>(text); }
+std::optional<double> ParseNumber(const std::string& text) {
+#if defined(__cpp_lib_to_chars)
+    return ParseStrictly<double>(text);
+#else
+    return ParseDecimal(text);
+#endif
+}
 std::optional<int> ParseInteger(const std::string& text) { return ParseStrictly<int>(text); }
 
 bool IsHeaderType(const std::string& text) { return text == "auto" || FindIntegerType(text); }

@@ -1,19 +1,15 @@
 #include "modulation_csv.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "number_text.h"
 
 namespace tesmora {
 namespace {
 
 // The shortest text that reads back as the same double.
-std::string Exact(double x) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, x + 0.0);
-    return std::string(text, result.ptr);
-}
+std::string Exact(double x) { return ShortestNumberText(x); }
 
 }  // namespace
 

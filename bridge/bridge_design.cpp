@@ -1,0 +1,134 @@
+#include "bridge_design.h"
+
+#include <cstdio>
+
+#include "generate_tables.h"
+#include "legs_model.h"
+#include "modulation_csv.h"
+#include "plot_svg.h"
+#include "run_error.h"
+
+namespace tesmora {
+namespace {
+
+// What the inputs must give for a pattern; empty when they do.
+std::string InputsProblem(const ModulationSettings& settings, const TableInputs& in) {
+    const std::string kind = "--modulation " + std::string(Name(settings.kind));
+    if (in.pulses < 1) {
+        return kind + " needs at least one pulse, and the divisions value gives " +
+               std::to_string(in.pulses);
+    }
+    if (settings.kind == ModulationKind::ThreePhase && in.pulses % 3 != 0) {
+        const int nearest = in.pulses % 3 == 1 ? in.pulses - 1 : in.pulses + 1;
+        return kind + " shares 2N slots among three phases, so N must be a multiple of 3: N = " +
+               std::to_string(in.pulses) + " does not work, N = " +
+               std::to_string(nearest > 0 ? nearest : 3) + " does";
+    }
+    return {};
+}
+
+// The arguments that made this pattern, for the header's command.
+std::vector<std::string> PatternArguments(const ModulationSettings& m, const HeaderOptions& header) {
+    std::vector<std::string> a{"--modulation", std::string(Name(m.kind))};
+    if (m.reference != ReferenceKind::Sine) a.insert(a.end(), {"--reference", std::string(Name(m.reference))});
+    if (m.sampling != SamplingRule::EqualArea) a.insert(a.end(), {"--sampling", std::string(Name(m.sampling))});
+    // Only where the timer does not decide it already.
+    if (header.timerClockHz == 0 && m.alignment != PulseAlignment::Center) {
+        a.insert(a.end(), {"--alignment", std::string(Name(m.alignment))});
+    }
+    return a;
+}
+
+std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::string& name) {
+    const ModulationSettings& m = leg.Settings();
+    char index[64];
+    std::snprintf(index, sizeof index, "%.6g", leg.Index());
+    std::vector<std::string> d;
+    d.push_back("Pattern:  " + std::string(Name(m.kind)) + ", reference " + std::string(Name(m.reference)) +
+                ", sampling " + std::string(Name(m.sampling)) + ", alignment " +
+                std::string(Name(m.alignment)) + ", m = " + index +
+                (m.kind == ModulationKind::ThreePhase ? " (2 Usin / Udc)" : " (Usin / Udc)"));
+    d.push_back("Slots:    " + name + "_SLOTS = 2N slots a period, " + name +
+                "_VALUES_PER_SLOT values each: leg A's upper switch");
+    if (leg.ValuesPerSlot() == 2) {
+        d.push_back("          on-time in slot k is " + name + "[2k] in its first half (counting");
+        d.push_back("          down from the carrier's peak) plus " + name + "[2k + 1] in its second");
+    } else {
+        d.push_back(std::string("          on-time in slot k is ") + name + "[k], " +
+                    (m.alignment == PulseAlignment::Center ? "centred in the slot"
+                                                           : "from the slot's start"));
+    }
+    switch (m.kind) {
+    case ModulationKind::Bipolar:
+        d.push_back("Legs:     leg B is the complement of leg A (on while A is off)");
+        break;
+    case ModulationKind::Unipolar:
+        d.push_back("Legs:     leg B in slot k = leg A in slot (k + " + name + "_SLOTS - " + name +
+                    "_LEG_B_OFFSET) % " + name + "_SLOTS");
+        break;
+    case ModulationKind::ThreePhase:
+        d.push_back("Legs:     leg B in slot k = leg A in slot (k + " + name + "_SLOTS - " + name +
+                    "_PHASE_OFFSET) % " + name + "_SLOTS,");
+        d.push_back("          leg C the same with 2 * " + name + "_PHASE_OFFSET");
+        break;
+    case ModulationKind::UnipolarHalf: break;
+    }
+    return d;
+}
+
+}  // namespace
+
+BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
+    const auto& v = request.texts;
+    inputs_ = ConvertInputs(v[0], v[1], v[2], v[3]);
+    if (const std::string problem = InputsProblem(request.modulation, inputs_); !problem.empty()) {
+        throw BridgeProblem(problem);
+    }
+    // As for the classic table: no slot without a frequency, no duty without Udc.
+    if (inputs_.frequency == 0 || inputs_.udc == 0) throw RunError::ArithmeticFault();
+    leg_.emplace(request.modulation, inputs_);
+    const ModulatedLeg& leg = *leg_;
+
+    // Whatever has timer counts (the header, the CSV) takes them from one plan.
+    if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
+        SlotTableSpec spec;
+        spec.options = request.header;
+        spec.texts = request.texts;
+        spec.inputs = inputs_;
+        spec.slots = leg.Slots();
+        spec.valuesPerSlot = leg.ValuesPerSlot();
+        spec.slotSeconds = leg.SlotSeconds();
+        spec.arguments = PatternArguments(request.modulation, request.header);
+        spec.description = PatternDescription(leg, request.header.name);
+        if (request.modulation.kind == ModulationKind::Unipolar) {
+            spec.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
+        } else if (request.modulation.kind == ModulationKind::ThreePhase) {
+            spec.defines.emplace_back("PHASE_OFFSET", leg.Slots() / 3);
+        }
+        const double slotSeconds = leg.SlotSeconds();
+        spec.seconds = [&leg, slotSeconds](int k, int value) {
+            return leg.Slot(k).values[value] * slotSeconds;
+        };
+        table_.emplace(std::move(spec));
+    }
+    if (request.report || request.plot) {
+        figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics,
+                              request.deadTimeUs, request.plot ? &sketch_ : nullptr);
+    }
+}
+
+std::vector<std::string> BridgeDesign::HeaderWarnings() const {
+    return request_.header.Wanted() && table_ ? table_->Warnings() : std::vector<std::string>();
+}
+
+std::string BridgeDesign::HeaderText(const std::string& fileName) const {
+    return table_->Text(fileName);
+}
+
+std::string BridgeDesign::Csv() const {
+    return ModulationCsv(*leg_, table_ && table_->TimerCounts() ? &*table_ : nullptr);
+}
+
+std::string BridgeDesign::PlotSvg() const { return PlotLegsSvg(*figures_, sketch_); }
+
+}  // namespace tesmora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "header_options.h"
+#include "legs_report.h"
+#include "modulated_leg.h"
+#include "modulation_settings.h"
+#include "report_figures.h"
+#include "slot_table_header.h"
+
+namespace tesmora {
+
+// Inputs that give no pattern of this kind (no pulse, or an N that three
+// phases cannot share). Nothing has been made when it is raised.
+class BridgeProblem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What is asked of one bridge.
+struct BridgeRequest {
+    ModulationSettings modulation;
+    std::array<std::string, 4> texts;  // the four values, as given
+    HeaderOptions header;              // a header when header.Wanted()
+    bool csv = false;
+    bool report = false;               // the figures
+    bool plot = false;                 // the figures and the plot's sketch
+    int harmonics = 0;
+    double deadTimeUs = 0;
+};
+
+// Everything tesmora-tables makes for a bridge other than the classic
+// table (the header, the CSV, the report, the plot) as texts, from the
+// inputs alone: it writes nothing, so every front end can put them where it
+// wants.
+class BridgeDesign {
+public:
+    // Raises RunError (a value beyond 16 bits, a division by zero),
+    // BridgeProblem, or HeaderError (a header that cannot be made as asked).
+    explicit BridgeDesign(const BridgeRequest& request);
+    BridgeDesign(const BridgeDesign&) = delete;
+    BridgeDesign& operator=(const BridgeDesign&) = delete;
+
+    // The header's warnings (for stderr; the header is still made).
+    std::vector<std::string> HeaderWarnings() const;
+    // The header for a file of this name (UTF-8); with header.Wanted().
+    std::string HeaderText(const std::string& fileName) const;
+    std::string Csv() const;
+    // With report or plot.
+    const ReportFigures& Figures() const { return *figures_; }
+    // With plot.
+    std::string PlotSvg() const;
+
+private:
+    BridgeRequest request_;
+    TableInputs inputs_;
+    std::optional<ModulatedLeg> leg_;
+    std::optional<SlotTableHeader> table_;  // the header's and the CSV's timer counts
+    std::optional<ReportFigures> figures_;
+    LegsSketch sketch_;
+};
+
+}  // namespace tesmora

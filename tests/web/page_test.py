@@ -1,0 +1,382 @@
+#!/usr/bin/python3
+"""The page in a real browser: Debian's Chromium, headless, driven by
+Selenium with real key events, the page opened from file:// with the
+network cut off, and at the end once from a web host on this machine.
+
+Usage: page_test.py PAGE.html TESMORA_TABLES GOLDEN_DIR [SCREENSHOT.png]
+"""
+
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+page, native, golden = (os.path.abspath(p) for p in sys.argv[1:4])
+screenshot = sys.argv[4] if len(sys.argv) > 4 else None
+page_url = "file://" + page
+hex_name = "SPWM脉宽数组表16进制.txt"
+dec_name = "SPWM脉宽数组表10进制.txt"
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, file=sys.stderr)
+    return condition
+
+
+# A number in the JSON text.
+NUMBER = re.compile(r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?")
+
+
+def same_report(shown, expected):
+    """The same JSON text, apart from the last digits of floating-point
+    figures: the browser's sine and cosine are not the C library's."""
+    if shown == expected:
+        return True
+    if NUMBER.split(shown) != NUMBER.split(expected):
+        return False
+    for a, b in zip(NUMBER.findall(shown), NUMBER.findall(expected)):
+        if a == b:
+            continue
+        if re.fullmatch(r"-?\d+", b) or abs(float(a) - float(b)) > 1e-9 * max(1.0, abs(float(b))):
+            return False
+    return True
+
+
+def run_native(args, cwd):
+    return subprocess.run([native] + args, cwd=cwd, capture_output=True)
+
+
+scratch = tempfile.mkdtemp(prefix="tesmora-page-")
+options = webdriver.ChromeOptions()
+options.binary_location = "/usr/bin/chromium"
+for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--no-first-run",
+             "--window-size=1280,1000", "--user-data-dir=" + os.path.join(scratch, "profile"),
+             # Anything that tried the network would go nowhere.
+             "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=<-loopback>"):
+    options.add_argument(flag)
+if os.geteuid() == 0:
+    options.add_argument("--no-sandbox")
+# The console's errors, read at the end.
+options.set_capability("goog:loggingPrefs", {"browser": "SEVERE"})
+options.add_experimental_option("prefs", {
+    "download.prompt_for_download": False,
+    "profile.default_content_setting_values.automatic_downloads": 1,
+})
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+driver.execute_cdp_cmd("Network.enable", {})
+driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+    "offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0})
+
+downloads = [0]
+
+
+def new_download_folder():
+    downloads[0] += 1
+    folder = os.path.join(scratch, "downloads-%d" % downloads[0])
+    os.mkdir(folder)
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior", {
+        "behavior": "allow", "downloadPath": folder, "eventsEnabled": True})
+    return folder
+
+
+def wait_for_files(folder, names, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        present = sorted(os.listdir(folder))
+        if present == sorted(names):
+            time.sleep(0.3)  # anything more would show up now
+            return sorted(os.listdir(folder))
+        time.sleep(0.05)
+    return sorted(os.listdir(folder))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def open_page(fragment=""):
+    driver.get(page_url + fragment)
+    WebDriverWait(driver, 20).until(
+        lambda d: d.execute_script("return document.body.dataset.updates || null"))
+
+
+def active_id():
+    return driver.execute_script("return document.activeElement && document.activeElement.id")
+
+
+def replace_text(field_id, text):
+    field = driver.find_element(By.ID, field_id)
+    field.click()
+    field.send_keys(Keys.END)
+    for _ in range(len(field.get_attribute("value"))):
+        field.send_keys(Keys.BACKSPACE)
+    field.send_keys(text)
+    return field
+
+
+def updates():
+    return int(driver.execute_script("return document.body.dataset.updates || '0'"))
+
+
+def wait_update(before):
+    WebDriverWait(driver, 20).until(lambda d: updates() > before)
+
+
+# --- the form ---------------------------------------------------------------
+
+open_page()
+check([driver.find_element(By.ID, "Text%d" % k).get_attribute("value") for k in range(1, 5)]
+      == ["50", "200", "300", "220"], "initial texts 50 200 300 220")
+check(active_id() == "Text1", "Text1 has the focus at the start, not %s" % active_id())
+selection = driver.execute_script(
+    "const t = document.getElementById('Text1'); return [t.selectionStart, t.selectionEnd]")
+check(selection == [0, 2], "Text1 opens with all its text selected: %s" % selection)
+labels = {i: driver.find_element(By.ID, i).text for i in
+          ("Label4", "Label1_0", "Label1_1", "Label2_0", "Label2_1", "Command1")}
+check(labels == {"Label4": "输出频率 ：", "Label1_0": "0-180°分成 ：", "Label1_1": "（即脉冲个数）",
+                 "Label2_0": "方波幅值Udc：", "Label2_1": "正弦波幅值Usin：", "Command1": "生成文件"},
+      "Chinese labels: %s" % labels)
+order = []
+for _ in range(4):
+    driver.switch_to.active_element.send_keys(Keys.TAB)
+    order.append(active_id())
+check(order == ["Text2", "Command1", "Text4", "Text3"], "tab order from Text1: %s" % order)
+for field_id, label in (("Text1", "输出频率 ："), ("Text3", "方波幅值Udc：")):
+    named = driver.execute_script(
+        "return document.getElementById(arguments[0]).labels[0].textContent", field_id)
+    check(named == label, "%s is labelled %s, not %s" % (field_id, label, named))
+
+# Esc from wherever the focus is in the form, or a click: both files,
+# byte for byte the golden ones.
+cases = [
+    # (texts typed into Text1..Text4, golden case, how it is started)
+    (None, "50_200_300_220", ("esc", "Text1")),
+    (("50", "20", "300", "220"), "50_20_300_220", ("esc", "Text3")),
+    (("50", "3", "300", "220"), "50_3_300_220", ("click", None)),
+    (("50", "200", "300", "-220"), "50_200_300_-220", ("esc", "Command1")),
+    (("10", "39", "300", "220"), "10_39_300_220", ("esc", "Text4")),
+    (("50", "", "300", "220"), "50_0_300_220", ("esc", "Text2")),
+    (("50", "20", "-300", "220"), "50_20_-300_220", ("esc", "Text2")),
+    (("50", "11", "300", "220"), "50_11_300_220", ("esc", "MainForm")),
+]
+for texts, case, (how, where) in cases:
+    if texts is not None:
+        for k, value in enumerate(texts, start=1):
+            replace_text("Text%d" % k, value)
+    folder = new_download_folder()
+    if how == "click":
+        driver.find_element(By.ID, "Command1").click()
+    else:
+        element = driver.find_element(By.ID, where)
+        if where == "MainForm":
+            # The grey of the form, away from every control.
+            webdriver.ActionChains(driver).move_to_element_with_offset(element, 140, 130).click().perform()
+        elif where != "Command1":
+            element.click()
+        else:
+            driver.execute_script("arguments[0].focus()", element)
+        driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    present = wait_for_files(folder, [hex_name, dec_name])
+    if check(present == sorted([hex_name, dec_name]), "%s: downloaded %s" % (case, present)):
+        check(read(os.path.join(folder, hex_name)) == read(os.path.join(golden, case + ".hex.txt")),
+              "%s: hexadecimal file differs from the golden one" % case)
+        check(read(os.path.join(folder, dec_name)) == read(os.path.join(golden, case + ".dec.txt")),
+              "%s: decimal file differs from the golden one" % case)
+    check(driver.find_element(By.ID, "form-error").text == "", "%s: no error shown" % case)
+
+# A failed run shows the program's own words beside the form, and nothing
+# is downloaded.
+for texts, expected in ((("0", "200", "300", "220"), "除数为零"),
+                        (("50", "40000", "300", "220"), "溢出")):
+    for k, value in enumerate(texts, start=1):
+        replace_text("Text%d" % k, value)
+    folder = new_download_folder()
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(1.0)
+    check(os.listdir(folder) == [], "%s: downloaded %s after an error" % (texts, os.listdir(folder)))
+    work = tempfile.mkdtemp(dir=scratch)
+    said = run_native(["--"] + list(texts), work).stderr.decode().strip()
+    shown = driver.find_element(By.ID, "form-error").text
+    check(shown.startswith(expected) and said == "tesmora-tables: " + shown,
+          "%s: the page shows %r, the program says %r" % (texts, shown, said))
+
+# --- the bench ----------------------------------------------------------------
+
+
+def report_json():
+    return driver.execute_script("return document.getElementById('report-json').textContent")
+
+
+# A link's fragment sets the design; report-json is what --report=json prints.
+designs = [
+    ["--report=json", "50", "200", "300", "220"],
+    ["--report", "--harmonics", "99", "--dead-time", "2.5", "60", "48", "300", "250"],
+    ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--center-aligned",
+     "--min-pulse", "1", "50", "32767", "300", "220"],
+    ["--report", "--plot", "p.svg", "--", "50", "25", "300", "-220"],
+    ["--report=json", "--modulation", "unipolar", "--csv", "spwm.csv", "--header", "spwm.h",
+     "--timer-clock", "72e6", "50", "40", "300", "220"],
+]
+fragment_js = "return Arguments.toFragment(arguments[0])"
+for args in designs:
+    driver.get("about:blank")
+    fragment = driver.execute_script("return '#' + encodeURIComponent(arguments[0].join(' '))", args)
+    open_page(fragment)
+    work = tempfile.mkdtemp(dir=scratch)
+    native_args = ["--no-files"] + [a if not a.startswith("--report") else "--report=json" for a in args]
+    expected = run_native(native_args, work)
+    shown = report_json()
+    check(expected.returncode == 0 and same_report(shown, expected.stdout.decode()),
+          "report-json for %s differs from the program's --report=json" % " ".join(args))
+    values = [driver.find_element(By.ID, "Text%d" % k).get_attribute("value") for k in range(1, 5)]
+    check(values == args[-4:], "the fragment sets the fields: %s" % values)
+    for option, control in (("--harmonics", "opt-harmonics"), ("--header", "opt-header"),
+                            ("--plot", "opt-plot"), ("--dead-time", "opt-dead-time")):
+        if option in args:
+            value = driver.find_element(By.ID, control).get_attribute("value")
+            check(value == args[args.index(option) + 1], "the fragment sets %s: %r" % (control, value))
+    if "--center-aligned" in args:
+        check(driver.find_element(By.ID, "opt-center-aligned").is_selected(), "the fragment ticks --center-aligned")
+    if "--header" in args:
+        folder = new_download_folder()
+        driver.find_element(By.ID, "download-header").click()
+        present = wait_for_files(folder, ["spwm.h"])
+        if check(present == ["spwm.h"], "header download: %s" % present):
+            check(read(os.path.join(folder, "spwm.h")) == read(os.path.join(work, "spwm.h")),
+                  "the downloaded header differs from tesmora-tables --header")
+    if "--csv" in args:
+        folder = new_download_folder()
+        driver.find_element(By.ID, "download-csv").click()
+        present = wait_for_files(folder, ["spwm.csv"])
+        if check(present == ["spwm.csv"], "CSV download: %s" % present):
+            check(read(os.path.join(folder, "spwm.csv")) == read(os.path.join(work, "spwm.csv")),
+                  "the downloaded CSV differs from tesmora-tables --csv")
+    if "--plot" in args:
+        folder = new_download_folder()
+        driver.find_element(By.ID, "download-svg").click()
+        present = wait_for_files(folder, ["p.svg"])
+        if check(present == ["p.svg"], "plot download: %s" % present):
+            check(read(os.path.join(folder, "p.svg")) == read(os.path.join(work, "p.svg")),
+                  "the downloaded plot differs from tesmora-tables --plot")
+
+# The example link of the manual.
+open_page("#--timer-clock%2072e6%2050%20200%20300%20220")
+usage = driver.find_element(By.ID, "usage")
+said = run_native(["--timer-clock", "72e6", "50", "200", "300", "220"], scratch).stderr.decode()
+check(usage.is_displayed() and usage.get_attribute("textContent") == said,
+      "bad arguments show the program's usage message: %r" % usage.get_attribute("textContent")[:80])
+
+open_page("#--bogus%2050")
+said = run_native(["--bogus", "50"], scratch).stderr.decode()
+check(driver.find_element(By.ID, "usage").get_attribute("textContent") == said,
+      "an unknown option shows the program's usage message")
+
+# Typing in the bench: the fragment, the command and report-json follow.
+open_page("#--report%2050%20200%20300%20220")
+before = updates()
+field = driver.find_element(By.ID, "opt-harmonics")
+field.click()
+field.send_keys("21")
+wait_update(before)
+fragment = driver.execute_script("return location.hash")
+check(fragment == "#--report%20--harmonics%2021%2050%20200%20300%20220",
+      "the fragment follows the controls: %s" % fragment)
+expected = run_native(["--no-files", "--report=json", "--harmonics", "21", "50", "200", "300", "220"],
+                      scratch).stdout.decode()
+WebDriverWait(driver, 10).until(lambda d: same_report(report_json(), expected))
+check(driver.find_element(By.ID, "command").get_attribute("value") ==
+      "--report --harmonics 21 50 200 300 220", "the command line follows the controls")
+check(driver.find_element(By.CSS_SELECTOR, "#plot-image svg") is not None, "the plot is drawn inline")
+
+# Typing into the form's fields changes the design too.
+before = updates()
+replace_text("Text2", "30")
+wait_update(before)
+WebDriverWait(driver, 10).until(lambda d: '"pulses": 30' in report_json())
+
+# Every control of the bench has a name for a screen reader.
+unnamed = driver.execute_script("""
+  return [...document.querySelectorAll('#bench input, #bench select, #bench button')]
+    .filter(e => !(e.labels && e.labels.length) && !e.getAttribute('aria-label') && !e.textContent.trim())
+    .map(e => e.id);""")
+check(unnamed == [], "controls without a label: %s" % unnamed)
+
+# English for the bench, Chinese for the form.
+driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
+check(driver.find_element(By.ID, "bench-title").text == "Design bench", "the bench switches to English")
+check(driver.find_element(By.ID, "Label4").text == "输出频率 ：", "the form stays Chinese")
+check(driver.find_element(By.ID, "report-text").get_attribute("aria-label") == "Report",
+      "the report's name for screen readers switches too")
+
+# Nothing but the page itself was loaded.
+fetched = driver.execute_script(
+    "return performance.getEntriesByType('resource').map(e => e.name)"
+    ".filter(n => !n.startsWith('data:') && !n.startsWith('blob:'))")
+check(fetched == [], "the page fetched %s" % fetched)
+errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+check(errors == [], "errors in the console: %s" % errors)
+
+if screenshot:
+    driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
+    driver.set_window_size(1280, 1480)
+    open_page("#--report%20--header%20spwm_table.h%20--timer-clock%2072e6%2050%2048%20300%20220")
+    time.sleep(0.5)
+    driver.save_screenshot(screenshot)
+
+driver.quit()
+
+# From a static web host: the same page over HTTP asks the host for itself
+# and nothing else.
+requests = []
+
+
+class Host(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=os.path.dirname(page), **kwargs)
+
+    def log_message(self, format, *args):
+        requests.append(self.requestline)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Host)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+hosted = webdriver.ChromeOptions()
+hosted.binary_location = "/usr/bin/chromium"
+for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--no-first-run",
+             "--user-data-dir=" + os.path.join(scratch, "profile-hosted")):
+    hosted.add_argument(flag)
+if os.geteuid() == 0:
+    hosted.add_argument("--no-sandbox")
+driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=hosted)
+driver.get("http://127.0.0.1:%d/%s#--report=json%%2050%%2020%%20300%%20220" % (
+    server.server_address[1], os.path.basename(page)))
+WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.body.dataset.updates || null"))
+expected = run_native(["--no-files", "--report=json", "50", "20", "300", "220"], scratch).stdout.decode()
+check(same_report(report_json(), expected), "from a web host, report-json differs from the program's")
+check(requests == ["GET /%s HTTP/1.1" % os.path.basename(page)], "the host was asked for %s" % requests)
+driver.quit()
+server.shutdown()
+shutil.rmtree(scratch, ignore_errors=True)
+if failures:
+    print("page_test: %d failures" % len(failures), file=sys.stderr)
+    sys.exit(1)
+print("page_test: the form, the downloads, the errors and the bench behave in Chromium")
