@@ -60,6 +60,7 @@ class Sum : public tesmora::PulseObserver {
 public:
     void Start(const tesmora::TableInputs&) override {}
     void Pulse(std::int16_t, double, std::int16_t width) override { sum_ += width; }
+    bool UsesSeconds() const override { return false; }
     long sum() const { return sum_; }
 
 private:

@@ -32,21 +32,28 @@ public:
         if (inputs.frequency != 0) values_.emplace(options_, inputs);
     }
 
+    // Only timer counts are made from the unrounded width.
+    bool UsesSeconds() const override { return options_.TimerCounts(); }
+
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
         const HeaderValue v = values_->Of(seconds, width);
         const int index = i - 1;
-        if (index == 0) {
-            min_ = max_ = v.value;
-        } else {
-            min_ = std::min(min_, v.value);
-            max_ = std::max(max_, v.value);
-        }
         capped_ += v.capped;
         zeroed_ += v.zeroed;
-        Remember(outsideType_, type_ && !type_->Holds(v.value), index, v.value);
-        Remember(outsideUnsigned_, !WidestIntegerType(false).Holds(v.value) && v.value > 0, index,
-                 v.value);
-        Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
+        // The first value outside a range is a new smallest or largest one,
+        // so the ranges are checked only then.
+        if (index == 0 || v.value < min_ || v.value > max_) {
+            if (index == 0) {
+                min_ = max_ = v.value;
+            } else {
+                min_ = std::min(min_, v.value);
+                max_ = std::max(max_, v.value);
+            }
+            Remember(outsideType_, type_ && !type_->Holds(v.value), index, v.value);
+            Remember(outsideUnsigned_, !WidestIntegerType(false).Holds(v.value) && v.value > 0,
+                     index, v.value);
+            Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
+        }
         if (values_->Timer() && std::fabs(v.value) >= values_->Top()) {
             Remember(firstFull_, true, index, v.value);
             ++full_;

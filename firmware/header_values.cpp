@@ -28,9 +28,10 @@ HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inpu
     if (options.minPulseUs > 0) {
         minPulse_ = timer_ ? options.minPulseUs / timer_->CountUs() : options.minPulseUs;
     }
+    widthsAsTheyAre_ = !timer_ && !hasCap_ && !(minPulse_ > 0);
 }
 
-HeaderValue HeaderValues::Of(double seconds, std::int16_t width) const {
+HeaderValue HeaderValues::Limited(double seconds, std::int16_t width) const {
     HeaderValue result;
     result.value = timer_ ? timer_->Count(seconds) : width;
     const double sign = result.value < 0 ? -1.0 : 1.0;

@@ -26,7 +26,12 @@ class HeaderValues {
 public:
     HeaderValues(const HeaderOptions& options, const TableInputs& inputs);
 
-    HeaderValue Of(double seconds, std::int16_t width) const;
+    // seconds is read only with timer counts. Inline for the usual header,
+    // whose values are the widths as they are.
+    HeaderValue Of(double seconds, std::int16_t width) const {
+        if (widthsAsTheyAre_) return HeaderValue{static_cast<double>(width)};
+        return Limited(seconds, width);
+    }
 
     const std::optional<TimerScale>& Timer() const { return timer_; }
     // The slot period in counts, before and after rounding; 0 without a timer.
@@ -41,6 +46,9 @@ public:
     double MinPulse() const { return minPulse_; }
 
 private:
+    HeaderValue Limited(double seconds, std::int16_t width) const;
+
+    bool widthsAsTheyAre_ = false;  // microseconds, no cap, no shortest pulse
     std::optional<TimerScale> timer_;
     double exactTop_ = 0;
     double top_ = 0;

@@ -1,6 +1,7 @@
 #include "header_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "c_literal.h"
 #include "c_qualifier.h"
@@ -40,20 +41,40 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
     text_ = std::move(text);
+    // Room for every item at once: the text grows without copying itself.
+    text_.reserve(text_.size() + static_cast<std::size_t>(inputs.pulses) * (itemWidth_ + 3) + 64);
+    hasItem_ = false;
+    column_ = 0;
 }
 
 void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
-    const HeaderOptions& o = plan_.options;
-    const std::string literal =
-        IntegerLiteral(values_->Of(seconds, width).value, *plan_.type, o.hexadecimal);
-    const bool firstOnLine = (i - 1) % o.perLine == 0;
-    const bool lastOnLine = i % o.perLine == 0 || i == plan_.inputs.pulses;
-    item_.assign(firstOnLine ? "    " : " ");
-    item_.append(itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
-    item_ += literal;
-    if (i != plan_.inputs.pulses) item_ += ',';
-    if (lastOnLine) item_ += '\n';
-    text_ += item_;
+    // As in the table files: an item's text, with its separators, is made
+    // only when its value changes (neighbouring pulses mostly have the same
+    // value).
+    const double value = values_->Of(seconds, width).value;
+    const bool last = i == plan_.inputs.pulses;
+    if (!hasItem_ || value != itemValue_ || last) FormatItem(value, last);
+    // Four spaces before the first item of a line, one before the others.
+    if (column_ == 0) text_.append("   ");
+    text_.append(item_.bytes, item_.size);
+    if (++column_ == plan_.options.perLine || last) {
+        text_ += '\n';
+        column_ = 0;
+    }
+}
+
+void HeaderWriter::FormatItem(double value, bool last) {
+    const std::string literal = IntegerLiteral(value, *plan_.type, plan_.options.hexadecimal);
+    std::string text(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
+    text += literal;
+    if (!last) text += ',';
+    // No item is this long: " (-0x7FFFFFFFL - 1)," has 20 characters.
+    text.resize(std::min(text.size(), sizeof item_.bytes));
+    std::memcpy(item_.bytes, text.data(), text.size());
+    item_.size = text.size();
+    itemValue_ = value;
+    // The last item has no comma, so its text is never reused.
+    hasItem_ = !last;
 }
 
 void HeaderWriter::Prepare() {

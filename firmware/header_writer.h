@@ -27,6 +27,8 @@ public:
     // Makes everything before the first item.
     void Start(const TableInputs& inputs) override;
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
+    // Only timer counts are made from the unrounded width.
+    bool UsesSeconds() const override { return plan_.options.TimerCounts(); }
     // Closes the array and writes the whole header under a temporary name.
     // Raises a file-error RunError when that fails.
     void Prepare();
@@ -41,7 +43,16 @@ private:
     std::optional<HeaderValues> values_;
     std::string guard_;
     std::size_t itemWidth_ = 0;  // items are right-aligned to the widest
-    std::string item_;
+    void FormatItem(double value, bool last);
+
+    // The last item's text, with its space, padding and comma, and its value.
+    struct {
+        char bytes[32] = {};
+        std::size_t size = 0;
+    } item_;
+    double itemValue_ = 0;
+    bool hasItem_ = false;
+    int column_ = 0;  // items already on the current line
 };
 
 }  // namespace tesmora

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 namespace tesmora {
@@ -24,24 +25,39 @@ TableInputs ConvertInputs(std::string_view frequencyText, std::string_view divis
 
 namespace {
 
-// Runs each(i, seconds) for the pulses i = 1 ... n in order, and before(i)
-// ahead of working out pulse i. The widths are computed some at a time,
-// which lets the cosines overlap; what each pulse leads to still happens in
-// pulse order, and a failure at pulse i comes after before(i).
+// Runs each(i, seconds, microseconds) for the pulses i = 1 ... n in order,
+// and before(i) ahead of working out pulse i. The widths are computed some
+// at a time, which lets the cosines overlap; what each pulse leads to still
+// happens in pulse order, and a failure at pulse i comes after before(i).
+// With exactSeconds, seconds is the width before rounding and microseconds
+// is seconds * 1000000; without, seconds is NaN and microseconds is a value
+// that rounds to the same width by the faster route.
 template <typename Before, typename Each>
-void ForEachPulse(const PulseWidths& widths, std::int16_t n, Before before, Each each) {
+void ForEachPulse(const PulseWidths& widths, std::int16_t n, bool exactSeconds, Before before,
+                  Each each) {
     std::array<double, 256> block;
     std::size_t filled = 0;
     std::size_t next = 0;
+    constexpr double NoSeconds = std::numeric_limits<double>::quiet_NaN();
     // Stops on i == N before incrementing, so N = 32767 never wraps.
     for (std::int16_t i = 1;; ++i) {
         before(i);
         if (next == filled) {
             filled = std::min<std::size_t>(block.size(), static_cast<std::size_t>(n - i + 1));
-            widths.SecondsFrom(i, std::span(block.data(), filled));
+            const std::span<double> part(block.data(), filled);
+            if (exactSeconds) {
+                widths.SecondsFrom(i, part);
+            } else {
+                widths.RoundableMicrosecondsFrom(i, part);
+            }
             next = 0;
         }
-        each(i, block[next++]);
+        const double value = block[next++];
+        if (exactSeconds) {
+            each(i, value, value * 1000000.0);
+        } else {
+            each(i, NoSeconds, value);
+        }
         if (i == n) break;
     }
 }
@@ -63,12 +79,12 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
     if (in.pulses >= 1) {
         const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
         ForEachPulse(
-            widths, in.pulses,
+            widths, in.pulses, observer && observer->UsesSeconds(),
             // The row starts before the width is computed: a run that fails
             // at its first pulse leaves the line end after the header.
             [&](std::int16_t) { files.StartItem(); },
-            [&](std::int16_t i, double seconds) {
-                const std::int16_t width = ToInt16(seconds * 1000000.0);
+            [&](std::int16_t i, double seconds, double microseconds) {
+                const std::int16_t width = ToInt16(microseconds);
                 if (observer) observer->Pulse(i, seconds, width);
                 files.Append(width, i == in.pulses);
             });
@@ -84,9 +100,9 @@ void ComputePulses(std::string_view frequencyText, std::string_view divisionsTex
     if (in.pulses < 1) return;
     const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
     ForEachPulse(
-        widths, in.pulses, [](std::int16_t) {},
-        [&](std::int16_t i, double seconds) {
-            observer.Pulse(i, seconds, ToInt16(seconds * 1000000.0));
+        widths, in.pulses, observer.UsesSeconds(), [](std::int16_t) {},
+        [&](std::int16_t i, double seconds, double microseconds) {
+            observer.Pulse(i, seconds, ToInt16(microseconds));
         });
 }
 

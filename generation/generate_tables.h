@@ -23,8 +23,12 @@ public:
     // Once the four values are converted, before the first pulse.
     virtual void Start(const TableInputs& inputs) = 0;
     // Pulse i (1 ... N): its width in seconds before rounding, and the
-    // rounded microseconds that the files hold.
+    // rounded microseconds that the files hold. seconds is NaN for an
+    // observer whose UsesSeconds says false.
     virtual void Pulse(std::int16_t i, double seconds, std::int16_t width) = 0;
+    // Whether Pulse reads seconds. A run whose observers only read the
+    // rounded width takes a faster route to the same widths.
+    virtual bool UsesSeconds() const { return true; }
 };
 
 // The frequency (Hz), the number of pulses in the half period, Udc and Usin

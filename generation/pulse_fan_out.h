@@ -21,6 +21,13 @@ public:
         for (PulseObserver* observer : observers_) observer->Pulse(i, seconds, width);
     }
 
+    bool UsesSeconds() const override {
+        for (const PulseObserver* observer : observers_) {
+            if (observer->UsesSeconds()) return true;
+        }
+        return false;
+    }
+
 private:
     std::vector<PulseObserver*> observers_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -28,11 +29,25 @@ public:
     // taken once, and the cosines run back to back. Raises as Seconds does.
     void SecondsFrom(std::int16_t first, std::span<double> seconds) const;
 
+    // The microseconds of pulses first, first + 1, ... before rounding, by a
+    // faster route than SecondsFrom: each value rounds (ToInt16) to exactly
+    // the width Microseconds gives, and overflows exactly where it does, but
+    // may differ from Seconds(i) * 1000000 in its last bits. Returns how many
+    // pulses lay so close to a rounding tie that they took SecondsFrom's
+    // route after all. Raises as SecondsFrom does.
+    std::size_t RoundableMicrosecondsFrom(std::int16_t first,
+                                          std::span<double> microseconds) const;
+    // How far, at most, a value of RoundableMicrosecondsFrom below 65536 in
+    // magnitude lies from Seconds(i) * 1000000; a value nearer than this to
+    // a half is worked out again by SecondsFrom's route.
+    double FastRouteMargin() const { return fastMargin_; }
+
 private:
     std::int16_t n_;
     bool divisionByZero_;
     double k_;
     double tieMargin_;  // microseconds: how near a tie a width is worked out again
+    double fastMargin_;  // microseconds: how far the fast route may be off
 };
 
 // Width in microseconds of pulse i (1 <= i <= n); see PulseWidths.

@@ -52,11 +52,15 @@ private:
     // Per order and lane: the sum of height * e^(i n angle) over the edges.
     std::vector<double> sumReal_;
     std::vector<double> sumImaginary_;
-    // The block: each edge's current term and its step e^(2i angle).
-    double termReal_[BlockEdges];
-    double termImaginary_[BlockEdges];
-    double stepReal_[BlockEdges];
-    double stepImaginary_[BlockEdges];
+    // The block: each edge's current term and its step e^(2i angle). On
+    // cache lines of their own: wherever the heap put this object, a vector
+    // of the inner loop straddled two lines every other time, and the
+    // harmonic loop took up to twice as long, depending on what the run
+    // had allocated before (the paths of existing table files, say).
+    alignas(64) double termReal_[BlockEdges];
+    alignas(64) double termImaginary_[BlockEdges];
+    alignas(64) double stepReal_[BlockEdges];
+    alignas(64) double stepImaginary_[BlockEdges];
     std::size_t edges_ = 0;
     // Per order: what the runs add, beside the lanes.
     std::vector<double> runReal_;

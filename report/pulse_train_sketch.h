@@ -24,6 +24,7 @@ public:
     // the given length (the timer's, when it differs from 1 / |f|).
     void Begin(const TableInputs& inputs, double periodSeconds);
     void Add(const OutputPulse& pulse);
+    bool UsesSeconds() const override { return false; }
 
     const TableInputs& Inputs() const { return inputs_; }
     double PeriodSeconds() const { return period_; }

@@ -6,7 +6,8 @@
 # for the report beside the plain run.
 # Extra arguments go to the benchmark, e.g. --benchmark_repetitions=20.
 # Then the window's start-up against a minimal Qt window (window_startup
-# below; TESMORA_STARTUP_RUNS launches of each, 21 by default).
+# below): rounds of one launch each on one CPU until the ratio is known to
+# within 3 % (at least 21, at most TESMORA_STARTUP_RUNS, 201 by default).
 set -eu
 cd "$(dirname "$0")/.."
 dir=build-bench
@@ -55,8 +56,8 @@ window_startup() {
     exit 1
   fi
   echo
-  xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" "$wdir/benchmarks/window_startup_perftest" \
-    --benchmark_repetitions="${TESMORA_STARTUP_RUNS:-21}" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+  # The rounds and the CPU are the benchmark's own (TESMORA_STARTUP_RUNS,
+  # TESMORA_BENCH_CPU).
+  xvfb-run -a -s "-screen 0 420x380x24 -dpi 96" "$wdir/benchmarks/window_startup_perftest"
 }
 window_startup

@@ -12,7 +12,8 @@ modulation_tests="python3"
 report_tests="librsvg2-bin libxml2-utils"
 # The tool chains the firmware header is compiled with.
 firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
-window_tests="xvfb xauth imagemagick"
+# libx11-dev: scripts/bench-wine.sh watches for the first window with Xlib.
+window_tests="xvfb xauth imagemagick libx11-dev"
 # The manual and the map of the code are checked by Python scripts.
 docs_tests="python3"
 # msitools reads the MSI's tables back, icoutils lists the .exe resources.

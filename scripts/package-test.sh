@@ -40,6 +40,8 @@ grep -q '^TESMORA_WINDOW:BOOL=ON$' "$build/CMakeCache.txt" && window=yes
 {
   echo bin/tesmora-tables
   echo share/man/man1/tesmora-tables.1
+  # A static tesmora-tables comes with a note for lintian.
+  readelf -d "$build/bin/tesmora-tables" | grep -q '(NEEDED)' || echo share/lintian/overrides/tesmora
   echo share/tesmora/tesmora.html
   echo share/applications/tesmora-page.desktop
   echo share/icons/hicolor/16x16/apps/tesmora.png
@@ -143,8 +145,12 @@ echo "package: $(basename "$deb")"
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-needed="libc6 libstdc++6 xdg-utils"
-[ "$window" = yes ] && needed="$needed libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-arphic-uming fonts-wqy-zenhei"
+# tesmora-tables is normally a static PIE (cli/CMakeLists.txt says why) and
+# needs no library package; linked dynamically, it needs the C and C++
+# runtimes, and the window needs them anyway.
+needed="xdg-utils"
+readelf -d "$build/bin/tesmora-tables" | grep -q '(NEEDED)' && needed="$needed libc6 libstdc++6"
+[ "$window" = yes ] && needed="$needed libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins qt6-translations-l10n fonts-arphic-uming fonts-wqy-zenhei"
 for package in $needed; do
   printf '%s\n' "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" ||
     fail "Depends lacks $package: $depends"
@@ -190,4 +196,14 @@ cmp "$root/build-web/tesmora.html" "$unpacked/usr/share/tesmora/tesmora.html" ||
   fail "the packaged page is not build-web/tesmora.html"
 check_default_run "$unpacked/usr/bin/tesmora-tables" unpacked
 step "unpacked tesmora-tables writes the golden bytes"
+
+# The hardening as the ELF headers show it, static or not: position
+# independent, relocations resolved at start and then made read-only.
+for program in "$unpacked"/usr/bin/*; do
+  readelf -h "$program" | grep -q 'Type: *DYN' || fail "$program is not position independent"
+  readelf -l "$program" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+  readelf -d "$program" | grep -q 'BIND_NOW' || fail "$program does not bind at start (BIND_NOW)"
+  echo "  $(basename "$program"): PIE, RELRO, BIND_NOW$(readelf -d "$program" | grep -q '(NEEDED)' || echo ', static')"
+done
+step "the programs are hardened"
 step "all checks passed"

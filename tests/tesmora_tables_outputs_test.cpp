@@ -161,12 +161,14 @@ TEST_F(TesmoraTablesOutputs, AFifoAtATableNameFailsAtOnce) {
 }
 
 // Where flock fails as on a file system without locks (made so by a
-// preloaded library), the files are written and the run says so once.
+// preloaded library), the files are written and the run says so once. The
+// program is tesmora-tables linked dynamically (a static one takes no
+// preloaded library), from the same objects.
 TEST_F(TesmoraTablesOutputs, AFileSystemWithoutLocksIsNamedOnce) {
     const std::string withoutLocks =
         "preload=$1; shift; "
         "LD_PRELOAD=$preload ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
-        "exec \"$0\" \"$@\"";
+        "exec \"" TESMORA_PRELOADABLE_TABLES_PATH "\" \"$@\"";
     const std::string warning =
         "tesmora-tables: warning: the file system takes no file locks, so the table files were "
         "written without them (runs at the same time may mix their tables)\n";
