@@ -50,6 +50,24 @@ void Pump() {
     }
 }
 
+// Under a window manager the first placement of a shown window comes back
+// from the X server some time later, and on a loaded machine it can land
+// after a test has moved the window. Wait until the window has kept its
+// place for a while (at most two seconds).
+void Settle(HWND window) {
+    RECT last{};
+    GetWindowRect(window, &last);
+    int still = 0;
+    for (int round = 0; round < 40 && still < 4; ++round) {
+        Sleep(50);
+        Pump();
+        RECT now{};
+        GetWindowRect(window, &now);
+        still = EqualRect(&now, &last) ? still + 1 : 0;
+        last = now;
+    }
+}
+
 RECT ClientRect(HWND parent, HWND child) {
     RECT rect;
     GetWindowRect(child, &rect);
@@ -80,6 +98,7 @@ protected:
         ShowWindow(form_->Handle(), SW_SHOW);
         SetForegroundWindow(form_->Handle());
         Pump();
+        Settle(form_->Handle());
     }
     void TearDown() override {
         form_.reset();
