@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "phasor_block.h"
+
 namespace tesmora {
 
 EdgeSpectrum::EdgeSpectrum(int highestOrder)
@@ -29,44 +31,6 @@ void EdgeSpectrum::AddEdge(double angle, double height) {
     if (++edges_ == BlockEdges) Flush();
 }
 
-namespace {
-
-// One complex multiplication per edge and order instead of a sine and a
-// cosine; its rounding grows by about one unit in the last place per order,
-// far below anything shown. Every array is distinct, so the lanes run as
-// vectors.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-#define TESMORA_EDGE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TESMORA_EDGE_CLONES
-#endif
-
-TESMORA_EDGE_CLONES
-void AddEdgeBlock(std::size_t orders, double* __restrict sumReal, double* __restrict sumImaginary,
-                  double* __restrict termReal, double* __restrict termImaginary,
-                  const double* __restrict stepReal, const double* __restrict stepImaginary) {
-    for (std::size_t k = 0; k < orders; ++k) {
-        double* __restrict accR = sumReal + k * EdgeSpectrum::Lanes;
-        double* __restrict accI = sumImaginary + k * EdgeSpectrum::Lanes;
-        for (std::size_t g = 0; g < EdgeSpectrum::Groups; ++g) {
-            double* __restrict tr = termReal + g * EdgeSpectrum::Lanes;
-            double* __restrict ti = termImaginary + g * EdgeSpectrum::Lanes;
-            const double* __restrict sr = stepReal + g * EdgeSpectrum::Lanes;
-            const double* __restrict si = stepImaginary + g * EdgeSpectrum::Lanes;
-            for (std::size_t l = 0; l < EdgeSpectrum::Lanes; ++l) {
-                accR[l] += tr[l];
-                accI[l] += ti[l];
-                const double r = tr[l] * sr[l] - ti[l] * si[l];
-                const double i = tr[l] * si[l] + ti[l] * sr[l];
-                tr[l] = r;
-                ti[l] = i;
-            }
-        }
-    }
-}
-
-}  // namespace
-
 void EdgeSpectrum::Flush() {
     if (edges_ == 0) return;
     for (std::size_t e = edges_; e < BlockEdges; ++e) {
@@ -75,8 +39,8 @@ void EdgeSpectrum::Flush() {
         stepImaginary_[e] = 0;
     }
     edges_ = 0;
-    AddEdgeBlock(orders_, sumReal_.data(), sumImaginary_.data(), termReal_, termImaginary_,
-                 stepReal_, stepImaginary_);
+    phasor::AddBlock(orders_, sumReal_.data(), sumImaginary_.data(), termReal_, termImaginary_,
+                     stepReal_, stepImaginary_);
 }
 
 void EdgeSpectrum::Finish() {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "phasor_block.h"
+
 namespace tesmora {
 
 // Every harmonic 1, 2 ... H of a periodic waveform made of rectangular
@@ -32,9 +34,9 @@ public:
     // waveform combine without going over the pulses again.
     std::complex<double> Edges(int order) const;
 
-    static constexpr std::size_t Lanes = 8;
-    static constexpr std::size_t Groups = 8;
-    static constexpr std::size_t BlockEdges = Lanes * Groups;
+    static constexpr std::size_t Lanes = phasor::Lanes;
+    static constexpr std::size_t Groups = phasor::Groups;
+    static constexpr std::size_t BlockEdges = phasor::BlockEdges;
 
 private:
     void AddEdge(double angle, double height);

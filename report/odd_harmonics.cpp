@@ -5,6 +5,8 @@
 #include <complex>
 #include <numbers>
 
+#include "phasor_block.h"
+
 namespace tesmora {
 
 OddHarmonics::OddHarmonics(int highestOrder)
@@ -58,6 +60,7 @@ void OddHarmonics::AddRun(double fromAngle, double widthAngle, double stepAngle,
     }
 }
 
+// The terms of orders n and n + 2 differ by the factor e^(2i angle).
 void OddHarmonics::AddEdge(double angle, double height) {
     termReal_[edges_] = height * std::cos(angle);
     termImaginary_[edges_] = height * std::sin(angle);
@@ -65,46 +68,6 @@ void OddHarmonics::AddEdge(double angle, double height) {
     stepImaginary_[edges_] = std::sin(2 * angle);
     if (++edges_ == BlockEdges) Flush();
 }
-
-namespace {
-
-// The terms of orders n and n + 2 differ by the factor e^(2i angle): one
-// complex multiplication per edge and order instead of a sine and a cosine.
-// Its rounding grows with the order by about one unit in the last place per
-// step, far below anything shown. Every array is distinct (restrict), so the
-// lanes run as vectors.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
-// Wider vectors where the processor has them, picked when the program loads.
-#define TESMORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TESMORA_VECTOR_CLONES
-#endif
-
-TESMORA_VECTOR_CLONES
-void AddBlock(std::size_t orders, double* __restrict sumReal, double* __restrict sumImaginary,
-              double* __restrict termReal, double* __restrict termImaginary,
-              const double* __restrict stepReal, const double* __restrict stepImaginary) {
-    for (std::size_t k = 0; k < orders; ++k) {
-        double* __restrict accR = sumReal + k * OddHarmonics::Lanes;
-        double* __restrict accI = sumImaginary + k * OddHarmonics::Lanes;
-        for (std::size_t g = 0; g < OddHarmonics::Groups; ++g) {
-            double* __restrict tr = termReal + g * OddHarmonics::Lanes;
-            double* __restrict ti = termImaginary + g * OddHarmonics::Lanes;
-            const double* __restrict sr = stepReal + g * OddHarmonics::Lanes;
-            const double* __restrict si = stepImaginary + g * OddHarmonics::Lanes;
-            for (std::size_t l = 0; l < OddHarmonics::Lanes; ++l) {
-                accR[l] += tr[l];
-                accI[l] += ti[l];
-                const double r = tr[l] * sr[l] - ti[l] * si[l];
-                const double i = tr[l] * si[l] + ti[l] * sr[l];
-                tr[l] = r;
-                ti[l] = i;
-            }
-        }
-    }
-}
-
-}  // namespace
 
 void OddHarmonics::Flush() {
     if (edges_ == 0) return;
@@ -114,8 +77,8 @@ void OddHarmonics::Flush() {
         stepImaginary_[e] = 0;
     }
     edges_ = 0;
-    AddBlock(orders_, sumReal_.data(), sumImaginary_.data(), termReal_,
-                            termImaginary_, stepReal_, stepImaginary_);
+    phasor::AddBlock(orders_, sumReal_.data(), sumImaginary_.data(), termReal_, termImaginary_,
+                     stepReal_, stepImaginary_);
 }
 
 void OddHarmonics::Finish() {

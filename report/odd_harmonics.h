@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "phasor_block.h"
+
 namespace tesmora {
 
 // The odd harmonics 1, 3, 5 ... of a waveform with half-wave symmetry,
@@ -37,9 +39,9 @@ public:
     int HighestOrder() const { return highestOrder_; }
 
     // Edges side by side in lanes, so the inner loop runs on vectors.
-    static constexpr std::size_t Lanes = 8;
-    static constexpr std::size_t Groups = 8;
-    static constexpr std::size_t BlockEdges = Lanes * Groups;
+    static constexpr std::size_t Lanes = phasor::Lanes;
+    static constexpr std::size_t Groups = phasor::Groups;
+    static constexpr std::size_t BlockEdges = phasor::BlockEdges;
 
 private:
 
