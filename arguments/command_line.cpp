@@ -456,10 +456,10 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
     if (was("usin-steps") && was("usin-list")) return "--usin-steps and --usin-list exclude each other";
     if (!c.modulation.Classic()) {
         const std::string kind(Name(c.modulation.kind));
-        // Made for the classic table so far.
-        if (!c.usinFamily.empty()) {
+        // The CSV lists the slots of one table.
+        if (!c.usinFamily.empty() && !c.csvPath.empty()) {
             return std::string("a family of tables (--") + (was("usin-steps") ? "usin-steps" : "usin-list") +
-                   ") is made of classic tables, not with --modulation " + kind;
+                   ") has no CSV: the CSV lists the slots of one table; run once for each Usin";
         }
         if (!c.header.Wanted() && c.csvPath.empty()) {
             for (const char* name : {"timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty"}) {

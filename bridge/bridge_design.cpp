@@ -8,6 +8,7 @@
 #include "legs_model.h"
 #include "modulation_csv.h"
 #include "plot_svg.h"
+#include "slot_family_header.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -41,15 +42,17 @@ std::vector<std::string> PatternArguments(const ModulationSettings& m, const Hea
     return a;
 }
 
-std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::string& name) {
+// family: the index differs from row to row, so it is said how, not what.
+std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::string& name, bool family) {
     const ModulationSettings& m = leg.Settings();
     char index[64];
     std::snprintf(index, sizeof index, "%.6g", leg.Index());
     std::vector<std::string> d;
+    const char* formula = m.kind == ModulationKind::ThreePhase ? "2 Usin / Udc" : "Usin / Udc";
     d.push_back("Pattern:  " + std::string(Name(m.kind)) + ", reference " + std::string(Name(m.reference)) +
                 ", sampling " + std::string(Name(m.sampling)) + ", alignment " +
-                std::string(Name(m.alignment)) + ", m = " + index +
-                (m.kind == ModulationKind::ThreePhase ? " (2 Usin / Udc)" : " (Usin / Udc)"));
+                std::string(Name(m.alignment)) + ", m = " +
+                (family ? std::string(formula) + " of the row" : std::string(index) + " (" + formula + ")"));
     d.push_back("Slots:    " + name + "_SLOTS = 2N slots a period, " + name +
                 "_VALUES_PER_SLOT values each: leg A's upper switch");
     if (leg.ValuesPerSlot() == 2) {
@@ -142,7 +145,7 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         spec.valuesPerSlot = leg.ValuesPerSlot();
         spec.slotSeconds = leg.SlotSeconds();
         spec.arguments = PatternArguments(request.modulation, request.header);
-        spec.description = PatternDescription(leg, request.header.name);
+        spec.description = PatternDescription(leg, request.header.name, false);
         if (request.modulation.kind == ModulationKind::Unipolar) {
             spec.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
         } else if (request.modulation.kind == ModulationKind::ThreePhase) {
@@ -175,6 +178,15 @@ std::vector<std::string> BridgeDesign::HeaderWarnings() const {
 
 std::string BridgeDesign::HeaderText(const std::string& fileName) const {
     return table_->Text(fileName);
+}
+
+std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& designs,
+                                   const std::vector<std::string>& familyArguments, const std::string& fileName) {
+    std::vector<const SlotTableHeader*> tables;
+    for (const BridgeDesign* d : designs) tables.push_back(&*d->table_);
+    const BridgeDesign& first = *designs.front();
+    return SlotFamilyHeaderText(tables, familyArguments,
+                                PatternDescription(*first.leg_, first.request_.header.name, true), fileName);
 }
 
 std::string BridgeDesign::Csv() const {

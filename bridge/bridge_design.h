@@ -59,6 +59,8 @@ public:
     std::string PlotSvg() const;
 
 private:
+    friend std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>&,
+                                              const std::vector<std::string>&, const std::string&);
     BridgeRequest request_;
     TableInputs inputs_;
     std::optional<ModulatedLeg> leg_;
@@ -66,5 +68,10 @@ private:
     std::optional<ReportFigures> figures_;
     LegsSketch sketch_;
 };
+
+// One header for a family of bridges that differ only in Usin, each made
+// with its header: row k holds design k's values (see SlotFamilyHeaderText).
+std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& designs,
+                                   const std::vector<std::string>& familyArguments, const std::string& fileName);
 
 }  // namespace tesmora

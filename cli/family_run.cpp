@@ -1,10 +1,13 @@
 #include "family_run.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bridge_design.h"
 #include "console.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
@@ -43,10 +46,116 @@ std::string Nested(const std::string& report) {
     return out;
 }
 
+void PrintReports(const CommandLine& command, const std::vector<std::string>& reports) {
+    const std::size_t count = reports.size();
+    if (command.report.format == ReportOptions::Format::Json) {
+        std::string out = "{\n  \"tables\": [\n";
+        for (std::size_t k = 0; k < count; ++k) {
+            out += Nested(reports[k]) + (k + 1 < count ? ",\n" : "\n");
+        }
+        out += "  ]\n}\n";
+        Print(stdout, out);
+    } else if (command.report.format == ReportOptions::Format::Text) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
+                              command.usinFamily[k] + " ===\n" + reports[k]);
+        }
+    }
+}
+
+// A family of bridges: each table is the BridgeDesign its run alone makes.
+int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& message, int status),
+                    int (*finishStdout)()) {
+    const std::size_t count = command.usinFamily.size();
+    const ReportOptions& options = command.report;
+    std::optional<ReplacingFile> header;
+    std::optional<ReplacingFile> plot;
+    try {
+        if (command.header.Wanted()) {
+            header.emplace(PathFromUtf8(command.header.path));
+            header->Check();
+        }
+        if (!options.plotPath.empty()) {
+            plot.emplace(PathFromUtf8(options.plotPath));
+            plot->Check();
+        }
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
+    std::vector<std::unique_ptr<BridgeDesign>> designs(count);
+    std::vector<std::string> reports(count);
+    std::vector<ReportFigures> figures(plot ? count : 0);
+    try {
+        ParallelFor(count, [&](std::size_t k) {
+            BridgeRequest request;
+            request.modulation = command.modulation;
+            request.texts = Texts(command, k);
+            request.header = command.header;
+            request.report = options.format != ReportOptions::Format::None || plot;
+            request.harmonics = options.harmonics;
+            request.deadTimeUs = options.deadTimeUs;
+            request.load = options.load;
+            auto design = std::make_unique<BridgeDesign>(request);
+            if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures());
+            if (options.format == ReportOptions::Format::Json) reports[k] = ReportJson(design->Figures());
+            if (plot) {
+                // Only the figures the family's plot draws are kept.
+                figures[k] = design->Figures();
+                figures[k].harmonics.clear();
+                figures[k].harmonics.shrink_to_fit();
+                if (figures[k].current) {
+                    figures[k].current->harmonics.clear();
+                    figures[k].current->low.clear();
+                    figures[k].current->high.clear();
+                }
+            }
+            if (header) designs[k] = std::move(design);
+        });
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    } catch (const BridgeProblem& error) {
+        return fail(error.what(), 2);
+    } catch (const HeaderError& error) {
+        return fail(error.what(), 2);
+    }
+    try {
+        if (header) {
+            std::vector<std::string> warnings;
+            std::vector<const BridgeDesign*> rows;
+            for (const auto& d : designs) {
+                rows.push_back(d.get());
+                for (const std::string& w : d->HeaderWarnings()) {
+                    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+                }
+            }
+            for (const std::string& warning : warnings) {
+                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+            }
+            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
+            header->Prepare(BridgeFamilyHeaderText(rows, command.familyArguments, std::string(name.begin(), name.end())));
+        }
+        if (plot) plot->Prepare(FamilyPlotSvg(figures));
+    } catch (const HeaderError& error) {
+        return fail(error.what(), 2);
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
+    PrintReports(command, reports);
+    if (const int status = finishStdout(); status != 0) return status;
+    try {
+        if (header) header->Commit();
+        if (plot) plot->Commit();
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunFamily(const CommandLine& command, int (*fail)(const std::string& message, int status),
               int (*finishStdout)()) {
+    if (!command.modulation.Classic()) return RunBridgeFamily(command, fail, finishStdout);
     const std::size_t count = command.usinFamily.size();
     const ReportOptions& options = command.report;
     const bool wantReport = options.Wanted();
@@ -132,19 +241,9 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    if (options.format == ReportOptions::Format::Json) {
-        std::string out = "{\n  \"tables\": [\n";
-        for (std::size_t k = 0; k < count; ++k) {
-            out += Nested(results[k].report) + (k + 1 < count ? ",\n" : "\n");
-        }
-        out += "  ]\n}\n";
-        Print(stdout, out);
-    } else if (options.format == ReportOptions::Format::Text) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
-                              command.usinFamily[k] + " ===\n" + results[k].report);
-        }
-    }
+    std::vector<std::string> reports(count);
+    for (std::size_t k = 0; k < count; ++k) reports[k] = std::move(results[k].report);
+    PrintReports(command, reports);
     if (const int status = finishStdout(); status != 0) return status;
     try {
         if (header) header->Commit();

@@ -59,6 +59,13 @@ public:
     // include guard and the comment show it).
     std::string Text(const std::string& fileName) const;
 
+    const SlotTableSpec& Spec() const { return spec_; }
+    const IntegerType& Type() const { return *type_; }
+    double Min() const { return min_; }
+    double Max() const { return max_; }
+    double ExactTop() const { return exactTop_; }
+    double Cap() const { return cap_; }
+
 private:
     std::string Comment(const std::string& fileName) const;
 
