@@ -148,4 +148,105 @@ TEST_F(TesmoraTablesFamily, UsageErrors) {
     EXPECT_TRUE(ListDirectory(dir_.path()).empty());
 }
 
+// The values of C integer constants (0x.. or decimal, any suffix): rows of
+// one family share a type, so a row may be written wider than its table alone.
+std::vector<long long> Values(const std::vector<std::string>& items) {
+    std::vector<long long> values;
+    for (const std::string& item : items) values.push_back(std::stoll(item, nullptr, 0));
+    return values;
+}
+
+// The bridge kinds: each table of a family is the bridge its run alone makes.
+struct BridgeCase {
+    const char* kind;
+    std::vector<std::string> options;
+    const char* pulses;
+    std::size_t length;  // slots times the values a slot
+};
+
+const std::vector<BridgeCase>& BridgeCases() {
+    static const std::vector<BridgeCase> cases{
+        {"bipolar", {"--timer-clock", "72e6", "--center-aligned", "--max-duty", "0.95"}, "20", 40},
+        {"unipolar", {"--dead-time", "1", "--load", "R=10,L=0.01"}, "20", 40},
+        {"three-phase", {"--timer-clock", "16e6", "--prescaler", "8", "--min-pulse", "3"}, "30", 60},
+    };
+    return cases;
+}
+
+TEST_F(TesmoraTablesFamily, BridgeTablesEqualTheSameRunAlone) {
+    const std::vector<std::string> usin{"0", "75", "150", "225", "300"};
+    for (const BridgeCase& c : BridgeCases()) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<std::string> common = With({"--no-files", "--modulation", c.kind}, c.options);
+        // With the header, the report judges its values where the timer's options are given.
+        const ProcessResult json = Run(With(common, {"--header", "family.h", "--report=json", "--usin-steps",
+                                                     "0:300:75", "50", c.pulses, "300", "1"}));
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        const nlohmann::json family = nlohmann::json::parse(json.out);
+        ASSERT_EQ(family.size(), 1u);
+        ASSERT_EQ(family.at("tables").size(), usin.size());
+        const std::string familyHeader = ReadFile(dir_ / "family.h");
+        const ProcessResult text = Run(With(common, {"--header", "family.h", "--report", "--usin-list",
+                                                     "0,75,150,225,300", "50", c.pulses, "300", "1"}));
+        ASSERT_EQ(text.exitCode, 0) << text.err;
+        // The same header but for the command in its comment.
+        const std::string again = ReadFile(dir_ / "family.h");
+        EXPECT_EQ(again.substr(again.find("#ifndef")), familyHeader.substr(familyHeader.find("#ifndef")));
+        EXPECT_NE(familyHeader.find("#define SPWMTABLE_COUNT 5\n#define SPWMTABLE_LENGTH " + std::to_string(c.length) + "\n"),
+                  std::string::npos);
+        EXPECT_EQ(Items(familyHeader, "SPWMTABLE_USIN_V[SPWMTABLE_COUNT] = {", "};"), usin);
+        EXPECT_EQ(Items(familyHeader, "SPWMTABLE_INDEX_PERMILLE[SPWMTABLE_COUNT] = {", "};"),
+                  (std::vector<std::string>{"0L", "250L", "500L", "750L", "1000L"}));
+        const std::vector<std::string> all =
+            Items(familyHeader, "SPWMTABLE[SPWMTABLE_COUNT][SPWMTABLE_LENGTH] = {", "\n};");
+        ASSERT_EQ(all.size(), usin.size() * c.length);
+        std::string expectedText;
+        for (std::size_t k = 0; k < usin.size(); ++k) {
+            SCOPED_TRACE(usin[k]);
+            const ProcessResult aloneText = Run(With(common, {"--header", "one.h", "--report", "50", c.pulses, "300", usin[k]}));
+            expectedText += "=== 表 " + std::to_string(k + 1) + " / 5：Usin " + usin[k] + " ===\n" + aloneText.out;
+            const ProcessResult alone =
+                Run(With(common, {"--header", "one.h", "--report=json", "50", c.pulses, "300", usin[k]}));
+            ASSERT_EQ(alone.exitCode, 0) << alone.err;
+            EXPECT_EQ(family.at("tables")[k], nlohmann::json::parse(alone.out));
+            const std::vector<std::string> row =
+                Items(ReadFile(dir_ / "one.h"), "SPWMTABLE[SPWMTABLE_LENGTH] = {", "};");
+            EXPECT_EQ(Values({all.begin() + c.length * k, all.begin() + c.length * (k + 1)}), Values(row));
+        }
+        EXPECT_EQ(text.out, expectedText);
+        // The header compiles as C, with every warning an error.
+        std::ofstream(dir_ / "use.c") << "#include \"family.h\"\n"
+                                         "int main(void) { return SPWMTABLE[SPWMTABLE_COUNT - 1][SPWMTABLE_SLOTS - 1] + "
+                                         "SPWMTABLE_USIN_V[0] + (int)SPWMTABLE_INDEX_PERMILLE[0]; }\n";
+        if (std::system("command -v gcc >/dev/null 2>&1") == 0) {
+            const std::string compile = "cd '" + dir_.path().string() +
+                                        "' && gcc -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only use.c";
+            EXPECT_EQ(std::system(compile.c_str()), 0);
+        }
+    }
+}
+
+TEST_F(TesmoraTablesFamily, BridgePlotAndErrors) {
+    const ProcessResult r = Run({"--no-files", "--modulation", "unipolar", "--plot", "family.svg",
+                                 "--load", "R=10,L=0.01", "--usin-steps", "0:300:50"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = ReadFile(dir_ / "family.svg");
+    EXPECT_NE(svg.find("7 张表"), std::string::npos);
+    EXPECT_NE(svg.find("Usin (V)"), std::string::npos);
+    EXPECT_NE(svg.find("WTHD"), std::string::npos);
+    fs::remove(dir_ / "family.svg");
+    for (const std::vector<std::string>& arguments : {
+             // The CSV lists the slots of one table.
+             std::vector<std::string>{"--no-files", "--modulation", "bipolar", "--csv", "x.csv", "--usin-list", "1,2"},
+             // Three phases cannot share N = 20; nothing is written.
+             {"--no-files", "--modulation", "three-phase", "--header", "f.h", "--usin-list", "100,200", "50", "20", "300", "0"},
+         }) {
+        SCOPED_TRACE(arguments[3]);
+        const ProcessResult e = Run(arguments);
+        EXPECT_EQ(e.exitCode, 2);
+        EXPECT_EQ(e.out, "");
+        EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+    }
+}
+
 }  // namespace
