@@ -118,9 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--report", "--load", "r=10"},
                       std::vector<std::string>{"--report", "--load", ""},
                       std::vector<std::string>{"--load", "R=10,L=0.01"},
-                      // Families and the report of the firmware's values are the classic table's.
+                      // A family of bridges has no CSV; the report of the firmware's values
+                      // of a bridge needs its header.
                       std::vector<std::string>{"--no-files", "--report", "--modulation", "bipolar",
-                                               "--usin-steps", "0:100:10"},
+                                               "--csv", "x.csv", "--usin-steps", "0:100:10"},
                       std::vector<std::string>{"--report", "--modulation", "three-phase",
                                                "--timer-clock", "72e6", "50", "201", "300", "170"},
                       // The firmware's values go with a header or a report.
