@@ -171,6 +171,15 @@ run family.gen.log "$program" --no-files --header family-8051.h --qualifier "sta
 run family.sdcc.log sdcc -mmcs51 --std-c99 --Werror -DFAMILY_HEADER='"family-8051.h"' -I. -c family.c \
   -o family-8051.rel
 compiled=$((compiled + 3))
+# A family of three-phase bridges: the same rows of 2N slots, one per Usin.
+run family.gen.log "$program" --no-files --header family-3ph.h --modulation three-phase \
+  --usin-steps 100:220:30 --timer-clock 72e6 50 30 300 0
+grep -q '^#define SPWMTABLE_SLOTS 60$' family-3ph.h || fail "family-3ph.h lacks SPWMTABLE_SLOTS"
+run family.cc.log gcc -std=c99 $strict -DHOST_CHECK -DFAMILY_HEADER='"family-3ph.h"' -I. family.c -o family-3ph
+run family.run.log ./family-3ph
+run family.avr.log avr-gcc -mmcu=atmega328p -std=c99 -Os $strict -DFAMILY_HEADER='"family-3ph.h"' \
+  -I. -c family.c -o family-3ph-avr.o
+compiled=$((compiled + 2))
 
 # The bridges: leg A's header unfolded into every leg on the host compilers,
 # line for line the CSV of the same pattern (its counts, or its microseconds
