@@ -63,6 +63,46 @@ void PrintReports(const CommandLine& command, const std::vector<std::string>& re
     }
 }
 
+// The header and plot checked for a place before any table is made.
+void OpenTargets(const CommandLine& command, std::optional<ReplacingFile>& header,
+                 std::optional<ReplacingFile>& plot) {
+    if (command.header.Wanted()) {
+        header.emplace(PathFromUtf8(command.header.path));
+        header->Check();
+    }
+    if (!command.report.plotPath.empty()) {
+        plot.emplace(PathFromUtf8(command.report.plotPath));
+        plot->Check();
+    }
+}
+
+// Only the figures the family's plot draws are kept: a table's are O(H).
+void KeepForPlot(ReportFigures& figures) {
+    figures.harmonics.clear();
+    figures.harmonics.shrink_to_fit();
+    if (figures.current) {
+        figures.current->harmonics.clear();
+        figures.current->low.clear();
+        figures.current->high.clear();
+    }
+}
+
+// The reports go out first; the prepared header and plot take their places
+// only once stdout has taken them.
+int PrintAndCommit(const CommandLine& command, const std::vector<std::string>& reports,
+                   std::optional<ReplacingFile>& header, std::optional<ReplacingFile>& plot,
+                   int (*fail)(const std::string& message, int status), int (*finishStdout)()) {
+    PrintReports(command, reports);
+    if (const int status = finishStdout(); status != 0) return status;
+    try {
+        if (header) header->Commit();
+        if (plot) plot->Commit();
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
+    return 0;
+}
+
 // A family of bridges: each table is the BridgeDesign its run alone makes.
 int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& message, int status),
                     int (*finishStdout)()) {
@@ -70,15 +110,9 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     const ReportOptions& options = command.report;
     std::optional<ReplacingFile> header;
     std::optional<ReplacingFile> plot;
+    // A header or plot without a place stops the run before it starts.
     try {
-        if (command.header.Wanted()) {
-            header.emplace(PathFromUtf8(command.header.path));
-            header->Check();
-        }
-        if (!options.plotPath.empty()) {
-            plot.emplace(PathFromUtf8(options.plotPath));
-            plot->Check();
-        }
+        OpenTargets(command, header, plot);
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
@@ -99,15 +133,8 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
             if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures());
             if (options.format == ReportOptions::Format::Json) reports[k] = ReportJson(design->Figures());
             if (plot) {
-                // Only the figures the family's plot draws are kept.
                 figures[k] = design->Figures();
-                figures[k].harmonics.clear();
-                figures[k].harmonics.shrink_to_fit();
-                if (figures[k].current) {
-                    figures[k].current->harmonics.clear();
-                    figures[k].current->low.clear();
-                    figures[k].current->high.clear();
-                }
+                KeepForPlot(figures[k]);
             }
             if (header) designs[k] = std::move(design);
         });
@@ -140,15 +167,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    PrintReports(command, reports);
-    if (const int status = finishStdout(); status != 0) return status;
-    try {
-        if (header) header->Commit();
-        if (plot) plot->Commit();
-    } catch (const RunError& error) {
-        return fail(error.what(), 1);
-    }
-    return 0;
+    return PrintAndCommit(command, reports, header, plot, fail, finishStdout);
 }
 
 }  // namespace
@@ -163,14 +182,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     std::optional<ReplacingFile> plot;
     // A header or plot without a place stops the run before it starts.
     try {
-        if (command.header.Wanted()) {
-            header.emplace(PathFromUtf8(command.header.path));
-            header->Check();
-        }
-        if (!options.plotPath.empty()) {
-            plot.emplace(PathFromUtf8(options.plotPath));
-            plot->Check();
-        }
+        OpenTargets(command, header, plot);
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
@@ -193,14 +205,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
             } else if (options.format == ReportOptions::Format::Json) {
                 result.report = ReportJson(result.figures);
             }
-            // Only the figures the family's plot draws are kept.
-            result.figures.harmonics.clear();
-            result.figures.harmonics.shrink_to_fit();
-            if (result.figures.current) {
-                result.figures.current->harmonics.clear();
-                result.figures.current->low.clear();
-                result.figures.current->high.clear();
-            }
+            KeepForPlot(result.figures);
         });
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
@@ -243,15 +248,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     }
     std::vector<std::string> reports(count);
     for (std::size_t k = 0; k < count; ++k) reports[k] = std::move(results[k].report);
-    PrintReports(command, reports);
-    if (const int status = finishStdout(); status != 0) return status;
-    try {
-        if (header) header->Commit();
-        if (plot) plot->Commit();
-    } catch (const RunError& error) {
-        return fail(error.what(), 1);
-    }
-    return 0;
+    return PrintAndCommit(command, reports, header, plot, fail, finishStdout);
 }
 
 }  // namespace tesmora
