@@ -137,25 +137,25 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
 
     // Whatever has timer counts (the header, the CSV) takes them from one plan.
     if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
-        SlotTableSpec spec;
-        spec.options = request.header;
-        spec.texts = request.texts;
-        spec.inputs = inputs_;
-        spec.slots = leg.Slots();
-        spec.valuesPerSlot = leg.ValuesPerSlot();
-        spec.slotSeconds = leg.SlotSeconds();
-        spec.arguments = PatternArguments(request.modulation, request.header);
-        spec.description = PatternDescription(leg, request.header.name, false);
+        SlotTableLayout layout;
+        layout.options = request.header;
+        layout.texts = request.texts;
+        layout.inputs = inputs_;
+        layout.slots = leg.Slots();
+        layout.valuesPerSlot = leg.ValuesPerSlot();
+        layout.slotSeconds = leg.SlotSeconds();
+        layout.arguments = PatternArguments(request.modulation, request.header);
+        layout.description = PatternDescription(leg, request.header.name, false);
         if (request.modulation.kind == ModulationKind::Unipolar) {
-            spec.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
+            layout.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
         } else if (request.modulation.kind == ModulationKind::ThreePhase) {
-            spec.defines.emplace_back("PHASE_OFFSET", leg.Slots() / 3);
+            layout.defines.emplace_back("PHASE_OFFSET", leg.Slots() / 3);
         }
         const double slotSeconds = leg.SlotSeconds();
-        spec.seconds = [&leg, slotSeconds](int k, int value) {
+        layout.seconds = [&leg, slotSeconds](int k, int value) {
             return leg.Slot(k).values[value] * slotSeconds;
         };
-        table_.emplace(std::move(spec));
+        table_.emplace(std::move(layout));
     }
     if (request.report || request.plot) {
         const Load* load = request.load ? &*request.load : nullptr;

@@ -19,9 +19,9 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
                                  const std::vector<std::string>& familyArguments,
                                  const std::vector<std::string>& description, const std::string& fileName) {
     const SlotTableHeader& first = *tables.front();
-    const SlotTableSpec& spec = first.Spec();
-    const HeaderOptions& o = spec.options;
-    const TableInputs& in = spec.inputs;
+    const SlotTableLayout& layout = first.Layout();
+    const HeaderOptions& o = layout.options;
+    const TableInputs& in = layout.inputs;
     double min = first.Min();
     double max = first.Max();
     int capped = 0;
@@ -39,19 +39,19 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
                           " do not fit in one type");
     }
     const std::string count = std::to_string(tables.size());
-    const int length = spec.slots * spec.valuesPerSlot;
+    const int length = layout.slots * layout.valuesPerSlot;
 
     HeaderPlan plan;
     plan.options = o;
-    plan.texts = spec.texts;
+    plan.texts = layout.texts;
     plan.inputs = in;
     std::vector<std::string> command = ReproducingArguments(plan);
     command.insert(command.begin() + 4, familyArguments.begin(), familyArguments.end());
-    command.insert(command.begin() + 4, spec.arguments.begin(), spec.arguments.end());
+    command.insert(command.begin() + 4, layout.arguments.begin(), layout.arguments.end());
     std::string c = "/*\n";
     auto line = [&c](const std::string& text) { c += text.empty() ? " *\n" : " * " + text + "\n"; };
     line(ShellQuote(fileName) + ": " + count + " SPWM tables of one leg over one period, " +
-         std::to_string(spec.slots) + " slots, one for each Usin.");
+         std::to_string(layout.slots) + " slots, one for each Usin.");
     line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
     line("  " + ShellCommand(command));
     line("");
@@ -66,9 +66,9 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
              o.name + "_TOP = " + NumberText(first.Top()) + " (" + NumberText(first.ExactTop()) +
              " before rounding)");
     } else {
-        line(spec.valuesPerSlot == 2 ? "Values:   on-time of each half of the slot in microseconds, rounded, ties to even"
+        line(layout.valuesPerSlot == 2 ? "Values:   on-time of each half of the slot in microseconds, rounded, ties to even"
                                      : "Values:   on-time in microseconds, rounded to the nearest, ties to even");
-        line("Slot:     " + NumberText(spec.slotSeconds * 1e6) + " us");
+        line("Slot:     " + NumberText(layout.slotSeconds * 1e6) + " us");
     }
     if (o.maxDuty > 0) {
         line("Limit:    --max-duty " + NumberText(o.maxDuty) + ": at most " + NumberText(first.Cap()) + ", " +
@@ -86,16 +86,16 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
     std::vector<std::string> taken{o.name,          o.name + "_LENGTH", o.name + "_TOP",
                                    o.name + "_SLOTS", o.name + "_VALUES_PER_SLOT", o.name + "_COUNT",
                                    o.name + "_USIN_V", o.name + "_INDEX_PERMILLE"};
-    for (const auto& [suffix, value] : spec.defines) taken.push_back(o.name + "_" + suffix);
+    for (const auto& [suffix, value] : layout.defines) taken.push_back(o.name + "_" + suffix);
     const std::string guard = IncludeGuard(fileName, o.name, taken);
     c += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
     if (NamesProgmem(o.qualifier)) c += "#include <avr/pgmspace.h>\n";
     c += "\n#define " + o.name + "_COUNT " + count + "\n";
     c += "#define " + o.name + "_LENGTH " + std::to_string(length) + "\n";
     if (first.TimerCounts()) c += "#define " + o.name + "_TOP " + UnsignedLiteral(first.Top()) + "\n";
-    c += "#define " + o.name + "_SLOTS " + std::to_string(spec.slots) + "\n";
-    c += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(spec.valuesPerSlot) + "\n";
-    for (const auto& [suffix, value] : spec.defines) {
+    c += "#define " + o.name + "_SLOTS " + std::to_string(layout.slots) + "\n";
+    c += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(layout.valuesPerSlot) + "\n";
+    for (const auto& [suffix, value] : layout.defines) {
         c += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
     c += "\n";
@@ -104,13 +104,13 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
     const IntegerType& int32 = *FindIntegerType("int32_t");
     c += qualifier + "int16_t " + o.name + "_USIN_V[" + o.name + "_COUNT] = {";
     for (std::size_t k = 0; k < tables.size(); ++k) {
-        c += (k % 10 == 0 ? "\n    " : " ") + IntegerLiteral(tables[k]->Spec().inputs.usin, int16, false) +
+        c += (k % 10 == 0 ? "\n    " : " ") + IntegerLiteral(tables[k]->Layout().inputs.usin, int16, false) +
              (k + 1 < tables.size() ? "," : "");
     }
     c += "\n};\n";
     c += qualifier + "int32_t " + o.name + "_INDEX_PERMILLE[" + o.name + "_COUNT] = {";
     for (std::size_t k = 0; k < tables.size(); ++k) {
-        const TableInputs& t = tables[k]->Spec().inputs;
+        const TableInputs& t = tables[k]->Layout().inputs;
         c += (k % 10 == 0 ? "\n    " : " ") + IntegerLiteral(std::nearbyint(1000.0 * t.usin / t.udc) + 0.0, int32, false) +
              (k + 1 < tables.size() ? "," : "");
     }
@@ -122,10 +122,10 @@ std::string SlotFamilyHeaderText(const std::vector<const SlotTableHeader*>& tabl
     std::string item;
     for (std::size_t k = 0; k < tables.size(); ++k) {
         const SlotTableHeader& t = *tables[k];
-        c += "    {  /* Usin " + std::to_string(t.Spec().inputs.usin) + " V */\n";
+        c += "    {  /* Usin " + std::to_string(t.Layout().inputs.usin) + " V */\n";
         for (int index = 0; index < length; ++index) {
             const std::string literal =
-                IntegerLiteral(t.Value(index / spec.valuesPerSlot, index % spec.valuesPerSlot), *type,
+                IntegerLiteral(t.Value(index / layout.valuesPerSlot, index % layout.valuesPerSlot), *type,
                                o.hexadecimal);
             const bool firstOnLine = index % o.perLine == 0;
             const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;

@@ -31,12 +31,12 @@ std::string Plural(int count, const char* one, const char* many) {
 
 }  // namespace
 
-SlotTableHeader::SlotTableHeader(SlotTableSpec spec) : spec_(std::move(spec)) {
-    const HeaderOptions& o = spec_.options;
-    const int n = spec_.inputs.pulses;
-    const double f = spec_.inputs.frequency;
-    const bool halves = spec_.valuesPerSlot == 2;
-    double span = spec_.slotSeconds * 1e6 / (halves ? 2 : 1);
+SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(layout)) {
+    const HeaderOptions& o = layout_.options;
+    const int n = layout_.inputs.pulses;
+    const double f = layout_.inputs.frequency;
+    const bool halves = layout_.valuesPerSlot == 2;
+    double span = layout_.slotSeconds * 1e6 / (halves ? 2 : 1);
     if (o.TimerCounts()) {
         timer_.emplace(o.timerClockHz, o.prescaler, o.centerAligned);
         exactTop_ = timer_->ExactTop(n, f);
@@ -68,14 +68,14 @@ SlotTableHeader::SlotTableHeader(SlotTableSpec spec) : spec_(std::move(spec)) {
     int outside = -1;
     double outsideValue = 0;
     int full = 0;
-    for (int s = 0; s < spec_.slots; ++s) {
+    for (int s = 0; s < layout_.slots; ++s) {
         bool zeroedSlot = false;
-        for (int v = 0; v < spec_.valuesPerSlot; ++v) {
+        for (int v = 0; v < layout_.valuesPerSlot; ++v) {
             const double unlimited = Unlimited(s, v);
             const double value = Value(s, v);
             if (cap_ > 0 && unlimited > cap_) ++capped_;
             if (value == 0 && unlimited != 0) zeroedSlot = true;
-            const int index = s * spec_.valuesPerSlot + v;
+            const int index = s * layout_.valuesPerSlot + v;
             if (index == 0) {
                 min_ = max_ = value;
             } else {
@@ -92,7 +92,7 @@ SlotTableHeader::SlotTableHeader(SlotTableSpec spec) : spec_(std::move(spec)) {
     }
     auto shown = [&](int index, double value) {
         return o.name + "[" + std::to_string(index) + "] = " + NumberText(value) + " (slot " +
-               std::to_string(index / spec_.valuesPerSlot) + ")";
+               std::to_string(index / layout_.valuesPerSlot) + ")";
     };
     if (fixed) {
         if (outside >= 0) {
@@ -125,50 +125,50 @@ SlotTableHeader::SlotTableHeader(SlotTableSpec spec) : spec_(std::move(spec)) {
 }
 
 double SlotTableHeader::Unlimited(int slot, int value) const {
-    const double seconds = spec_.seconds(slot, value);
+    const double seconds = layout_.seconds(slot, value);
     if (!timer_) return std::nearbyint(seconds * 1e6) + 0.0;
     // A half of a centred slot is compared tick for tick: twice the seconds
     // through the halving scale.
-    return timer_->Count(spec_.valuesPerSlot == 2 ? 2 * seconds : seconds) + 0.0;
+    return timer_->Count(layout_.valuesPerSlot == 2 ? 2 * seconds : seconds) + 0.0;
 }
 
 double SlotTableHeader::Value(int slot, int value) const {
     double result = Unlimited(slot, value);
     if (cap_ > 0 && result > cap_) result = cap_;
-    const double minUs = spec_.options.minPulseUs;
+    const double minUs = layout_.options.minPulseUs;
     if (minUs > 0 && result != 0) {
         double onSeconds = 0;
-        for (int v = 0; v < spec_.valuesPerSlot; ++v) onSeconds += spec_.seconds(slot, v);
+        for (int v = 0; v < layout_.valuesPerSlot; ++v) onSeconds += layout_.seconds(slot, v);
         if (onSeconds * 1e6 < minUs * (1 - Slack)) result = 0;
     }
     return result;
 }
 
 std::string SlotTableHeader::Comment(const std::string& fileName) const {
-    const HeaderOptions& o = spec_.options;
-    const TableInputs& in = spec_.inputs;
+    const HeaderOptions& o = layout_.options;
+    const TableInputs& in = layout_.inputs;
     HeaderPlan plan;
     plan.options = o;
-    plan.texts = spec_.texts;
+    plan.texts = layout_.texts;
     plan.inputs = in;
     std::vector<std::string> command = ReproducingArguments(plan);
-    command.insert(command.begin() + 4, spec_.arguments.begin(), spec_.arguments.end());
+    command.insert(command.begin() + 4, layout_.arguments.begin(), layout_.arguments.end());
     const std::string top = o.name + "_TOP";
-    const double slotUs = spec_.slotSeconds * 1e6;
+    const double slotUs = layout_.slotSeconds * 1e6;
     std::string c;
     auto line = [&c](const std::string& text) { c += text.empty() ? " *\n" : " * " + text + "\n"; };
     c += "/*\n";
     line(ShellQuote(fileName) + ": SPWM on-times of one leg over one period, " +
-         std::to_string(spec_.slots) + " slots.");
+         std::to_string(layout_.slots) + " slots.");
     line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
     line("  " + ShellCommand(command));
     line("");
-    line("Inputs:   output frequency " + Input(in.frequency, spec_.texts[0], " Hz") + ", " +
-         Input(in.pulses, spec_.texts[1], "") + " pulses in the half period,");
-    line("          Udc " + Input(in.udc, spec_.texts[2], " V") + ", Usin " +
-         Input(in.usin, spec_.texts[3], " V"));
-    for (const std::string& d : spec_.description) line(d);
-    const bool halves = spec_.valuesPerSlot == 2;
+    line("Inputs:   output frequency " + Input(in.frequency, layout_.texts[0], " Hz") + ", " +
+         Input(in.pulses, layout_.texts[1], "") + " pulses in the half period,");
+    line("          Udc " + Input(in.udc, layout_.texts[2], " V") + ", Usin " +
+         Input(in.usin, layout_.texts[3], " V"));
+    for (const std::string& d : layout_.description) line(d);
+    const bool halves = layout_.valuesPerSlot == 2;
     if (timer_) {
         line("Values:   timer counts at " + NumberText(o.timerClockHz) + " Hz, prescaler " +
              NumberText(o.prescaler) + ", " +
@@ -206,23 +206,23 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
 }
 
 std::string SlotTableHeader::Text(const std::string& fileName) const {
-    const HeaderOptions& o = spec_.options;
+    const HeaderOptions& o = layout_.options;
     std::vector<std::string> taken{o.name, o.name + "_LENGTH", o.name + "_TOP", o.name + "_SLOTS",
                                    o.name + "_VALUES_PER_SLOT"};
-    for (const auto& [suffix, value] : spec_.defines) taken.push_back(o.name + "_" + suffix);
+    for (const auto& [suffix, value] : layout_.defines) taken.push_back(o.name + "_" + suffix);
     const std::string guard = IncludeGuard(fileName, o.name, taken);
     const std::size_t width = std::max(IntegerLiteral(min_, *type_, o.hexadecimal).size(),
                                        IntegerLiteral(max_, *type_, o.hexadecimal).size());
-    const int length = spec_.slots * spec_.valuesPerSlot;
+    const int length = layout_.slots * layout_.valuesPerSlot;
 
     std::string text = Comment(fileName);
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
     if (NamesProgmem(o.qualifier)) text += "#include <avr/pgmspace.h>\n";
     text += "\n#define " + o.name + "_LENGTH " + std::to_string(length) + "\n";
     if (timer_) text += "#define " + o.name + "_TOP " + UnsignedLiteral(top_) + "\n";
-    text += "#define " + o.name + "_SLOTS " + std::to_string(spec_.slots) + "\n";
-    text += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(spec_.valuesPerSlot) + "\n";
-    for (const auto& [suffix, value] : spec_.defines) {
+    text += "#define " + o.name + "_SLOTS " + std::to_string(layout_.slots) + "\n";
+    text += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(layout_.valuesPerSlot) + "\n";
+    for (const auto& [suffix, value] : layout_.defines) {
         text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
     text += "\n";
@@ -232,7 +232,7 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     std::string item;
     for (int index = 0; index < length; ++index) {
         const std::string literal =
-            IntegerLiteral(Value(index / spec_.valuesPerSlot, index % spec_.valuesPerSlot), *type_,
+            IntegerLiteral(Value(index / layout_.valuesPerSlot, index % layout_.valuesPerSlot), *type_,
                            o.hexadecimal);
         const bool first = index % o.perLine == 0;
         const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;

@@ -26,7 +26,7 @@ namespace tesmora {
 // counting timer compares in that half: its count is then round(seconds *
 // clock / prescaler) (one count a tick), where one value a slot centre-
 // aligned is halved as in the classic header.
-struct SlotTableSpec {
+struct SlotTableLayout {
     HeaderOptions options;
     std::array<std::string, 4> texts;  // as given, for the comment
     TableInputs inputs;
@@ -44,7 +44,7 @@ struct SlotTableSpec {
 // header cannot be made as asked.
 class SlotTableHeader {
 public:
-    explicit SlotTableHeader(SlotTableSpec spec);
+    explicit SlotTableHeader(SlotTableLayout layout);
 
     const std::vector<std::string>& Warnings() const { return warnings_; }
     bool TimerCounts() const { return timer_.has_value(); }
@@ -59,7 +59,7 @@ public:
     // include guard and the comment show it).
     std::string Text(const std::string& fileName) const;
 
-    const SlotTableSpec& Spec() const { return spec_; }
+    const SlotTableLayout& Layout() const { return layout_; }
     const IntegerType& Type() const { return *type_; }
     double Min() const { return min_; }
     double Max() const { return max_; }
@@ -69,7 +69,7 @@ public:
 private:
     std::string Comment(const std::string& fileName) const;
 
-    SlotTableSpec spec_;
+    SlotTableLayout layout_;
     std::optional<TimerScale> timer_;
     double top_ = 0;
     double exactTop_ = 0;

@@ -13,31 +13,31 @@ namespace {
 
 using tesmora::HeaderError;
 using tesmora::SlotTableHeader;
-using tesmora::SlotTableSpec;
+using tesmora::SlotTableLayout;
 
 // Four slots of 100 us (50 Hz, N = 100), on-times chosen by the test.
-SlotTableSpec Spec(std::vector<double> onUs, int valuesPerSlot) {
-    SlotTableSpec spec;
-    spec.options.path = "t.h";
-    spec.texts = {"50", "100", "300", "220"};
-    spec.inputs.frequency = 50;
-    spec.inputs.pulses = 100;
-    spec.inputs.udc = 300;
-    spec.inputs.usin = 220;
-    spec.slots = static_cast<int>(onUs.size()) / valuesPerSlot;
-    spec.valuesPerSlot = valuesPerSlot;
-    spec.slotSeconds = 100e-6;
-    spec.arguments = {"--modulation", "unipolar"};
-    spec.description = {"Legs:     a test"};
-    spec.defines = {{"LEG_B_OFFSET", 2}};
-    spec.seconds = [onUs, valuesPerSlot](int slot, int value) {
+SlotTableLayout Layout(std::vector<double> onUs, int valuesPerSlot) {
+    SlotTableLayout layout;
+    layout.options.path = "t.h";
+    layout.texts = {"50", "100", "300", "220"};
+    layout.inputs.frequency = 50;
+    layout.inputs.pulses = 100;
+    layout.inputs.udc = 300;
+    layout.inputs.usin = 220;
+    layout.slots = static_cast<int>(onUs.size()) / valuesPerSlot;
+    layout.valuesPerSlot = valuesPerSlot;
+    layout.slotSeconds = 100e-6;
+    layout.arguments = {"--modulation", "unipolar"};
+    layout.description = {"Legs:     a test"};
+    layout.defines = {{"LEG_B_OFFSET", 2}};
+    layout.seconds = [onUs, valuesPerSlot](int slot, int value) {
         return onUs[static_cast<std::size_t>(slot * valuesPerSlot + value)] * 1e-6;
     };
-    return spec;
+    return layout;
 }
 
 TEST(SlotTableHeader, MicrosecondsRoundHalfToEven) {
-    const SlotTableHeader header(Spec({0.5, 1.5, 2.5, 99.7}, 1));
+    const SlotTableHeader header(Layout({0.5, 1.5, 2.5, 99.7}, 1));
     EXPECT_EQ(header.Value(0, 0), 0);
     EXPECT_EQ(header.Value(1, 0), 2);
     EXPECT_EQ(header.Value(2, 0), 2);
@@ -54,10 +54,10 @@ TEST(SlotTableHeader, MicrosecondsRoundHalfToEven) {
 }
 
 TEST(SlotTableHeader, HalvesOfACentredSlotCountOneTickEach) {
-    SlotTableSpec spec = Spec({10, 20, 50, 0.0125}, 2);
-    spec.options.timerClockHz = 72e6;
-    spec.options.centerAligned = true;
-    const SlotTableHeader header(spec);
+    SlotTableLayout layout = Layout({10, 20, 50, 0.0125}, 2);
+    layout.options.timerClockHz = 72e6;
+    layout.options.centerAligned = true;
+    const SlotTableHeader header(layout);
     // TOP: 100 us at 72 MHz, halved for up-down counting.
     EXPECT_EQ(header.Top(), 3600);
     EXPECT_EQ(header.Value(0, 0), 720);   // 10 us * 72 MHz
@@ -68,10 +68,10 @@ TEST(SlotTableHeader, HalvesOfACentredSlotCountOneTickEach) {
 }
 
 TEST(SlotTableHeader, LimitsCapValuesAndZeroShortSlots) {
-    SlotTableSpec spec = Spec({10, 20, 48, 49, 1, 0.5}, 2);
-    spec.options.maxDuty = 0.9;   // at most 45 us of a 50 us half
-    spec.options.minPulseUs = 2;  // a slot on for less than 2 us is off
-    const SlotTableHeader header(spec);
+    SlotTableLayout layout = Layout({10, 20, 48, 49, 1, 0.5}, 2);
+    layout.options.maxDuty = 0.9;   // at most 45 us of a 50 us half
+    layout.options.minPulseUs = 2;  // a slot on for less than 2 us is off
+    const SlotTableHeader header(layout);
     EXPECT_EQ(header.Value(0, 0), 10);
     EXPECT_EQ(header.Value(1, 0), 45);
     EXPECT_EQ(header.Value(1, 1), 45);
@@ -83,16 +83,16 @@ TEST(SlotTableHeader, LimitsCapValuesAndZeroShortSlots) {
 }
 
 TEST(SlotTableHeader, ATypeTooSmallNamesTheFirstValue) {
-    SlotTableSpec spec = Spec({10, 300, 20, 400}, 1);
-    spec.options.type = "uint8_t";
+    SlotTableLayout layout = Layout({10, 300, 20, 400}, 1);
+    layout.options.type = "uint8_t";
     try {
-        SlotTableHeader header(spec);
+        SlotTableHeader header(layout);
         FAIL() << "no error";
     } catch (const HeaderError& error) {
         EXPECT_EQ(std::string(error.what()), "SPWMTABLE[1] = 300 (slot 1) does not fit in uint8_t (0 to 255)");
     }
-    spec.options.type = "auto";
-    EXPECT_NE(SlotTableHeader(spec).Text("t.h").find("static const uint16_t"), std::string::npos);
+    layout.options.type = "auto";
+    EXPECT_NE(SlotTableHeader(layout).Text("t.h").find("static const uint16_t"), std::string::npos);
 }
 
 }  // namespace
