@@ -6,9 +6,22 @@
 #include <optional>
 
 #include "fixed_decimals.h"
+#include "svg_parts.h"
 
 namespace tesmora {
 namespace {
+
+using svg::Fonts;
+using svg::Frame;
+using svg::Line;
+using svg::N;
+using svg::NiceStep;
+using svg::Text;
+
+std::string Axes(const Frame& f, double xStep, double yStep, const std::string& xLabel,
+                 const std::string& yLabel) {
+    return svg::Axes(f, xStep, yStep, xLabel, yLabel, 24);
+}
 
 constexpr double Width = 1000;
 constexpr double Height = 700;
@@ -19,68 +32,6 @@ constexpr double TopPanel = 90;
 constexpr double TopBottom = 330;
 constexpr double LowTop = 430;
 constexpr double LowBottom = 640;
-
-// As the single plot: the common Chinese faces, then any CJK face.
-constexpr const char* Fonts =
-    "'Noto Sans CJK SC', 'Source Han Sans SC', 'Source Han Sans CN', 'WenQuanYi Zen Hei', "
-    "'WenQuanYi Micro Hei', 'Microsoft YaHei', 'PingFang SC', 'Hiragino Sans GB', SimHei, "
-    "'AR PL UMing CN', 'AR PL UKai CN', 'Noto Sans CJK TC', 'Noto Sans CJK JP', "
-    "'Noto Sans CJK KR', 'Source Han Sans', 'Droid Sans Fallback', 'Noto Sans SC', "
-    "'Noto Serif CJK SC', SimSun, 'MS Gothic', 'Arial Unicode MS', sans-serif";
-
-std::string N(double x) { return Fixed(x, 2); }
-
-double NiceStep(double span, int count) {
-    const double raw = std::max(span, 1e-9) / count;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0}) {
-        if (m * power >= raw) return m * power;
-    }
-    return 10 * power;
-}
-
-int DecimalsFor(double step) {
-    return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-}
-
-std::string Text(double x, double y, const std::string& text, const char* anchor = "middle",
-                 int size = 13, const char* extra = "") {
-    return "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\" font-size=\"" + std::to_string(size) +
-           "\" text-anchor=\"" + anchor + "\"" + extra + ">" + text + "</text>\n";
-}
-
-std::string Line(double x1, double y1, double x2, double y2, const std::string& style) {
-    return "<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) +
-           "\" " + style + "/>\n";
-}
-
-struct Frame {
-    double x0, x1, y0, y1;
-    double left, right, top, bottom;
-    double X(double x) const { return left + (x - x0) / (x1 - x0) * (right - left); }
-    double Y(double y) const { return bottom - (y - y0) / (y1 - y0) * (bottom - top); }
-};
-
-std::string Axes(const Frame& f, double xStep, double yStep, const std::string& xLabel,
-                 const std::string& yLabel) {
-    std::string s;
-    const char* grid = "stroke=\"#dddddd\" stroke-width=\"1\"";
-    for (double x = std::ceil(f.x0 / xStep) * xStep; x <= f.x1 + xStep * 1e-9; x += xStep) {
-        s += Line(f.X(x), f.top, f.X(x), f.bottom, grid);
-        s += Text(f.X(x), f.bottom + 18, Fixed(x, DecimalsFor(xStep)), "middle", 12);
-    }
-    for (double y = std::ceil(f.y0 / yStep) * yStep; y <= f.y1 + yStep * 1e-9; y += yStep) {
-        s += Line(f.left, f.Y(y), f.right, f.Y(y), grid);
-        s += Text(f.left - 6, f.Y(y) + 4, Fixed(y, DecimalsFor(yStep)), "end", 12);
-    }
-    s += "<rect x=\"" + N(f.left) + "\" y=\"" + N(f.top) + "\" width=\"" + N(f.right - f.left) +
-         "\" height=\"" + N(f.bottom - f.top) + "\" fill=\"none\" stroke=\"#444444\"/>\n";
-    s += Text((f.left + f.right) / 2, f.bottom + 38, xLabel);
-    const double middle = (f.top + f.bottom) / 2;
-    s += "<text x=\"24\" y=\"" + N(middle) + "\" font-size=\"13\" text-anchor=\"middle\" " +
-         "transform=\"rotate(-90 24 " + N(middle) + ")\">" + yLabel + "</text>\n";
-    return s;
-}
 
 // A polyline through the points that exist, with a dot on each.
 std::string Series(const Frame& f, const std::vector<double>& xs,
