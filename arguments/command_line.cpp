@@ -582,6 +582,14 @@ std::string UsageText() {
            "header that cannot be made as asked (nothing is written then).\n";
 }
 
+std::vector<OptionName> OptionNames() {
+    std::vector<OptionName> names;
+    for (const Option& option : Options()) {
+        names.push_back({std::string(option.longName), option.shortName, option.takesValue});
+    }
+    return names;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
     std::vector<std::string> values;

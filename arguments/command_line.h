@@ -54,4 +54,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string UsageText();
 
+// An option as ParseCommandLine reads it, for a front end that must tell an
+// option's value from the four values (--report, --help and --version take
+// no separate value and are not listed).
+struct OptionName {
+    std::string longName;
+    char shortName;  // 0: none
+    bool takesValue;
+};
+std::vector<OptionName> OptionNames();
+
 }  // namespace tesmora

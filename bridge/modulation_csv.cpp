@@ -6,12 +6,6 @@
 #include "number_text.h"
 
 namespace tesmora {
-namespace {
-
-// The shortest text that reads back as the same double.
-std::string Exact(double x) { return ShortestNumberText(x); }
-
-}  // namespace
 
 std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts) {
     const int slots = leg.Slots();
@@ -40,20 +34,20 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
     for (int k = 0; k < slots; ++k) {
         text += std::to_string(k);
         text += ',';
-        text += Exact(k * slotUs);
+        AppendShortestNumberText(text, k * slotUs);
         for (const LegCopy& copy : legs) {
             const int from = ((k - copy.delaySlots) % slots + slots) % slots;
             const LegSlot slot = leg.Slot(from);
             for (int v = 0; v < values; ++v) {
                 const double us = slot.values[v] * slotUs;
                 text += ',';
-                text += Exact(copy.complement ? spanUs - us : us);
+                AppendShortestNumberText(text, copy.complement ? spanUs - us : us);
             }
             if (counts) {
                 for (int v = 0; v < values; ++v) {
                     const double count = counts->Value(from, v);
                     text += ',';
-                    text += Exact(copy.complement ? counts->Top() - count : count);
+                    AppendShortestNumberText(text, copy.complement ? counts->Top() - count : count);
                 }
             }
         }

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
+#include "family_report.h"
 #include "flashed_header_values.h"
 #include "output_paths.h"
 #include "parallel_for.h"
@@ -36,30 +37,11 @@ std::array<std::string, 4> Texts(const CommandLine& c, std::size_t k) {
     return {c.values[0], c.values[1], c.values[2], c.usinFamily[k]};
 }
 
-// One JSON report nested two levels down: each of its lines indented by four more.
-std::string Nested(const std::string& report) {
-    std::string out = "    ";
-    for (std::size_t k = 0; k + 1 < report.size(); ++k) {
-        out += report[k];
-        if (report[k] == '\n') out += "    ";
-    }
-    return out;
-}
-
 void PrintReports(const CommandLine& command, const std::vector<std::string>& reports) {
-    const std::size_t count = reports.size();
     if (command.report.format == ReportOptions::Format::Json) {
-        std::string out = "{\n  \"tables\": [\n";
-        for (std::size_t k = 0; k < count; ++k) {
-            out += Nested(reports[k]) + (k + 1 < count ? ",\n" : "\n");
-        }
-        out += "  ]\n}\n";
-        Print(stdout, out);
+        Print(stdout, FamilyReportJson(reports));
     } else if (command.report.format == ReportOptions::Format::Text) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
-                              command.usinFamily[k] + " ===\n" + reports[k]);
-        }
+        Print(stdout, FamilyReportText(reports, command.usinFamily));
     }
 }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <version>
 
+#if !defined(__cpp_lib_to_chars)
+#include <fmt/format.h>
+#endif
+
 namespace tesmora {
 namespace {
 
@@ -21,99 +25,95 @@ std::string Whole(double value) {
 #if !defined(__cpp_lib_to_chars)
 // For a standard library that lacks floating-point to_chars (libc++ before
 // 17, as Emscripten ships it): the shortest text that reads back as the
-// value, as std::to_chars without a format writes it. That library's C side
-// always runs in the "C" locale, so printf's point is ".".
+// value, as std::to_chars without a format writes it. fmt finds the
+// shortest digits (and the nearest of them, as to_chars does); only the
+// choice between the fixed and the scientific form is made here. Written
+// into a buffer, with no string made on the way: a CSV holds a million.
 
-// Significant digits and the power of ten of the first one.
-struct Decimal {
-    std::string digits;
-    int exponent = 0;
-};
-
-// The nearest decimal of `precision` digits to magnitude (positive).
-Decimal Nearest(double magnitude, int precision) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);
-    Decimal d;
-    const char* p = text;
-    for (; *p != 'e'; ++p) {
-        if (*p != '.') d.digits += *p;
-    }
-    d.exponent = std::atoi(p + 1);
-    return d;
-}
-
-double Read(const Decimal& d) {
-    const int shift = d.exponent - static_cast<int>(d.digits.size()) + 1;
-    return std::strtod((d.digits + "e" + std::to_string(shift)).c_str(), nullptr);
-}
-
-// The next decimal of as many digits above (step 1) or below (step -1).
-Decimal Next(Decimal d, int step) {
-    for (std::size_t k = d.digits.size(); k-- > 0;) {
-        char& c = d.digits[k];
-        if (c != (step > 0 ? '9' : '0')) {
-            c = static_cast<char>(c + step);
-            if (d.digits[0] == '0') {  // 1.00e5 - 1 digit: 9.99e4
-                d.digits.assign(d.digits.size(), '9');
-                --d.exponent;
-            }
-            return d;
-        }
-        c = step > 0 ? '0' : '9';
-    }
-    d.digits[0] = '1';  // 9.99e4 + 1 digit: 1.00e5
-    ++d.exponent;
-    return d;
-}
-
-std::string ShortestText(double value) {
+// Writes the text of value (finite) at out, which has room for 400
+// characters, and returns its end.
+char* ShortestText(double value, char* out) {
     const double magnitude = std::fabs(value);
-    Decimal d;
-    // The fewest digits that read back. Where the nearest decimal of some
-    // length does not, the one beside it may: just above a power of two the
-    // doubles lie twice as far apart as just below.
-    for (int precision = 1; precision <= 17; ++precision) {
-        d = Nearest(magnitude, precision);
-        if (Read(d) == magnitude) break;
-        const Decimal up = Next(d, 1);
-        const Decimal down = Next(d, -1);
-        if (Read(up) == magnitude) {
-            d = up;
-            break;
-        }
-        if (Read(down) == magnitude) {
-            d = down;
-            break;
+    // Significant digits and the power of ten of the first one, from fmt's
+    // text ("123.45", "0.001", "1e+20", "1.5e-07").
+    char text[40];
+    char* const textEnd = fmt::format_to_n(text, sizeof text - 1, "{}", magnitude).out;
+    *textEnd = '\0';
+    char digits[40];
+    int count = 0;
+    int point = -1;  // digits before the point, in the text as written
+    const char* p = text;
+    for (; p != textEnd && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = count;
+        } else {
+            digits[count++] = *p;
         }
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-    const std::string sign = value < 0 ? "-" : "";
-    const int count = static_cast<int>(d.digits.size());
-    std::string scientific = sign + d.digits.substr(0, 1);
-    if (count > 1) scientific += "." + d.digits.substr(1);
-    char exponent[16];
-    std::snprintf(exponent, sizeof exponent, "e%c%02d", d.exponent < 0 ? '-' : '+',
-                  d.exponent < 0 ? -d.exponent : d.exponent);
-    scientific += exponent;
-    std::string fixed;
-    if (d.exponent < 0) {
-        fixed = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + d.digits;
-    } else if (count <= d.exponent + 1) {
-        // A whole number: in fixed form every digit of it, exactly, which is
-        // no longer than the shortest digits padded with zeros.
-        char whole[400];
-        std::snprintf(whole, sizeof whole, "%.0f", magnitude);
-        fixed = whole;
+    if (point < 0) point = count;
+    const int power = p != textEnd ? std::atoi(p + 1) : 0;
+    // Leading zeros ("0.001") are not significant, nor are trailing ones ("1000").
+    int lead = 0;
+    while (lead + 1 < count && digits[lead] == '0') ++lead;
+    const int exponent = point - 1 - lead + power;
+    const char* first = digits + lead;
+    count -= lead;
+    while (count > 1 && first[count - 1] == '0') --count;
+
+    char* o = out;
+    if (value < 0) *o++ = '-';
+    const int absExponent = exponent < 0 ? -exponent : exponent;
+    const int scientificSize = count + (count > 1 ? 1 : 0) + 2 + (absExponent >= 100 ? 3 : 2);
+    int fixedSize;
+    if (exponent < 0) {
+        fixedSize = 1 - exponent + count;  // 0.00ddd
+    } else if (count <= exponent + 1) {
+        fixedSize = exponent + 1;
     } else {
-        fixed = d.digits.substr(0, static_cast<std::size_t>(d.exponent + 1)) + "." +
-                d.digits.substr(static_cast<std::size_t>(d.exponent + 1));
+        fixedSize = count + 1;
     }
-    fixed = sign + fixed;
     // The shorter of the two; a tie goes to the fixed form.
-    return fixed.size() <= scientific.size() ? fixed : scientific;
+    if (fixedSize <= scientificSize) {
+        if (exponent < 0) {
+            *o++ = '0';
+            *o++ = '.';
+            for (int k = 1; k < -exponent; ++k) *o++ = '0';
+            for (int k = 0; k < count; ++k) *o++ = first[k];
+        } else if (count <= exponent + 1) {
+            // A whole number: in fixed form every digit of it, exactly, which
+            // is no longer than the shortest digits padded with zeros.
+            o += std::snprintf(o, 400, "%.0f", magnitude);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                if (k == exponent + 1) *o++ = '.';
+                *o++ = first[k];
+            }
+        }
+        return o;
+    }
+    *o++ = first[0];
+    if (count > 1) {
+        *o++ = '.';
+        for (int k = 1; k < count; ++k) *o++ = first[k];
+    }
+    *o++ = 'e';
+    *o++ = exponent < 0 ? '-' : '+';
+    if (absExponent >= 100) *o++ = static_cast<char>('0' + absExponent / 100);
+    *o++ = static_cast<char>('0' + absExponent / 10 % 10);
+    *o++ = static_cast<char>('0' + absExponent % 10);
+    return o;
 }
 #endif
+
+// The text of ShortestNumberText at out (room for 400), and its end.
+char* WriteShortest(double value, char* out) {
+    value += 0.0;  // no "-0"
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(out, out + 400, value).ptr;
+#else
+    return ShortestText(value, out);
+#endif
+}
 
 }  // namespace
 
@@ -130,14 +130,13 @@ std::string ExactNumberText(double value) {
 }
 
 std::string ShortestNumberText(double value) {
-    value += 0.0;  // no "-0"
-#if defined(__cpp_lib_to_chars)
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-#else
-    return ShortestText(value);
-#endif
+    char text[400];
+    return std::string(text, WriteShortest(value, text));
+}
+
+void AppendShortestNumberText(std::string& out, double value) {
+    char text[400];
+    out.append(text, WriteShortest(value, text));
 }
 
 }  // namespace tesmora

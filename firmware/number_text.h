@@ -18,5 +18,7 @@ std::string ExactNumberText(double value);
 // numbers included, as std::to_chars writes it without a format (1e+22,
 // 0.0001 as 1e-04); -0 is written 0.
 std::string ShortestNumberText(double value);
+// The same text added to the end of out, for texts of many numbers.
+void AppendShortestNumberText(std::string& out, double value);
 
 }  // namespace tesmora

@@ -19,8 +19,9 @@ docs_tests="python3"
 # msitools reads the MSI's tables back, icoutils lists the .exe resources.
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl msitools icoutils unzip"
 # The browser page: built by Emscripten (its optimizer needs node-acorn),
-# tested under Node and in headless Chromium.
-web_tests="emscripten node-acorn nodejs chromium chromium-driver python3-selenium"
+# tested under Node and in headless Chromium; fmt gives the module its
+# shortest numbers, which Emscripten's libc++ cannot write fast.
+web_tests="emscripten libfmt-dev node-acorn nodejs chromium chromium-driver python3-selenium"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in

@@ -5,9 +5,11 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "bridge_design.h"
 #include "command_line.h"
 #include "error_line.h"
+#include "family_header.h"
+#include "family_plot_svg.h"
+#include "family_report.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
@@ -120,8 +125,23 @@ val Settings(const CommandLine& c) {
     s.set("sampling", std::string(Name(m.sampling)));
     s.set("alignment", std::string(Name(m.alignment)));
     s.set("csv", c.csvPath);
+    if (c.report.load) {
+        val load = val::object();
+        load.set("ohms", c.report.load->ohms);
+        load.set("henry", c.report.load->henry);
+        load.set("farad", c.report.load->farad);
+        s.set("load", load);
+    } else {
+        s.set("load", val::null());
+    }
+    // The family as given: --usin-steps A:B:STEP or --usin-list V1,V2,...
+    s.set("family", c.familyArguments.size() == 2 ? val(c.familyArguments[0]) : val(std::string()));
+    s.set("familyValue", c.familyArguments.size() == 2 ? c.familyArguments[1] : std::string());
     return s;
 }
+
+// The file name of the header the table block shows when none is asked for.
+constexpr const char* TableHeaderName = "spwm_table.h";
 
 // The name a path given on the command line ends in, for a download.
 std::string FileName(const std::string& path, const char* fallback) {
@@ -171,6 +191,120 @@ val BridgeResult(const CommandLine& command, val result) {
         result.set("csvName", FileName(command.csvPath, "table.csv"));
         result.set("csv", design->Csv());
     }
+    if (!command.header.Wanted()) {
+        // The table the header would hold, for the page's table block.
+        BridgeRequest table = request;
+        table.header.path = TableHeaderName;
+        table.csv = table.report = table.plot = false;
+        table.load.reset();
+        try {
+            result.set("tableHeader", BridgeDesign(table).HeaderText(TableHeaderName));
+        } catch (const std::exception& error) {
+            result.set("tableError", ErrorLine(error.what()));
+        }
+    }
+    return result;
+}
+
+// The report as tesmora-tables names a classic table's modulation.
+ReportFigures Named(ReportFigures figures, const ReportOptions& options) {
+    if (options.showModulation) {
+        // The output of a unipolar bridge.
+        ModulationFigures m;
+        m.alignment = options.edgeAligned ? "edge" : "center";
+        m.output = "V_AB";
+        m.index = figures.modulationIndex;
+        figures.modulation = m;
+    }
+    return figures;
+}
+
+// A family of tables, one for each Usin, as tesmora-tables makes it: the
+// reports of every table, the family's plot and, with --header, its header.
+// The page always makes the reports and the plot.
+val FamilyResult(const CommandLine& command, val result) {
+    const std::size_t count = command.usinFamily.size();
+    const ReportOptions& options = command.report;
+    std::vector<std::string> texts(count);
+    std::vector<std::string> jsons(count);
+    std::vector<ReportFigures> figures(count);
+    const std::string headerName = FileName(command.header.path, "header.h");
+    std::string header;
+    std::vector<std::string> warnings;
+    const auto inputs = [&](std::size_t k) {
+        return std::array<std::string, 4>{command.values[0], command.values[1], command.values[2],
+                                          command.usinFamily[k]};
+    };
+    try {
+        if (command.modulation.Classic()) {
+            std::vector<HeaderPlan> plans;
+            for (std::size_t k = 0; k < count; ++k) {
+                const auto v = inputs(k);
+                if (command.header.Wanted()) plans.push_back(PlanHeader(command.header, v));
+                FlashedHeaderValues flashed(command.header);
+                TableReport report(
+                    ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+                    FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
+                ComputePulses(v[0], v[1], v[2], v[3], report);
+                figures[k] = Named(report.Figures(), options);
+            }
+            if (command.header.Wanted()) {
+                const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
+                warnings = plan.warnings;
+                header = FamilyHeaderHead(plan, headerName);
+                for (std::size_t k = 0; k < count; ++k) header += FamilyHeaderRow(plan, k);
+                header += FamilyHeaderTail(plan, headerName);
+            }
+        } else {
+            std::vector<std::unique_ptr<BridgeDesign>> designs(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                BridgeRequest request;
+                request.modulation = command.modulation;
+                request.texts = inputs(k);
+                request.header = command.header;
+                request.report = true;
+                request.harmonics = options.harmonics;
+                request.deadTimeUs = options.deadTimeUs;
+                request.load = options.load;
+                designs[k] = std::make_unique<BridgeDesign>(request);
+                figures[k] = designs[k]->Figures();
+                for (const std::string& w : designs[k]->HeaderWarnings()) {
+                    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+                }
+            }
+            if (command.header.Wanted()) {
+                std::vector<const BridgeDesign*> rows;
+                for (const auto& d : designs) rows.push_back(d.get());
+                header = BridgeFamilyHeaderText(rows, command.familyArguments, headerName);
+            }
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            texts[k] = ReportText(figures[k]);
+            jsons[k] = ReportJson(figures[k]);
+        }
+        result.set("svg", FamilyPlotSvg(figures));
+    } catch (const RunError& error) {
+        result.set("status", std::string("run"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    } catch (const BridgeProblem& error) {
+        result.set("status", std::string("header"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    } catch (const HeaderError& error) {
+        result.set("status", std::string("header"));
+        result.set("message", ErrorLine(error.what()));
+        return result;
+    }
+    result.set("status", std::string("ok"));
+    result.set("family", true);
+    result.set("warnings", Strings(warnings));
+    result.set("reportText", FamilyReportText(texts, command.usinFamily));
+    result.set("reportJson", FamilyReportJson(jsons));
+    if (command.header.Wanted()) {
+        result.set("headerName", headerName);
+        result.set("header", header);
+    }
     return result;
 }
 
@@ -203,15 +337,9 @@ val Design(val argumentList) {
         break;
     }
     result.set("settings", Settings(command));
+    if (!command.usinFamily.empty()) return FamilyResult(command, result);
     if (!command.modulation.Classic()) return BridgeResult(command, result);
 
-    if (!command.usinFamily.empty()) {
-        // One design a page: a family is tesmora-tables' to make.
-        result.set("status", std::string("usage"));
-        result.set("message", UsageErrorLine("a family of tables (--usin-steps, --usin-list) is made by "
-                                             "tesmora-tables, not on this page"));
-        return result;
-    }
     PulseFanOut observers;
     // As tesmora-tables makes it: the header's values when they differ from
     // the table's, the load, the pulses as delivered drawn.
@@ -241,6 +369,22 @@ val Design(val argumentList) {
             return result;
         } catch (const RunError&) {
             // The run below fails the same way and says so.
+        }
+    }
+    // Without --header, the table the header would hold, for the page's
+    // table block; a table that no header can hold says why instead.
+    std::optional<HeaderWriter> table;
+    const std::filesystem::path tablePath = EmptyFolder("table") / TableHeaderName;
+    if (!command.header.Wanted()) {
+        HeaderOptions options = command.header;
+        options.path = TableHeaderName;
+        try {
+            table.emplace(PlanHeader(options, command.values), tablePath);
+            observers.Add(*table);
+        } catch (const HeaderError& error) {
+            result.set("tableError", ErrorLine(error.what()));
+        } catch (const RunError&) {
+            // The run below fails and says so.
         }
     }
     try {
@@ -274,10 +418,32 @@ val Design(val argumentList) {
         result.set("headerName", Utf8(headerPath.filename()));
         result.set("header", ReadBytes(headerPath));
     }
+    if (table) {
+        try {
+            table->Prepare();
+            table->Commit();
+            result.set("tableHeader", ReadBytes(tablePath));
+        } catch (const RunError& error) {
+            result.set("tableError", ErrorLine(error.what()));
+        }
+    }
     return result;
 }
 
 std::string Version() { return TESMORA_VERSION; }
+
+// The options the parser knows, for the page to keep those it has no control for.
+val Options() {
+    val list = val::array();
+    for (const OptionName& o : OptionNames()) {
+        val option = val::object();
+        option.set("name", o.longName);
+        option.set("short", o.shortName ? std::string(1, o.shortName) : std::string());
+        option.set("value", o.takesValue);
+        list.call<void>("push", option);
+    }
+    return list;
+}
 
 }  // namespace
 }  // namespace tesmora
@@ -286,4 +452,5 @@ EMSCRIPTEN_BINDINGS(tesmora) {
     emscripten::function("tableFiles", &tesmora::TableFilesFor);
     emscripten::function("design", &tesmora::Design);
     emscripten::function("version", &tesmora::Version);
+    emscripten::function("options", &tesmora::Options);
 }

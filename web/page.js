@@ -70,8 +70,24 @@
   // --- the bench: controls and arguments ---------------------------------
 
   const opt = (name) => $("opt-" + name);
-  const textOptions = ["harmonics", "dead-time", "plot", "header", "name", "per-line",
-    "qualifier", "timer-clock", "prescaler", "min-pulse", "max-duty", "csv"];
+  const textOptions = ["harmonics", "dead-time", "load-r", "load-l", "load-c", "plot", "usin-steps",
+    "usin-list", "header", "name", "per-line", "qualifier", "timer-clock", "prescaler", "min-pulse",
+    "max-duty", "csv", "other"];
+  // The options the controls stand for; any other is kept in "other" as typed.
+  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "load", "plot",
+    "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
+    "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
+    "sampling", "alignment", "csv", "lang"]);
+  let english = false;
+
+  // The words of "other", or none while it does not parse.
+  function otherWords() {
+    try {
+      return Arguments.split(opt("other").value);
+    } catch (error) {
+      return [];
+    }
+  }
 
   // The arguments of the command the page shows, in the order --help lists them.
   function argumentsFromControls() {
@@ -83,7 +99,12 @@
     const report = opt("report").value;
     if (report === "text") a.push("--report");
     if (report === "json") a.push("--report=json");
-    ["harmonics", "dead-time", "plot", "header", "name"].forEach(add);
+    if (english && options.some((o) => o.name === "lang")) a.push("--lang", "en");
+    ["harmonics", "dead-time"].forEach(add);
+    const load = [["R", "load-r"], ["L", "load-l"], ["C", "load-c"]]
+      .filter(([, name]) => given(name)).map(([key, name]) => key + "=" + opt(name).value);
+    if (load.length) a.push("--load", load.join(","));
+    ["usin-steps", "usin-list", "plot", "header", "name"].forEach(add);
     if (given("type")) a.push("--type", opt("type").value);
     add("per-line");
     if (given("radix")) a.push("--" + opt("radix").value);
@@ -91,13 +112,42 @@
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
     ["modulation", "reference", "sampling", "alignment", "csv"].forEach(add);
+    a.push(...otherWords());
     const values = fields.map((field) => field.value);
     if (values.some(Arguments.looksLikeOption)) a.push("--");
     return a.concat(values);
   }
 
+  // The options of a command that no control stands for, with their values,
+  // as they were written; options is the parser's own list of them.
+  function otherArguments(args, options) {
+    const other = [];
+    for (let k = 0; k < args.length; ++k) {
+      const a = args[k];
+      if (a === "--") break;
+      if (!Arguments.looksLikeOption(a)) continue;
+      let option;
+      let inline;
+      if (a.startsWith("--")) {
+        const equals = a.indexOf("=");
+        const name = a.slice(2, equals < 0 ? undefined : equals);
+        if (name === "report" || name === "help" || name === "version") continue;
+        option = options.find((o) => o.name === name);
+        inline = equals >= 0;
+      } else {
+        option = options.find((o) => o.short === a[1]);
+        inline = a.length > 2;
+        if (!option) continue;  // -h
+      }
+      const words = [a];
+      if (option && option.value && !inline && k + 1 < args.length) words.push(args[++k]);
+      if (!option || !controlled.has(option.name)) other.push(...words);
+    }
+    return other;
+  }
+
   // The controls from what the command line's own parser made of a command.
-  function setControls(s) {
+  function setControls(s, args, options) {
     fields.forEach((field, k) => { field.value = s.values[k]; });
     const number = (value, none) => (value === none ? "" : String(value));
     opt("directory").value = s.directory;
@@ -105,6 +155,11 @@
     opt("report").value = s.report;
     opt("harmonics").value = number(s.harmonics, 0);
     opt("dead-time").value = number(s.deadTime, 0);
+    opt("load-r").value = s.load ? String(s.load.ohms) : "";
+    opt("load-l").value = s.load ? number(s.load.henry, 0) : "";
+    opt("load-c").value = s.load ? number(s.load.farad, 0) : "";
+    opt("usin-steps").value = s.family === "--usin-steps" ? s.familyValue : "";
+    opt("usin-list").value = s.family === "--usin-list" ? s.familyValue : "";
     opt("plot").value = s.plot;
     opt("header").value = s.header;
     opt("name").value = s.name === "SPWMTABLE" ? "" : s.name;
@@ -124,6 +179,8 @@
     // With a timer the counting decides it; it was not given then.
     opt("alignment").value = s.timerClock ? "" : named(s.alignment, "center");
     opt("csv").value = s.csv;
+    opt("other").value = Arguments.join(otherArguments(args, options));
+    if ((s.language === "en") !== english) setLanguage(s.language === "en");
   }
 
   // --- the bench: computing ----------------------------------------------
@@ -153,9 +210,20 @@
   let pending = null;  // the latest request not yet sent: older ones are dropped
   let inFlight = null;
   let timer = 0;
+  let busyTimer = 0;
   let last = null;
-  const timing = { requested: 0, shown: 0, updates: 0 };
+  const timing = { requested: 0, shown: 0, updates: 0, dropped: 0 };
   window.tesmoraBench = timing;
+  const say = (zh, en) => (english ? en : zh);
+
+  // A design that takes longer than this shows that it is being computed.
+  const BUSY_AFTER_MS = 200;
+  function showBusy(on) {
+    $("results").classList.toggle("busy", on);
+    $("plot").setAttribute("aria-busy", String(on));
+    $("report-text").setAttribute("aria-busy", String(on));
+    $("status").textContent = on ? say("正在计算……", "Computing…") : "";
+  }
 
   // at: when the keystroke (or whatever asked) happened, for the benchmark.
   function request(args, fromText, at) {
@@ -170,6 +238,8 @@
     inFlight = pending;
     pending = null;
     busy = true;
+    clearTimeout(busyTimer);
+    busyTimer = setTimeout(() => showBusy(true), Math.max(0, BUSY_AFTER_MS - (performance.now() - inFlight.at)));
     if (worker) {
       worker.postMessage({ id: timing.updates, args: inFlight.args });
     } else {
@@ -186,8 +256,51 @@
 
   function finished(result) {
     busy = false;
+    if (pending !== null) {
+      // A later keystroke is waiting: this result is already out of date.
+      timing.dropped += 1;
+      send();
+      return;
+    }
+    clearTimeout(busyTimer);
+    showBusy(false);
     show(result, inFlight);
-    send();
+  }
+
+  // V₁, WTHD (or the current's THD) and the warnings, from the JSON report.
+  function keyFigures(result) {
+    let report;
+    try {
+      report = JSON.parse(result.reportJson);
+    } catch (error) {
+      return "";
+    }
+    const fixed = (x, digits) => (typeof x === "number" ? x.toFixed(digits) : "–");
+    if (report.tables) {
+      const range = (pick, digits) => {
+        const values = report.tables.map(pick).filter((x) => typeof x === "number");
+        return values.length ? fixed(Math.min(...values), digits) + " … " + fixed(Math.max(...values), digits) : "–";
+      };
+      return say(report.tables.length + " 张表", report.tables.length + " tables") +
+        " · Usin " + range((t) => t.inputs.usin_v, 0) + " V · V₁ " + range((t) => t.fundamental.amplitude_v, 2) +
+        " V · WTHD " + range((t) => (t.line_to_line || t).wthd_percent, 3) + " %";
+    }
+    const parts = ["V₁ = " + fixed(report.fundamental.amplitude_v, 2) + " V"];
+    if (report.line_to_line) parts.push("V₁ (V_AB) = " + fixed(report.line_to_line.fundamental_v, 2) + " V");
+    parts.push("WTHD = " + fixed((report.line_to_line || report).wthd_percent, 3) + " %");
+    if (report.current) parts.push(say("电流 THD = ", "current THD = ") + fixed(report.current.thd_percent, 2) + " %");
+    const warnings = result.reportWarnings || [];
+    parts.push(warnings.length ? say("警告：", "warnings: ") + warnings.join("；") : say("无警告", "no warnings"));
+    return parts.join(" · ");
+  }
+
+  // The header's arrays, from the first declaration to the last "};".
+  function tableLines(header) {
+    const lines = header.split("\n");
+    const first = lines.findIndex((line) => /\[[^\]]*\]\s*=\s*\{/.test(line));
+    let end = -1;
+    lines.forEach((line, k) => { if (/^\s*\};/.test(line)) end = k; });
+    return first >= 0 && end >= first ? lines.slice(first, end + 1).join("\n") + "\n" : header;
   }
 
   function show(result, job) {
@@ -198,13 +311,18 @@
     $("bench").classList.toggle("stale", !ok);
     if (ok) {
       last = result;
-      if (job.fromText) setControls(result.settings);
+      if (job.fromText) setControls(result.settings, job.args, options);
       $("plot-image").innerHTML = result.svg;
+      $("figures").textContent = keyFigures(result);
       $("report-text").textContent = result.reportText;
       $("report-json").textContent = result.reportJson;
       $("header-text").textContent = result.header || "";
       $("header-details").hidden = !result.header;
       $("warnings").textContent = result.warnings.join("\n");
+      const header = result.header || result.tableHeader || "";
+      $("table-text").textContent = header ? tableLines(header) : (result.tableError || "");
+      $("copy-table").disabled = !header;
+      $("copy-header").disabled = !header;
     }
     $("download-header").disabled = !(ok && result.header);
     $("download-csv").disabled = !(ok && result.csv);
@@ -236,11 +354,52 @@
     if (last) download(baseName(opt("plot").value, "tesmora.svg"), last.svg, "image/svg+xml");
   });
 
+  // --- the bench: copying ---------------------------------------------------
+
+  // The clipboard API where the browser grants it, else a selected text area.
+  async function copyText(text, what) {
+    let done = false;
+    try {
+      await navigator.clipboard.writeText(text);
+      done = true;
+    } catch (error) {
+      const area = document.createElement("textarea");
+      area.value = text;
+      area.setAttribute("readonly", "");
+      area.style.position = "fixed";
+      area.style.opacity = "0";
+      document.body.appendChild(area);
+      area.select();
+      try {
+        done = document.execCommand("copy");
+      } catch (error2) {
+        done = false;
+      }
+      area.remove();
+    }
+    window.tesmoraCopied = text;
+    $("copied").textContent = done ? say("已复制：", "Copied: ") + what : say("无法复制", "Could not copy");
+  }
+  $("copy-table").addEventListener("click", () => {
+    copyText($("table-text").textContent, say("表", "the table"));
+  });
+  $("copy-header").addEventListener("click", () => {
+    if (last) copyText(last.header || last.tableHeader || "", say("头文件", "the header"));
+  });
+  $("copy-command").addEventListener("click", () => {
+    copyText("tesmora-tables " + $("command").value, say("命令行", "the command line"));
+  });
+  $("copy-link").addEventListener("click", () => {
+    copyText(location.href, say("设计链接", "the link"));
+  });
+
   // A change of any control: the command, the address and the design follow.
   function controlsChanged(event) {
     const args = argumentsFromControls();
     if (document.activeElement !== $("command")) $("command").value = Arguments.join(args);
-    history.replaceState(null, "", Arguments.toFragment(args));
+    const fragment = Arguments.toFragment(args);
+    history.replaceState(null, "", fragment);
+    $("design-link").href = fragment;
     request(args, false, event && event.timeStamp);
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
@@ -251,22 +410,52 @@
     opt(name).addEventListener("change", controlsChanged);
   }
 
+  // The parser's options, for telling the values of options from the four values.
+  let options = [];
+  const optionsReady = modulePromise.then((module) => {
+    const list = module.options();
+    options = [];
+    for (let k = 0; k < list.length; ++k) options.push(list[k]);
+  });
+
   // A command typed or pasted: the controls follow once it parses.
-  function fromText(text, setCommand, at) {
+  async function fromText(text, setCommand, at) {
     let args;
     try {
-      args = Arguments.split(text);
+      args = Arguments.command(text);
     } catch (error) {
       show({ status: "usage", message: "tesmora-tables: " + error.message + "\n" }, { at: performance.now() });
-      return;
+      return null;
     }
     if (setCommand) $("command").value = Arguments.join(args);
+    const fragment = Arguments.toFragment(args);
+    history.replaceState(null, "", fragment);
+    $("design-link").href = fragment;
+    await optionsReady;
     request(args, true, at);
     return args;
   }
   $("command").addEventListener("input", (event) => {
-    const args = fromText($("command").value, false, event.timeStamp);
-    if (args) history.replaceState(null, "", Arguments.toFragment(args));
+    fromText($("command").value, false, event.timeStamp);
+  });
+  // A command pasted from a document or a shell: its line breaks (which a
+  // one-line field would drop) and its program name are read as a shell
+  // reads them, and the field shows the arguments alone.
+  $("command").addEventListener("paste", (event) => {
+    const text = event.clipboardData && event.clipboardData.getData("text/plain");
+    if (!text) return;
+    const field = $("command");
+    const before = field.value.slice(0, field.selectionStart);
+    const after = field.value.slice(field.selectionEnd);
+    event.preventDefault();
+    let args = null;
+    try {
+      args = Arguments.command(before + text + after);
+    } catch (error) {
+      args = null;
+    }
+    field.value = args ? Arguments.join(args) : before + text.replace(/\\?\r?\n/g, " ") + after;
+    fromText(field.value, false, event.timeStamp);
   });
 
   function fromFragment() {
@@ -283,9 +472,10 @@
 
   // --- languages ----------------------------------------------------------
 
+  // The bench's own words; the report and the plot follow through --lang.
   const language = $("language");
-  language.addEventListener("click", () => {
-    const english = language.getAttribute("aria-pressed") !== "true";
+  function setLanguage(toEnglish) {
+    english = toEnglish;
     for (const element of $("bench").querySelectorAll("[data-zh]")) {
       element.textContent = english ? element.dataset.en : element.dataset.zh;
     }
@@ -293,9 +483,14 @@
       element.setAttribute("aria-label", english ? element.dataset.ariaEn : element.dataset.ariaZh);
     }
     $("bench").lang = english ? "en" : "zh-CN";
+    $("report-text").lang = english ? "en" : "zh-CN";
     language.setAttribute("aria-pressed", String(english));
     language.textContent = english ? "中文" : "English";
     language.lang = english ? "zh-CN" : "en";
+  }
+  language.addEventListener("click", () => {
+    setLanguage(!english);
+    controlsChanged();
   });
 
   fromFragment();
