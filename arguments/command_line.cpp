@@ -246,6 +246,13 @@ const std::vector<Option>& Options() {
              c.report.load = load;
              return std::string();
          }},
+        {"lang", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto language = ParseReportLanguage(v);
+             if (!language) return "--lang needs zh or en, not '" + v + "'";
+             c.report.language = *language;
+             return std::string();
+         }},
         {"usin-steps", 0, true,
          [](CommandLine& c, const std::string& v) {
              const std::string problem = ParseUsinSteps(v, c.usinFamily);
@@ -535,6 +542,8 @@ std::string UsageText() {
            "                       THD, ripple and power\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
            "                       relative to the current directory, not to -C)\n"
+           "      --lang LANG      zh (default) or en: the language of the text report\n"
+           "                       and of the plot's labels (the JSON report has none)\n"
            "\n"
            "A family of tables, one for each Usin (with --no-files; the fourth value\n"
            "is replaced; at most 1000 tables):\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "header_options.h"
+#include "report_language.h"
 #include "report_settings.h"
 #include "modulation_settings.h"
 
@@ -22,6 +23,7 @@ struct ReportOptions {
     std::string plotPath;          // empty: no plot
     bool edgeAligned = false;      // the classic report models pulses at the slot's start
     bool showModulation = false;   // a modulation option was given: the report names it
+    ReportLanguage language = ReportLanguage::Chinese;  // --lang: of the text report and the plot
 
     bool Wanted() const { return format != Format::None || !plotPath.empty(); }
 };

@@ -193,6 +193,6 @@ std::string BridgeDesign::Csv() const {
     return ModulationCsv(*leg_, table_ && table_->TimerCounts() ? &*table_ : nullptr);
 }
 
-std::string BridgeDesign::PlotSvg() const { return PlotLegsSvg(*figures_, sketch_); }
+std::string BridgeDesign::PlotSvg() const { return PlotLegsSvg(*figures_, sketch_, request_.language); }
 
 }  // namespace tesmora

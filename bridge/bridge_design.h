@@ -11,6 +11,7 @@
 #include "modulated_leg.h"
 #include "modulation_settings.h"
 #include "report_figures.h"
+#include "report_language.h"
 #include "report_settings.h"
 #include "slot_table_header.h"
 
@@ -34,6 +35,7 @@ struct BridgeRequest {
     int harmonics = 0;
     double deadTimeUs = 0;
     std::optional<Load> load;          // the current's figures; none: no load
+    ReportLanguage language = ReportLanguage::Chinese;  // of the plot's labels
 };
 
 // Everything tesmora-tables makes for a bridge other than the classic

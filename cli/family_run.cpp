@@ -41,7 +41,7 @@ void PrintReports(const CommandLine& command, const std::vector<std::string>& re
     if (command.report.format == ReportOptions::Format::Json) {
         Print(stdout, FamilyReportJson(reports));
     } else if (command.report.format == ReportOptions::Format::Text) {
-        Print(stdout, FamilyReportText(reports, command.usinFamily));
+        Print(stdout, FamilyReportText(reports, command.usinFamily, command.report.language));
     }
 }
 
@@ -111,8 +111,9 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
             request.harmonics = options.harmonics;
             request.deadTimeUs = options.deadTimeUs;
             request.load = options.load;
+            request.language = options.language;
             auto design = std::make_unique<BridgeDesign>(request);
-            if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures());
+            if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures(), options.language);
             if (options.format == ReportOptions::Format::Json) reports[k] = ReportJson(design->Figures());
             if (plot) {
                 figures[k] = design->Figures();
@@ -143,7 +144,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
             const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
             header->Prepare(BridgeFamilyHeaderText(rows, command.familyArguments, std::string(name.begin(), name.end())));
         }
-        if (plot) plot->Prepare(FamilyPlotSvg(figures));
+        if (plot) plot->Prepare(FamilyPlotSvg(figures, options.language));
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
@@ -183,7 +184,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
             ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
             result.figures = NamedModulation(report.Figures(), options);
             if (options.format == ReportOptions::Format::Text) {
-                result.report = ReportText(result.figures);
+                result.report = ReportText(result.figures, options.language);
             } else if (options.format == ReportOptions::Format::Json) {
                 result.report = ReportJson(result.figures);
             }
@@ -221,7 +222,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
         if (plot) {
             std::vector<ReportFigures> figures;
             for (const TableResult& r : results) figures.push_back(r.figures);
-            plot->Prepare(FamilyPlotSvg(figures));
+            plot->Prepare(FamilyPlotSvg(figures, options.language));
         }
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);

@@ -34,6 +34,7 @@ int RunModulation(const CommandLine& command) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.load = command.report.load;
+    request.language = command.report.language;
     std::optional<BridgeDesign> design;
     try {
         design.emplace(request);
@@ -74,7 +75,7 @@ int RunModulation(const CommandLine& command) {
         return Fail(error.what(), 1);
     }
     switch (command.report.format) {
-    case ReportOptions::Format::Text: Print(stdout, ReportText(design->Figures())); break;
+    case ReportOptions::Format::Text: Print(stdout, ReportText(design->Figures(), command.report.language)); break;
     case ReportOptions::Format::Json: Print(stdout, ReportJson(design->Figures())); break;
     case ReportOptions::Format::None: break;
     }

@@ -41,7 +41,7 @@ void ReportOutput::PreparePlot(const std::filesystem::path& path) {
     if (options_.plotPath.empty()) return;
     // Whoever has the plot open sees the old one or the whole new one.
     plot_.emplace(path);
-    plot_->Prepare(PlotSvg(Figures(), sketch_));
+    plot_->Prepare(PlotSvg(Figures(), sketch_, options_.language));
 }
 
 void ReportOutput::CommitPlot() {
@@ -51,7 +51,7 @@ void ReportOutput::CommitPlot() {
 std::string ReportOutput::Text() const {
     switch (options_.format) {
     case ReportOptions::Format::None: return {};
-    case ReportOptions::Format::Text: return ReportText(Figures());
+    case ReportOptions::Format::Text: return ReportText(Figures(), options_.language);
     case ReportOptions::Format::Json: return ReportJson(Figures());
     }
     return {};

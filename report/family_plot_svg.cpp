@@ -6,10 +6,28 @@
 #include <optional>
 
 #include "fixed_decimals.h"
+#include "report_language.h"
 #include "svg_parts.h"
 
 namespace tesmora {
 namespace {
+
+// The language of the labels, for the length of one public call, so that
+// the panels' helpers need not hand it on.
+thread_local ReportLanguage language = ReportLanguage::Chinese;
+
+std::string T(std::string_view chinese) { return InLanguage(language, chinese); }
+
+class SpeakingIn {
+public:
+    explicit SpeakingIn(ReportLanguage asked) : before_(language) { language = asked; }
+    ~SpeakingIn() { language = before_; }
+    SpeakingIn(const SpeakingIn&) = delete;
+    SpeakingIn& operator=(const SpeakingIn&) = delete;
+
+private:
+    ReportLanguage before_;
+};
 
 using svg::Fonts;
 using svg::Frame;
@@ -71,7 +89,8 @@ void Range(const std::vector<std::optional<double>>& ys, double& low, double& hi
 
 }  // namespace
 
-std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables) {
+std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables, ReportLanguage asked) {
+    const SpeakingIn speaking(asked);
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" + N(Height) +
          "\" viewBox=\"0 0 " + N(Width) + " " + N(Height) + "\" font-family=\"" + Fonts + "\">\n";
@@ -79,8 +98,8 @@ std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables) {
     if (tables.empty()) return s + "</svg>\n";
     const TableInputs& in = tables.front().inputs;
     s += Text(Width / 2, 30,
-              "SPWM 脉宽表族：" + std::to_string(tables.size()) + " 张表，输出频率 " +
-                  std::to_string(in.frequency) + " Hz，" + std::to_string(in.pulses) + " 个脉冲，Udc " +
+              T("SPWM 脉宽表族：") + std::to_string(tables.size()) + T(" 张表，输出频率 ") +
+                  std::to_string(in.frequency) + T(" Hz，") + std::to_string(in.pulses) + T(" 个脉冲，Udc ") +
                   std::to_string(in.udc) + " V",
               "middle", 16, " font-weight=\"bold\"");
     std::vector<double> usin;
@@ -107,20 +126,20 @@ std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables) {
     }
     const double xStep = NiceStep(x1 - x0, 10);
 
-    s += Text((Left + Right) / 2, TopPanel - 20, "基波幅值与 Usin", "middle", 14);
+    s += Text((Left + Right) / 2, TopPanel - 20, T("基波幅值与 Usin"), "middle", 14);
     double low = 0, high = 0;
     Range(fundamental, low, high);
     Range(target, low, high);
     double yStep = NiceStep((high - low) * 1.1, 6);
     Frame f{x0, x1, std::floor(low / yStep) * yStep, std::ceil(high / yStep) * yStep,
             Left, Right, TopPanel, TopBottom};
-    s += Axes(f, xStep, yStep, "Usin (V)", "基波 (V)");
+    s += Axes(f, xStep, yStep, "Usin (V)", T("基波 (V)"));
     s += Series(f, usin, target, "#d62728", " stroke-dasharray=\"6,4\"");
     s += Series(f, usin, fundamental, "#2ca02c");
-    s += Entry(TopPanel + 20, "#2ca02c", "表的基波");
-    s += Entry(TopPanel + 40, "#d62728", "目标 Usin", " stroke-dasharray=\"6,4\"");
+    s += Entry(TopPanel + 20, "#2ca02c", T("表的基波"));
+    s += Entry(TopPanel + 40, "#d62728", T("目标 Usin"), " stroke-dasharray=\"6,4\"");
 
-    s += Text((Left + Right) / 2, LowTop - 20, (load ? "WTHD 与电流 THD（至 " : "WTHD（至 ") + std::to_string(tables.front().highestOrder) + " 次）", "middle", 14);
+    s += Text((Left + Right) / 2, LowTop - 20, (load ? T("WTHD 与电流 THD（至 ") : T("WTHD（至 ")) + std::to_string(tables.front().highestOrder) + T(" 次）"), "middle", 14);
     low = 0;
     high = 0;
     Range(wthd, low, high);
@@ -130,10 +149,10 @@ std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables) {
     Frame g{x0, x1, low, std::ceil(high * 1.05 / yStep) * yStep, Left, Right, LowTop, LowBottom};
     s += Axes(g, xStep, yStep, "Usin (V)", "(%)");
     s += Series(g, usin, wthd, "#3a6fb0");
-    s += Entry(LowTop + 20, "#3a6fb0", "电压的 WTHD");
+    s += Entry(LowTop + 20, "#3a6fb0", T("电压的 WTHD"));
     if (load) {
         s += Series(g, usin, currentThd, "#c8691c");
-        s += Entry(LowTop + 40, "#c8691c", "电流 THD");
+        s += Entry(LowTop + 40, "#c8691c", T("电流 THD"));
     }
     s += "</svg>\n";
     return s;

@@ -15,11 +15,13 @@ std::string Nested(const std::string& report) {
 
 }  // namespace
 
-std::string FamilyReportText(const std::vector<std::string>& reports, const std::vector<std::string>& usins) {
+std::string FamilyReportText(const std::vector<std::string>& reports, const std::vector<std::string>& usins,
+                             ReportLanguage language) {
+    const auto t = [language](std::string_view chinese) { return InLanguage(language, chinese); };
     const std::size_t count = reports.size();
     std::string out;
     for (std::size_t k = 0; k < count; ++k) {
-        out += "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " + usins[k] +
+        out += t("=== 表 ") + std::to_string(k + 1) + " / " + std::to_string(count) + t("：Usin ") + usins[k] +
                " ===\n" + reports[k];
     }
     return out;

@@ -8,10 +8,28 @@
 #include <numbers>
 
 #include "fixed_decimals.h"
+#include "report_language.h"
 #include "svg_parts.h"
 
 namespace tesmora {
 namespace {
+
+// The language of the labels, for the length of one public call, so that
+// the panels' helpers need not hand it on.
+thread_local ReportLanguage language = ReportLanguage::Chinese;
+
+std::string T(std::string_view chinese) { return InLanguage(language, chinese); }
+
+class SpeakingIn {
+public:
+    explicit SpeakingIn(ReportLanguage asked) : before_(language) { language = asked; }
+    ~SpeakingIn() { language = before_; }
+    SpeakingIn(const SpeakingIn&) = delete;
+    SpeakingIn& operator=(const SpeakingIn&) = delete;
+
+private:
+    ReportLanguage before_;
+};
 
 using svg::DecimalsFor;
 using svg::Fonts;
@@ -83,7 +101,7 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const TableInputs& in = r.inputs;
     const double udc = std::abs(static_cast<double>(in.udc));
     if (!r.periodUs || in.pulses < 1 || !(sketch.PeriodSeconds() > 0)) {
-        return Text((Left + Right) / 2, (WaveTop + WaveBottom) / 2, "没有脉冲", "middle", 16);
+        return Text((Left + Right) / 2, (WaveTop + WaveBottom) / 2, T("没有脉冲"), "middle", 16);
     }
     // The timer's period when it plays the values back, else 1 / |f|.
     const double periodMs = sketch.PeriodSeconds() * 1000;
@@ -92,7 +110,7 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const double yStep = NiceStep(2 * peak, 6);
     const double yMax = std::ceil(peak / yStep) * yStep;
     const Frame f{0, periodMs, -yMax, yMax, Left, Right, WaveTop, WaveBottom};
-    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, "时间 (ms)", "电压 (V)");
+    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, T("时间 (ms)"), T("电压 (V)"));
     s += Line(f.left, f.Y(0), f.right, f.Y(0), "stroke=\"#888888\" stroke-width=\"1\"");
 
     const double halfMs = periodMs / 2;
@@ -137,13 +155,13 @@ std::string PulsePanel(const ReportFigures& r, const PulseTrainSketch& sketch) {
     s += Legend(WaveTop, {
         {"<rect x=\"" + N(LegendLeft) + "\" y=\"" + N(WaveTop + 11) +
              "\" width=\"24\" height=\"10\" fill=\"#7fa7d9\" stroke=\"#3a6fb0\"/>\n",
-         "脉冲 ±" + Fixed(udc, 0) + " V" + (r.timer ? "（按固件的值）" : "")},
+         T("脉冲 ±") + Fixed(udc, 0) + " V" + (r.timer ? T("（按固件的值）") : "")},
         {Line(LegendLeft, WaveTop + 36, LegendLeft + 24, WaveTop + 36,
               "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\""),
-         "目标正弦波 Usin = " + std::to_string(in.usin) + " V"},
+         T("目标正弦波 Usin = ") + std::to_string(in.usin) + " V"},
         {Line(LegendLeft, WaveTop + 56, LegendLeft + 24, WaveTop + 56,
               "stroke=\"#2ca02c\" stroke-width=\"3\""),
-         "表的基波 " + Fixed(v1, 2) + " V"},
+         T("表的基波 ") + Fixed(v1, 2) + " V"},
     });
     return s;
 }
@@ -159,7 +177,7 @@ std::string CurrentPanel(const ReportFigures& r, double periodMs, double top, do
     const double yStep = NiceStep(2 * peak, 6);
     const double yMax = std::ceil(peak / yStep) * yStep;
     const Frame f{0, periodMs, -yMax, yMax, Left, Right, top, bottom};
-    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, "时间 (ms)", "电流 (A)");
+    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, T("时间 (ms)"), T("电流 (A)"));
     s += Line(f.left, f.Y(0), f.right, f.Y(0), "stroke=\"#888888\" stroke-width=\"1\"");
     // The band between the lowest and the highest current of each column:
     // the ripple shows as its width.
@@ -181,12 +199,12 @@ std::string CurrentPanel(const ReportFigures& r, double periodMs, double top, do
     s += Legend(top, {
         {"<rect x=\"" + N(LegendLeft) + "\" y=\"" + N(top + 11) +
              "\" width=\"24\" height=\"10\" fill=\"#f4a259\" stroke=\"#c8691c\"/>\n",
-         "电流 i(t)"},
+         T("电流 i(t)")},
         {Line(LegendLeft, top + 36, LegendLeft + 24, top + 36, "stroke=\"#6a3d9a\" stroke-width=\"2\""),
-         "基波电流 " + Fixed(c.fundamentalA, 3) + " A"},
-        {"", "纹波峰峰值 " + Fixed(c.ripplePeakToPeakA, 3) + " A"},
-        {"", "电流 THD " + Fixed(c.thdPercent, 2) + " %（至 " + std::to_string(r.highestOrder) + " 次）"},
-        {"", "基波功率 " + Fixed(c.powerW, 1) + " W"},
+         T("基波电流 ") + Fixed(c.fundamentalA, 3) + " A"},
+        {"", T("纹波峰峰值 ") + Fixed(c.ripplePeakToPeakA, 3) + " A"},
+        {"", T("电流 THD ") + Fixed(c.thdPercent, 2) + T(" %（至 ") + std::to_string(r.highestOrder) + T(" 次）")},
+        {"", T("基波功率 ") + Fixed(c.powerW, 1) + " W"},
     });
     return s;
 }
@@ -199,7 +217,7 @@ double Decibels(const HarmonicFigure& h) {
 std::string SpectrumPanel(const ReportFigures& r, double top = SpectrumTop,
                           double bottom = SpectrumBottom) {
     if (!r.thdBandwidthPercent) {
-        return Text((Left + Right) / 2, (top + bottom) / 2, "没有基波", "middle", 16);
+        return Text((Left + Right) / 2, (top + bottom) / 2, T("没有基波"), "middle", 16);
     }
     double largest = Floor;
     for (const HarmonicFigure& h : r.harmonics) largest = std::max(largest, Decibels(h));
@@ -211,7 +229,7 @@ std::string SpectrumPanel(const ReportFigures& r, double top = SpectrumTop,
     // Orders are whole numbers: no tick between two of them.
     const double xStep = std::max(1.0, NiceStep(xMax, 10));
     const Frame f{0, xMax, Floor, yMax, Left, Right, top, bottom};
-    std::string s = Axes(f, xStep, yStep, "谐波次数", "相对基波 (dB)");
+    std::string s = Axes(f, xStep, yStep, T("谐波次数"), T("相对基波 (dB)"));
     // The carrier groups: the sidebands gather around multiples of the
     // switching frequency, 2N times the output's for this pulse train.
     if (r.switchingHz && r.inputs.frequency != 0) {
@@ -271,15 +289,15 @@ std::string SpectrumPanel(const ReportFigures& r, double top = SpectrumTop,
         const HarmonicFigure& h = *ranked[k];
         entries.push_back({Text(LegendLeft + 12, top + 20 + 20 * static_cast<double>(entries.size() + 1),
                                 std::to_string(k + 1), "middle", 12, " font-weight=\"bold\" fill=\"#b03a2e\""),
-                           std::to_string(h.order) + " 次：" + Fixed(Decibels(h), 1) + " dB（" +
-                               Fixed(h.percentOfFundamental, 2) + " %）"});
+                           std::to_string(h.order) + T(" 次：") + Fixed(Decibels(h), 1) + T(" dB（") +
+                               Fixed(h.percentOfFundamental, 2) + T(" %）")});
     }
-    entries.insert(entries.begin(), Entry{"", "最大的五个谐波："});
+    entries.insert(entries.begin(), Entry{"", T("最大的五个谐波：")});
     const double carrierY = top + 20 + 20 * static_cast<double>(entries.size());
     entries.push_back({Line(LegendLeft + 12, carrierY - 12, LegendLeft + 12, carrierY + 3,
                             "stroke=\"#9467bd\" stroke-dasharray=\"3,3\""),
-                       "载波组：开关频率 fs 的倍数"});
-    entries.push_back({"", "低于 " + Fixed(Floor, 0) + " dB 的不画"});
+                       T("载波组：开关频率 fs 的倍数")});
+    entries.push_back({"", T("低于 ") + Fixed(Floor, 0) + T(" dB 的不画")});
     s += Legend(top, entries);
     return s;
 }
@@ -299,7 +317,7 @@ std::string LegsOutputPanel(const ReportFigures& r, const LegsSketch& sketch, do
     const double yStep = NiceStep(2 * peak, 6);
     const double yMax = std::ceil(peak / yStep) * yStep;
     const Frame f{0, periodMs, -yMax, yMax, Left, Right, top, bottom};
-    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, "时间 (ms)", r.modulation->output + " (V)");
+    std::string s = Axes(f, NiceStep(periodMs, 10), yStep, T("时间 (ms)"), r.modulation->output + " (V)");
     s += Line(f.left, f.Y(0), f.right, f.Y(0), "stroke=\"#888888\" stroke-width=\"1\"");
     if (sketch.everySlot) {
         std::string d;
@@ -330,12 +348,12 @@ std::string LegsOutputPanel(const ReportFigures& r, const LegsSketch& sketch, do
     s += Legend(top, {
         {"<rect x=\"" + N(LegendLeft) + "\" y=\"" + N(top + 11) +
              "\" width=\"24\" height=\"10\" fill=\"#7fa7d9\" stroke=\"#3a6fb0\"/>\n",
-         r.modulation->output + (sketch.everySlot ? "" : "（每列的平均值）")},
+         r.modulation->output + (sketch.everySlot ? "" : T("（每列的平均值）"))},
         {Line(LegendLeft, top + 36, LegendLeft + 24, top + 36,
               "stroke=\"#d62728\" stroke-width=\"2\" stroke-dasharray=\"6,4\""),
-         "目标正弦波 Usin = " + std::to_string(in.usin) + " V"},
+         T("目标正弦波 Usin = ") + std::to_string(in.usin) + " V"},
         {Line(LegendLeft, top + 56, LegendLeft + 24, top + 56, "stroke=\"#2ca02c\" stroke-width=\"3\""),
-         "基波 " + Fixed(v1, 2) + " V"},
+         T("基波 ") + Fixed(v1, 2) + " V"},
     });
     return s;
 }
@@ -344,7 +362,7 @@ std::string LegsOutputPanel(const ReportFigures& r, const LegsSketch& sketch, do
 std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double top, double bottom) {
     const double periodMs = *r.periodUs / 1000;
     const Frame f{0, periodMs, 0, 1, Left, Right, top, bottom};
-    std::string s = Axes(f, NiceStep(periodMs, 10), 0.2, "时间 (ms)", "占空比");
+    std::string s = Axes(f, NiceStep(periodMs, 10), 0.2, T("时间 (ms)"), T("占空比"));
     const char* colours[] = {"#1f77b4", "#ff7f0e", "#9467bd"};
     const std::size_t columns = sketch.dutyColumns.size();
     const double column = periodMs / columns;
@@ -358,7 +376,7 @@ std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double t
         s += Polyline(points, style);
         const double x = Right - 70 * static_cast<double>(sketch.legs.size()) - 150;
         s += Line(x, top - 8, x + 20, top - 8, style);
-        s += Text(x + 24, top - 4, "A 的参考 (1+r)/2", "start", 12);
+        s += Text(x + 24, top - 4, T("A 的参考 (1+r)/2"), "start", 12);
     }
     for (std::size_t l = 0; l < sketch.legs.size() && l < 3; ++l) {
         const auto delay = static_cast<std::size_t>(std::llround(sketch.legs[l].second * columns));
@@ -372,14 +390,15 @@ std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double t
         s += Polyline(points, style.c_str());
         const double x = Right - 70 * (static_cast<double>(sketch.legs.size()) - l);
         s += Line(x, top - 8, x + 20, top - 8, style.c_str());
-        s += Text(x + 24, top - 4, std::string("桥臂 ") + sketch.legs[l].first, "start", 12);
+        s += Text(x + 24, top - 4, std::string(T("桥臂 ")) + sketch.legs[l].first, "start", 12);
     }
     return s;
 }
 
 }  // namespace
 
-std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
+std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch, ReportLanguage asked) {
+    const SpeakingIn speaking(asked);
     const TableInputs& in = r.inputs;
     const ModulationFigures& m = *r.modulation;
     const bool duties = sketch.legs.size() >= 3;
@@ -399,30 +418,30 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
          Fonts + "\">\n";
     s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     s += Text(Width / 2, 30,
-              "SPWM " + m.kind + "（" + m.reference + "，" + m.sampling + "，" + m.alignment +
-                  "）：" + std::to_string(in.frequency) + " Hz，N = " + std::to_string(in.pulses) +
-                  "，Udc " + std::to_string(in.udc) + " V，Usin " + std::to_string(in.usin) + " V",
+              "SPWM " + m.kind + T("（") + m.reference + T("，") + m.sampling + T("，") + m.alignment +
+                  T("）：") + std::to_string(in.frequency) + T(" Hz，N = ") + std::to_string(in.pulses) +
+                  T("，Udc ") + std::to_string(in.udc) + T(" V，Usin ") + std::to_string(in.usin) + " V",
               "middle", 16, " font-weight=\"bold\"");
-    std::string what = "一个周期的输出电压 " + m.output + "、目标正弦波与基波";
-    if (r.deadTimeUs > 0) what += "（死区时间 " + Fixed(r.deadTimeUs, 3) + " µs 已计入）";
+    std::string what = T("一个周期的输出电压 ") + m.output + T("、目标正弦波与基波");
+    if (r.deadTimeUs > 0) what += T("（死区时间 ") + Fixed(r.deadTimeUs, 3) + T(" µs 已计入）");
     s += Text(Width / 2, 60, what, "middle", 14);
     s += LegsOutputPanel(r, sketch, WaveTop, WaveBottom);
     if (duties) {
-        s += Text((Left + Right) / 2, dutyTop - 28, "三个桥臂的占空比", "middle", 14);
+        s += Text((Left + Right) / 2, dutyTop - 28, T("三个桥臂的占空比"), "middle", 14);
         s += DutyPanel(r, sketch, dutyTop, dutyTop + 160);
     }
     if (current) {
         const ReportFigures::Current& c = *r.current;
         s += Text((Left + Right) / 2, currentTop - 20,
-                  "负载电流（R " + NumberShown(c.load.ohms) + " Ω，L " + NumberShown(c.load.henry) +
-                      " H" + (c.load.farad > 0 ? "，C " + NumberShown(c.load.farad) + " F" : std::string()) +
-                      "）一个周期，由 " + m.output,
+                  T("负载电流（R ") + NumberShown(c.load.ohms) + T(" Ω，L ") + NumberShown(c.load.henry) +
+                      " H" + (c.load.farad > 0 ? T("，C ") + NumberShown(c.load.farad) + " F" : std::string()) +
+                      T("）一个周期，由 ") + m.output,
                   "middle", 14);
         s += CurrentPanel(r, *r.periodUs / 1000, currentTop, currentTop + CurrentHeight);
     }
     s += Text((Left + Right) / 2, spectrumTop - 28,
-              m.output + " 的谐波频谱（" + (r.everyOrder ? "各次 2" : "奇次 3") + " … " +
-                  std::to_string(r.highestOrder) + "）  THD = " + Fixed(r.thdPercent, 2) +
+              m.output + T(" 的谐波频谱（") + (r.everyOrder ? T("各次 2") : T("奇次 3")) + " … " +
+                  std::to_string(r.highestOrder) + T("）  THD = ") + Fixed(r.thdPercent, 2) +
                   " %  WTHD = " + Fixed(r.wthdPercent, 3) + " %  m = " + Fixed(r.modulationIndex, 4),
               "middle", 14);
     s += SpectrumPanel(r, spectrumTop, spectrumTop + SpectrumHeight);
@@ -430,7 +449,8 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
     return s;
 }
 
-std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
+std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch, ReportLanguage asked) {
+    const SpeakingIn speaking(asked);
     const TableInputs& in = r.inputs;
     const bool current = r.current && !r.current->low.empty();
     const double currentTop = WaveBottom + PanelGap;
@@ -443,29 +463,29 @@ std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
          Fonts + "\">\n";
     s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     s += Text(Width / 2, 30,
-              "SPWM 脉宽表：输出频率 " + std::to_string(in.frequency) + " Hz，" +
-                  std::to_string(in.pulses) + " 个脉冲，Udc " + std::to_string(in.udc) +
-                  " V，Usin " + std::to_string(in.usin) + " V",
+              T("SPWM 脉宽表：输出频率 ") + std::to_string(in.frequency) + T(" Hz，") +
+                  std::to_string(in.pulses) + T(" 个脉冲，Udc ") + std::to_string(in.udc) +
+                  T(" V，Usin ") + std::to_string(in.usin) + " V",
               "middle", 16, " font-weight=\"bold\"");
-    std::string what = "一个周期的脉冲序列、目标正弦波与表的基波";
-    if (r.deadTimeUs > 0) what += "（死区时间 " + Fixed(r.deadTimeUs, 3) + " µs 已计入）";
+    std::string what = T("一个周期的脉冲序列、目标正弦波与表的基波");
+    if (r.deadTimeUs > 0) what += T("（死区时间 ") + Fixed(r.deadTimeUs, 3) + T(" µs 已计入）");
     s += Text((Left + Right) / 2, 60, what, "middle", 14);
     s += PulsePanel(r, sketch);
     if (current) {
         const ReportFigures::Current& c = *r.current;
         s += Text((Left + Right) / 2, currentTop - 20,
-                  "负载电流（R " + NumberShown(c.load.ohms) + " Ω，L " + NumberShown(c.load.henry) +
-                      " H" + (c.load.farad > 0 ? "，C " + NumberShown(c.load.farad) + " F" : std::string()) +
-                      "）一个周期",
+                  T("负载电流（R ") + NumberShown(c.load.ohms) + T(" Ω，L ") + NumberShown(c.load.henry) +
+                      " H" + (c.load.farad > 0 ? T("，C ") + NumberShown(c.load.farad) + " F" : std::string()) +
+                      T("）一个周期"),
                   "middle", 14);
         s += CurrentPanel(r, sketch.PeriodSeconds() * 1000, currentTop, currentTop + CurrentHeight);
     }
-    std::string band = "谐波频谱（奇次 3 … " + std::to_string(r.highestOrder) + " 次";
+    std::string band = T("谐波频谱（奇次 3 … ") + std::to_string(r.highestOrder) + T(" 次");
     if (in.frequency != 0) {
-        band += "，至 " + Fixed(r.highestOrder * std::abs(static_cast<double>(in.frequency)), 0) + " Hz";
+        band += T("，至 ") + Fixed(r.highestOrder * std::abs(static_cast<double>(in.frequency)), 0) + " Hz";
     }
-    band += "）  THD = " + Fixed(r.thdPercent, 2) + " %  WTHD = " + Fixed(r.wthdPercent, 3) +
-            " %  调制比 m = " + Fixed(r.modulationIndex, 4);
+    band += T("）  THD = ") + Fixed(r.thdPercent, 2) + " %  WTHD = " + Fixed(r.wthdPercent, 3) +
+            T(" %  调制比 m = ") + Fixed(r.modulationIndex, 4);
     s += Text((Left + Right) / 2, spectrumTop - 28, band, "middle", 14);
     s += SpectrumPanel(r, spectrumTop, spectrumBottom);
     s += "</svg>\n";

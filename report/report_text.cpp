@@ -7,120 +7,140 @@
 namespace tesmora {
 namespace {
 
+// The report's pieces in its language.
+class Say {
+public:
+    explicit Say(ReportLanguage language) : language_(language) {}
+    std::string operator()(std::string_view chinese) const { return InLanguage(language_, chinese); }
+    bool English() const { return language_ == ReportLanguage::English; }
+
+private:
+    ReportLanguage language_;
+};
+
 std::string Count(const std::optional<int>& x) { return x ? std::to_string(*x) : "—"; }
 
 class Lines {
 public:
-    void Heading(const std::string& text) { text_ += text + "\n"; }
+    explicit Lines(const Say& t) : t_(t) {}
+    void Heading(std::string text) {
+        // An English heading may start with a piece that is lower case elsewhere.
+        if (t_.English() && !text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        text_ += text + "\n";
+    }
     void Item(const std::string& label, const std::string& value, const std::string& unit = "") {
-        text_ += "  " + label + "：" + value;
-        if (!unit.empty() && value != "—") text_ += " " + unit;
+        text_ += "  " + label + t_("：") + value;
+        const std::string shown = t_(unit);
+        if (!shown.empty() && value != "—") text_ += " " + shown;
         text_ += "\n";
     }
     void Raw(const std::string& line) { text_ += line + "\n"; }
     std::string Take() { return std::move(text_); }
 
 private:
+    const Say& t_;
     std::string text_;
 };
 
 // The last line: which figure to judge the table by, and why.
-std::string VerdictLine(const ReportFigures& r) {
+std::string VerdictLine(const ReportFigures& r, const Say& t) {
     const JudgingFigure judge = JudgingFigureOf(r);
     const std::string value = judge.value ? Fixed(judge.value, 4) + " %" : "—";
     if (r.current) {
-        return "判断此表看电流 THD（" + value +
-               "）：给出了负载，电机或滤波器中流的是这个电流；电压的 THD 只是脉冲序列本身的。";
+        return t("判断此表看电流 THD（") + value +
+               t("）：给出了负载，电机或滤波器中流的是这个电流；电压的 THD 只是脉冲序列本身的。");
     }
-    return "判断此表看 WTHD（" + value +
-           "）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。";
+    return t("判断此表看 WTHD（") + value +
+           t("）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。");
 }
 
 }  // namespace
 
-std::string WarningText(ReportWarning warning) {
+std::string WarningText(ReportWarning warning, ReportLanguage language) {
+    const Say t(language);
     switch (warning) {
-    case ReportWarning::Overmodulation: return "过调制：有脉冲宽于其时隙，按占满时隙计";
-    case ReportWarning::NegativeWidths: return "表中有负脉宽";
-    case ReportWarning::ZeroPulses: return "表中有宽度为零的脉冲";
+    case ReportWarning::Overmodulation: return t("过调制：有脉冲宽于其时隙，按占满时隙计");
+    case ReportWarning::NegativeWidths: return t("表中有负脉宽");
+    case ReportWarning::ZeroPulses: return t("表中有宽度为零的脉冲");
     case ReportWarning::PulsesShorterThanDeadTime:
-        return "有脉冲短于死区时间，在驱动中会丢失或变形";
-    case ReportWarning::LowResolution: return "分辨率低：不同的脉宽少于 10 种";
+        return t("有脉冲短于死区时间，在驱动中会丢失或变形");
+    case ReportWarning::LowResolution: return t("分辨率低：不同的脉宽少于 10 种");
     case ReportWarning::GapsShorterThanDeadTime:
-        return "有时隙的关断时间 Ts − w 短于死区时间，在桥臂上会丢失关断脉冲";
+        return t("有时隙的关断时间 Ts − w 短于死区时间，在桥臂上会丢失关断脉冲");
     case ReportWarning::TableNotSymmetric:
-        return "表不对称：占空比不按四分之一周期对称，基波有相移并出现偶次谐波";
+        return t("表不对称：占空比不按四分之一周期对称，基波有相移并出现偶次谐波");
     }
     return "";
 }
 
-std::string ReportText(const ReportFigures& r) {
-    Lines out;
+std::string ReportText(const ReportFigures& r, ReportLanguage language) {
+    const Say t(language);
+    Lines out(t);
     const std::string order = std::to_string(r.highestOrder);
-    out.Heading("SPWM 脉宽表报告");
-    out.Heading("输入");
-    out.Item("输出频率", std::to_string(r.inputs.frequency), "Hz");
-    out.Item("脉冲个数 N", std::to_string(r.inputs.pulses));
-    out.Item("方波幅值Udc", std::to_string(r.inputs.udc), "V");
-    out.Item("正弦波幅值Usin", std::to_string(r.inputs.usin), "V");
-    out.Heading("调制");
+    out.Heading(t("SPWM 脉宽表报告"));
+    out.Heading(t("输入"));
+    out.Item(t("输出频率"), std::to_string(r.inputs.frequency), "Hz");
+    out.Item(t("脉冲个数 N"), std::to_string(r.inputs.pulses));
+    out.Item(t("方波幅值Udc"), std::to_string(r.inputs.udc), "V");
+    out.Item(t("正弦波幅值Usin"), std::to_string(r.inputs.usin), "V");
+    out.Heading(t("调制"));
     const bool threePhase = r.modulation && r.modulation->kind == "three-phase";
-    out.Item(threePhase ? "调制比 m = 2Usin/Udc" : "调制比 m = Usin/Udc", Fixed(r.modulationIndex, 6));
-    out.Item("周期 T", Fixed(r.periodUs, 3), "µs");
-    out.Item("时隙 Ts = T/2N", Fixed(r.slotUs, 3), "µs");
-    out.Item("开关频率 2Nf", Fixed(r.switchingHz, 0), "Hz");
+    out.Item(threePhase ? t("调制比 m = 2Usin/Udc") : t("调制比 m = Usin/Udc"), Fixed(r.modulationIndex, 6));
+    out.Item(t("周期 T"), Fixed(r.periodUs, 3), "µs");
+    out.Item(t("时隙 Ts = T/2N"), Fixed(r.slotUs, 3), "µs");
+    out.Item(t("开关频率 2Nf"), Fixed(r.switchingHz, 0), "Hz");
     if (r.modulation) {
         const ModulationFigures& m = *r.modulation;
-        out.Heading("调制方式");
-        out.Item("桥式 --modulation", m.kind);
-        out.Item("参考波 --reference", m.reference);
-        out.Item("采样 --sampling", m.sampling);
-        out.Item("脉冲位置 --alignment", m.alignment);
-        out.Item("以下基波与谐波所指的电压", m.output);
+        out.Heading(t("调制方式"));
+        out.Item(t("桥式 --modulation"), m.kind);
+        out.Item(t("参考波 --reference"), m.reference);
+        out.Item(t("采样 --sampling"), m.sampling);
+        out.Item(t("脉冲位置 --alignment"), m.alignment);
+        out.Item(t("以下基波与谐波所指的电压"), m.output);
     }
     const bool legs = r.modulation && r.modulation->kind != "unipolar-half";
-    out.Heading(legs ? "A 桥臂的导通时间（取整到 µs）" : "脉宽（表中所写）");
-    out.Item("最小", Count(r.widths.minUs), "µs");
-    out.Item("最大", Count(r.widths.maxUs), "µs");
-    out.Item("宽度为零的脉冲", std::to_string(r.widths.zeroCount), "个");
-    out.Item(legs ? "占空比被限幅的时隙" : "宽于时隙的脉冲", std::to_string(r.widths.clippedCount), "个");
-    out.Item("最大占空比 |w|/Ts", Fixed(r.widths.maxDuty, 6));
-    out.Item("不同的脉宽", std::to_string(r.widths.distinctCount), "种");
-    out.Heading("面积");
-    out.Item("输出的 Σ|w|（按时隙截断）", Fixed(r.area.tableUs, 3), "µs");
-    out.Item("要求的 Σ|w|（未截断）", Fixed(r.area.demandedUs, 3), "µs");
-    out.Item("取整前 Σ|w|", Fixed(r.area.unroundedUs, 3), "µs");
-    out.Item(legs ? "参考波所求的导通时间 ∫(1+r)/2 dt" : "正弦波的面积 |m|·T/π", Fixed(r.area.exactUs, 3), "µs");
-    out.Item("误差", Fixed(r.area.errorPercent, 4), "%");
-    out.Heading("基波");
-    out.Item("幅值", Fixed(r.fundamental.amplitudeV, 4), "V");
-    out.Item("与 |Usin| 之比", Fixed(r.fundamental.ratioToUsin, 6));
-    out.Item("相位", Fixed(r.fundamental.phaseDeg, 3), "°");
-    out.Heading("谐波畸变");
-    out.Item("脉冲序列本身的 THD（全部谐波，由有效值）", Fixed(r.thdPercent, 4), "%");
-    out.Item("THD（至 " + order + " 次）", Fixed(r.thdBandwidthPercent, 4), "%");
-    out.Item("WTHD（至 " + order + " 次）", Fixed(r.wthdPercent, 4), "%");
-    out.Heading("死区时间");
-    out.Item("死区时间", Fixed(r.deadTimeUs, 3), "µs");
-    out.Item("短于死区时间的脉冲", std::to_string(r.shorterPulses), "个");
-    out.Item("关断时间短于死区时间的时隙", std::to_string(r.shorterGaps), "个");
-    out.Item("死区时间使基波变化", Fixed(r.deadTimeFundamentalChangeV, 4), "V");
+    out.Heading(legs ? t("A 桥臂的导通时间（取整到 µs）") : t("脉宽（表中所写）"));
+    out.Item(t("最小"), Count(r.widths.minUs), "µs");
+    out.Item(t("最大"), Count(r.widths.maxUs), "µs");
+    out.Item(t("宽度为零的脉冲"), std::to_string(r.widths.zeroCount), t("个"));
+    out.Item(legs ? t("占空比被限幅的时隙") : t("宽于时隙的脉冲"), std::to_string(r.widths.clippedCount), t("个"));
+    out.Item(t("最大占空比 |w|/Ts"), Fixed(r.widths.maxDuty, 6));
+    out.Item(t("不同的脉宽"), std::to_string(r.widths.distinctCount), t("种"));
+    out.Heading(t("面积"));
+    out.Item(t("输出的 Σ|w|（按时隙截断）"), Fixed(r.area.tableUs, 3), "µs");
+    out.Item(t("要求的 Σ|w|（未截断）"), Fixed(r.area.demandedUs, 3), "µs");
+    out.Item(t("取整前 Σ|w|"), Fixed(r.area.unroundedUs, 3), "µs");
+    out.Item(legs ? t("参考波所求的导通时间 ∫(1+r)/2 dt") : t("正弦波的面积 |m|·T/π"), Fixed(r.area.exactUs, 3), "µs");
+    out.Item(t("误差"), Fixed(r.area.errorPercent, 4), "%");
+    out.Heading(t("基波"));
+    out.Item(t("幅值"), Fixed(r.fundamental.amplitudeV, 4), "V");
+    out.Item(t("与 |Usin| 之比"), Fixed(r.fundamental.ratioToUsin, 6));
+    out.Item(t("相位"), Fixed(r.fundamental.phaseDeg, 3), "°");
+    out.Heading(t("谐波畸变"));
+    out.Item(t("脉冲序列本身的 THD（全部谐波，由有效值）"), Fixed(r.thdPercent, 4), "%");
+    out.Item(t("THD（至 ") + order + t(" 次）"), Fixed(r.thdBandwidthPercent, 4), "%");
+    out.Item(t("WTHD（至 ") + order + t(" 次）"), Fixed(r.wthdPercent, 4), "%");
+    out.Heading(t("死区时间"));
+    out.Item(t("死区时间"), Fixed(r.deadTimeUs, 3), "µs");
+    out.Item(t("短于死区时间的脉冲"), std::to_string(r.shorterPulses), t("个"));
+    out.Item(t("关断时间短于死区时间的时隙"), std::to_string(r.shorterGaps), t("个"));
+    out.Item(t("死区时间使基波变化"), Fixed(r.deadTimeFundamentalChangeV, 4), "V");
     for (const HarmonicFigure& h : r.deadTimeHarmonics) {
-        out.Item("死区时间带来的 " + std::to_string(h.order) + " 次谐波", Fixed(h.amplitudeV, 4), "V");
+        out.Item(t("死区时间带来的 ") + std::to_string(h.order) + t(" 次谐波"), Fixed(h.amplitudeV, 4), "V");
     }
     if (r.timer) {
-        const ReportFigures::Timer& t = *r.timer;
-        out.Heading("定时器（按固件中的值计算）");
-        out.Item("计数周期", Fixed(t.tickNs, 3), "ns");
-        out.Item("TOP", Fixed(t.top, 0));
-        out.Item("计数方式", t.centreAligned ? "中心对齐" : "边沿对齐");
-        out.Item("实际开关频率", Fixed(t.achievedSwitchingHz, 3), "Hz");
-        out.Item("实际输出频率", Fixed(t.achievedOutputHz, 6), "Hz");
-        out.Item("取整的最大脉宽误差", Fixed(t.largestWidthErrorNs, 3), "ns");
-        out.Item("取整使基波变化", Fixed(t.quantizationChangeV, 4), "V");
-        out.Item("被 --min-pulse 改变的脉冲", std::to_string(t.minPulseChanged), "个");
-        out.Item("被 --max-duty 改变的脉冲", std::to_string(t.maxDutyChanged), "个");
-        out.Item("脉宽限制使基波变化", Fixed(t.limitsChangeV, 4), "V");
+        const ReportFigures::Timer& timer = *r.timer;
+        out.Heading(t("定时器（按固件中的值计算）"));
+        out.Item(t("计数周期"), Fixed(timer.tickNs, 3), "ns");
+        out.Item("TOP", Fixed(timer.top, 0));
+        out.Item(t("计数方式"), timer.centreAligned ? t("中心对齐") : t("边沿对齐"));
+        out.Item(t("实际开关频率"), Fixed(timer.achievedSwitchingHz, 3), "Hz");
+        out.Item(t("实际输出频率"), Fixed(timer.achievedOutputHz, 6), "Hz");
+        out.Item(t("取整的最大脉宽误差"), Fixed(timer.largestWidthErrorNs, 3), "ns");
+        out.Item(t("取整使基波变化"), Fixed(timer.quantizationChangeV, 4), "V");
+        out.Item(t("被 --min-pulse 改变的脉冲"), std::to_string(timer.minPulseChanged), t("个"));
+        out.Item(t("被 --max-duty 改变的脉冲"), std::to_string(timer.maxDutyChanged), t("个"));
+        out.Item(t("脉宽限制使基波变化"), Fixed(timer.limitsChangeV, 4), "V");
     }
     if (r.current) {
         const ReportFigures::Current& c = *r.current;
@@ -129,25 +149,25 @@ std::string ReportText(const ReportFigures& r) {
             std::snprintf(text, sizeof text, "%.6g", x);
             return std::string(text);
         };
-        out.Heading("负载电流（R " + shown(c.load.ohms) + " Ω，L " + shown(c.load.henry) + " H" +
-                    (c.load.farad > 0 ? "，C " + shown(c.load.farad) + " F" : std::string()) + "）");
-        out.Item("基波幅值", Fixed(c.fundamentalA, 6), "A");
-        out.Item("基波相位", Fixed(c.phaseDeg, 3), "°");
-        out.Item("电流 THD（至 " + order + " 次）", Fixed(c.thdPercent, 4), "%");
-        out.Item(c.rippleExact ? "纹波峰峰值（精确）" : "纹波峰峰值（由至 " + order + " 次谐波）",
+        out.Heading(t("负载电流（R ") + shown(c.load.ohms) + t(" Ω，L ") + shown(c.load.henry) + " H" +
+                    (c.load.farad > 0 ? t("，C ") + shown(c.load.farad) + " F" : std::string()) + t("）"));
+        out.Item(t("基波幅值"), Fixed(c.fundamentalA, 6), "A");
+        out.Item(t("基波相位"), Fixed(c.phaseDeg, 3), "°");
+        out.Item(t("电流 THD（至 ") + order + t(" 次）"), Fixed(c.thdPercent, 4), "%");
+        out.Item(c.rippleExact ? t("纹波峰峰值（精确）") : t("纹波峰峰值（由至 ") + order + t(" 次谐波）"),
                  Fixed(c.ripplePeakToPeakA, 6), "A");
-        out.Item("基波功率", Fixed(c.powerW, 4), "W");
+        out.Item(t("基波功率"), Fixed(c.powerW, 4), "W");
     }
-    out.Heading("警告");
-    if (r.warnings.empty()) out.Raw("  无");
+    out.Heading(t("警告"));
+    if (r.warnings.empty()) out.Raw(t("  无"));
     for (ReportWarning w : r.warnings) {
-        out.Raw("  " + std::string(WarningCode(w)) + "：" + WarningText(w));
+        out.Raw("  " + std::string(WarningCode(w)) + t("：") + WarningText(w, language));
     }
-    auto table = [&out, &order](const std::string& what, bool everyOrder,
+    auto table = [&out, &order, &t](const std::string& what, bool everyOrder,
                                 const std::vector<HarmonicFigure>& harmonics) {
-        out.Heading(what + (everyOrder ? "谐波（各次 2 … " + order + "，无半波对称）"
-                                       : "谐波（奇次 3 … " + order + "，偶次为零）"));
-        out.Raw("  次数      幅值 (V)    占基波 (%)");
+        out.Heading(what + (everyOrder ? t("谐波（各次 2 … ") + order + t("，无半波对称）")
+                                       : t("谐波（奇次 3 … ") + order + t("，偶次为零）")));
+        out.Raw(t("  次数      幅值 (V)    占基波 (%)"));
         for (const HarmonicFigure& h : harmonics) {
             char line[96];
             std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
@@ -158,24 +178,24 @@ std::string ReportText(const ReportFigures& r) {
     table("", r.everyOrder, r.harmonics);
     if (r.lineToLine) {
         const VoltageFigures& v = *r.lineToLine;
-        out.Heading("线电压 V_AB");
-        out.Item("基波幅值", Fixed(v.amplitudeV, 4), "V");
-        out.Item("相位", Fixed(v.phaseDeg, 3), "°");
-        out.Item("THD（全部谐波，由有效值）", Fixed(v.thdPercent, 4), "%");
-        out.Item("THD（至 " + order + " 次）", Fixed(v.thdBandwidthPercent, 4), "%");
-        out.Item("WTHD（至 " + order + " 次）", Fixed(v.wthdPercent, 4), "%");
-        table("线电压 V_AB 的", v.everyOrder, v.harmonics);
+        out.Heading(t("线电压 V_AB"));
+        out.Item(t("基波幅值"), Fixed(v.amplitudeV, 4), "V");
+        out.Item(t("相位"), Fixed(v.phaseDeg, 3), "°");
+        out.Item(t("THD（全部谐波，由有效值）"), Fixed(v.thdPercent, 4), "%");
+        out.Item(t("THD（至 ") + order + t(" 次）"), Fixed(v.thdBandwidthPercent, 4), "%");
+        out.Item(t("WTHD（至 ") + order + t(" 次）"), Fixed(v.wthdPercent, 4), "%");
+        table(t("线电压 V_AB 的"), v.everyOrder, v.harmonics);
     }
     if (r.pole) {
         const VoltageFigures& v = *r.pole;
-        out.Heading("A 桥臂对直流中点的电压（±Udc/2）");
-        out.Item("基波幅值", Fixed(v.amplitudeV, 4), "V");
-        out.Item("相位", Fixed(v.phaseDeg, 3), "°");
-        table("桥臂电压的", v.everyOrder, v.harmonics);
+        out.Heading(t("A 桥臂对直流中点的电压（±Udc/2）"));
+        out.Item(t("基波幅值"), Fixed(v.amplitudeV, 4), "V");
+        out.Item(t("相位"), Fixed(v.phaseDeg, 3), "°");
+        table(t("桥臂电压的"), v.everyOrder, v.harmonics);
     }
     if (r.current) {
-        out.Heading("电流谐波（奇次 3 … " + order + "）");
-        out.Raw("  次数      幅值 (A)    占基波 (%)");
+        out.Heading(t("电流谐波（奇次 3 … ") + order + t("）"));
+        out.Raw(t("  次数      幅值 (A)    占基波 (%)"));
         for (const HarmonicFigure& h : r.current->harmonics) {
             char line[96];
             std::snprintf(line, sizeof line, "  %4d  %12s  %12s", h.order,
@@ -183,7 +203,7 @@ std::string ReportText(const ReportFigures& r) {
             out.Raw(line);
         }
     }
-    out.Raw(VerdictLine(r));
+    out.Raw(VerdictLine(r, t));
     return out.Take();
 }
 

@@ -125,6 +125,7 @@ val Settings(const CommandLine& c) {
     s.set("sampling", std::string(Name(m.sampling)));
     s.set("alignment", std::string(Name(m.alignment)));
     s.set("csv", c.csvPath);
+    s.set("language", std::string(c.report.language == ReportLanguage::English ? "en" : "zh"));
     if (c.report.load) {
         val load = val::object();
         load.set("ohms", c.report.load->ohms);
@@ -142,6 +143,13 @@ val Settings(const CommandLine& c) {
 
 // The file name of the header the table block shows when none is asked for.
 constexpr const char* TableHeaderName = "spwm_table.h";
+
+// The report's warnings in words, for the page's key figures.
+val WarningTexts(const ReportFigures& figures, ReportLanguage language) {
+    val list = val::array();
+    for (ReportWarning w : figures.warnings) list.call<void>("push", WarningText(w, language));
+    return list;
+}
 
 // The name a path given on the command line ends in, for a download.
 std::string FileName(const std::string& path, const char* fallback) {
@@ -161,6 +169,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.load = command.report.load;
+    request.language = command.report.language;
     std::optional<BridgeDesign> design;
     try {
         design.emplace(request);
@@ -180,7 +189,8 @@ val BridgeResult(const CommandLine& command, val result) {
     result.set("status", std::string("ok"));
     result.set("warnings", Strings(design->HeaderWarnings()));
     result.set("reportJson", ReportJson(design->Figures()));
-    result.set("reportText", ReportText(design->Figures()));
+    result.set("reportText", ReportText(design->Figures(), command.report.language));
+    result.set("reportWarnings", WarningTexts(design->Figures(), command.report.language));
     result.set("svg", design->PlotSvg());
     if (command.header.Wanted()) {
         const std::string name = FileName(command.header.path, "header.h");
@@ -266,6 +276,7 @@ val FamilyResult(const CommandLine& command, val result) {
                 request.harmonics = options.harmonics;
                 request.deadTimeUs = options.deadTimeUs;
                 request.load = options.load;
+                request.language = options.language;
                 designs[k] = std::make_unique<BridgeDesign>(request);
                 figures[k] = designs[k]->Figures();
                 for (const std::string& w : designs[k]->HeaderWarnings()) {
@@ -279,10 +290,10 @@ val FamilyResult(const CommandLine& command, val result) {
             }
         }
         for (std::size_t k = 0; k < count; ++k) {
-            texts[k] = ReportText(figures[k]);
+            texts[k] = ReportText(figures[k], options.language);
             jsons[k] = ReportJson(figures[k]);
         }
-        result.set("svg", FamilyPlotSvg(figures));
+        result.set("svg", FamilyPlotSvg(figures, options.language));
     } catch (const RunError& error) {
         result.set("status", std::string("run"));
         result.set("message", ErrorLine(error.what()));
@@ -299,7 +310,7 @@ val FamilyResult(const CommandLine& command, val result) {
     result.set("status", std::string("ok"));
     result.set("family", true);
     result.set("warnings", Strings(warnings));
-    result.set("reportText", FamilyReportText(texts, command.usinFamily));
+    result.set("reportText", FamilyReportText(texts, command.usinFamily, options.language));
     result.set("reportJson", FamilyReportJson(jsons));
     if (command.header.Wanted()) {
         result.set("headerName", headerName);
@@ -412,8 +423,9 @@ val Design(val argumentList) {
     }
     result.set("status", std::string("ok"));
     result.set("reportJson", ReportJson(figures));
-    result.set("reportText", ReportText(figures));
-    result.set("svg", PlotSvg(figures, sketch));
+    result.set("reportText", ReportText(figures, command.report.language));
+    result.set("reportWarnings", WarningTexts(figures, command.report.language));
+    result.set("svg", PlotSvg(figures, sketch, command.report.language));
     if (header) {
         result.set("headerName", Utf8(headerPath.filename()));
         result.set("header", ReadBytes(headerPath));

@@ -1,0 +1,104 @@
+// tesmora-tables --lang: the text report and the plot in English carry the
+// same figures as the Chinese ones, with no Chinese left; the JSON report
+// and the default stay as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "posix_support.h"
+#include "test_support.h"
+#include "tesmora_tables_process.h"
+
+namespace {
+
+using tesmora::testing::ProcessResult;
+using tesmora::testing::ReadFile;
+
+using TesmoraTablesLang = tesmora::testing::TesmoraTablesProcess;
+
+// Any CJK character or full-width punctuation (U+2E80 and above).
+bool HasChinese(const std::string& utf8) {
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c >= 0xF0) return true;
+        if (c >= 0xE0 && k + 1 < utf8.size()) {
+            const unsigned code = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[k + 1]) & 0x3Fu) << 6);
+            if (code >= 0x2E80) return true;
+        }
+    }
+    return false;
+}
+
+// The numbers of a text, in order.
+std::vector<std::string> Numbers(const std::string& text) {
+    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        found.push_back(it->str());
+    }
+    return found;
+}
+
+std::vector<std::string> With(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+const std::vector<std::vector<std::string>> Designs{
+    {"50", "200", "300", "220"},
+    // Overmodulated, with a dead time, a load with a filter and a timer: every part of the report.
+    {"--dead-time", "2", "--load", "R=10,L=0.01,C=1e-5", "--timer-clock", "72e6", "--min-pulse", "3",
+     "50", "20", "300", "320"},
+    {"--modulation", "bipolar", "--dead-time", "1", "50", "24", "300", "220"},
+    {"--modulation", "three-phase", "--sampling", "natural", "--load", "R=5,L=0.02", "50", "48", "300", "200"},
+    {"--modulation", "unipolar", "--header", "u.h", "--timer-clock", "16e6", "--center-aligned", "50", "40",
+     "300", "400"},
+    {"--usin-steps", "100:300:100", "50", "20", "300", "220"},
+    {"--modulation", "three-phase", "--load", "R=5,L=0.02", "--usin-list", "50,150", "50", "24", "300", "220"},
+};
+
+TEST_F(TesmoraTablesLang, EnglishReportAndPlotHoldTheSameFiguresWithNoChinese) {
+    for (const auto& design : Designs) {
+        std::string trace = "tesmora-tables";
+        for (const std::string& a : design) trace += " " + a;
+        SCOPED_TRACE(trace);
+        const ProcessResult zh = Run(With({"--no-files", "--report", "--plot", "zh.svg"}, design));
+        const ProcessResult en = Run(With({"--no-files", "--report", "--lang", "en", "--plot", "en.svg"}, design));
+        ASSERT_EQ(zh.exitCode, 0) << zh.err;
+        ASSERT_EQ(en.exitCode, 0) << en.err;
+        EXPECT_EQ(en.err, zh.err);
+        EXPECT_TRUE(HasChinese(zh.out));
+        EXPECT_FALSE(HasChinese(en.out)) << en.out;
+        EXPECT_EQ(Numbers(en.out), Numbers(zh.out));
+        const std::string zhPlot = ReadFile(dir_ / "zh.svg");
+        const std::string enPlot = ReadFile(dir_ / "en.svg");
+        EXPECT_TRUE(HasChinese(zhPlot));
+        EXPECT_FALSE(HasChinese(enPlot));
+        // The same drawing: only the words differ.
+        EXPECT_EQ(std::count(enPlot.begin(), enPlot.end(), '<'), std::count(zhPlot.begin(), zhPlot.end(), '<'));
+    }
+}
+
+TEST_F(TesmoraTablesLang, JsonAndTheDefaultStayAsTheyWere) {
+    for (const auto& design : {Designs[1], Designs[3], Designs[5]}) {
+        const ProcessResult plain = Run(With({"--no-files", "--report=json"}, design));
+        const ProcessResult en = Run(With({"--no-files", "--report=json", "--lang", "en"}, design));
+        ASSERT_EQ(plain.exitCode, 0) << plain.err;
+        EXPECT_EQ(en.out, plain.out);
+        EXPECT_EQ(Run(With({"--no-files", "--report", "--lang", "zh"}, design)).out,
+                  Run(With({"--no-files", "--report"}, design)).out);
+    }
+}
+
+TEST_F(TesmoraTablesLang, UnknownLanguageIsAUsageError) {
+    for (const char* language : {"fr", "EN", ""}) {
+        const ProcessResult r = Run({"--report", "--lang", language});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(std::string("--lang needs zh or en, not '") + language + "'"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
