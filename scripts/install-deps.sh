@@ -20,7 +20,8 @@ docs_tests="python3"
 windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl msitools icoutils unzip"
 # The browser page: built by Emscripten (its optimizer needs node-acorn),
 # tested under Node and in headless Chromium; fmt gives the module its
-# shortest numbers, which Emscripten's libc++ cannot write fast.
+# shortest numbers, which Emscripten's libc++ cannot write fast; nodejs's
+# npm brings axe-core for the page's contrast (scripts/web-test.sh installs it).
 web_tests="emscripten libfmt-dev node-acorn nodejs chromium chromium-driver python3-selenium"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 

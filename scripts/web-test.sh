@@ -20,6 +20,12 @@ node -e 'const fs = require("fs");
   "$page" "$root/build-web/tesmora.js"
 node "$root/tests/web/module_test.js" "$root/build-web/tesmora.js" "$native" "$root/tests/golden" \
   "${TESMORA_WEB_RUNS:-10000}"
+# npm's axe-core checks the contrast of the bench; it is installed once,
+# at this version, into build-web/.
+axe="$root/build-web/node_modules/axe-core/axe.min.js"
+if [ ! -f "$axe" ]; then
+  npm install --no-save --no-audit --no-fund --prefix "$root/build-web" axe-core@4.10.3 >/dev/null
+fi
 # Selenium belongs to Debian's own python3.
 /usr/bin/python3 "$root/tests/web/page_test.py" "$page" "$native" "$root/tests/golden" \
-  "$root/build-web/page.png"
+  "$root/build-web/page.png" "$axe"

@@ -3,7 +3,8 @@
 Selenium with real key events, the page opened from file:// with the
 network cut off, and at the end once from a web host on this machine.
 
-Usage: page_test.py PAGE.html TESMORA_TABLES GOLDEN_DIR [SCREENSHOT.png]
+Usage: page_test.py PAGE.html TESMORA_TABLES GOLDEN_DIR [SCREENSHOT.png [AXE.js]]
+(AXE.js: npm's axe-core, axe.min.js, for the contrast of the bench)
 """
 
 import http.server
@@ -25,6 +26,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 page, native, golden = (os.path.abspath(p) for p in sys.argv[1:4])
 screenshot = sys.argv[4] if len(sys.argv) > 4 else None
+axe_script = sys.argv[5] if len(sys.argv) > 5 else None
 page_url = "file://" + page
 hex_name = "SPWM脉宽数组表16进制.txt"
 dec_name = "SPWM脉宽数组表10进制.txt"
@@ -312,6 +314,129 @@ replace_text("Text2", "30")
 wait_update(before)
 WebDriverWait(driver, 10).until(lambda d: '"pulses": 30' in report_json())
 
+# The load: a link's --load sets its controls, and a change of another
+# control keeps it; an option the page has no control for stays as typed.
+open_page("#" + driver.execute_script(
+    "return encodeURIComponent(arguments[0])",
+    "--report --load R=10,L=0.01 --bogus-kept 50 200 300 220"))
+check(driver.find_element(By.ID, "usage").is_displayed(), "an unknown option still shows the usage message")
+open_page("#--report%20--load%20R%3D10%2CL%3D0.01%2050%20200%20300%20220")
+loads = [driver.find_element(By.ID, i).get_attribute("value") for i in ("opt-load-r", "opt-load-l", "opt-load-c")]
+check(loads == ["10", "0.01", ""], "the fragment sets the load's controls: %s" % loads)
+before = updates()
+field = driver.find_element(By.ID, "opt-harmonics")
+field.click()
+field.send_keys("21")
+wait_update(before)
+command = driver.find_element(By.ID, "command").get_attribute("value")
+check(command == "--report --harmonics 21 --load R=10,L=0.01 50 200 300 220",
+      "another control keeps the load: %r" % command)
+expected = run_native(["--no-files", "--report=json", "--harmonics", "21", "--load", "R=10,L=0.01",
+                       "50", "200", "300", "220"], scratch).stdout.decode()
+WebDriverWait(driver, 10).until(lambda d: same_report(report_json(), expected))
+check("current" in driver.find_element(By.ID, "figures").text.lower() or "电流" in driver.find_element(By.ID, "figures").text,
+      "the key figures give the current's THD with a load: %r" % driver.find_element(By.ID, "figures").text)
+before = updates()
+replace_text("opt-load-c", "1e-5")
+wait_update(before)
+check("--load R=10,L=0.01,C=1e-5 " in driver.find_element(By.ID, "command").get_attribute("value"),
+      "the capacitor joins the load")
+
+
+def paste(text):
+    """A paste into the command field, as the clipboard would deliver it."""
+    before = updates()
+    driver.execute_script("""
+      const field = document.getElementById('command');
+      field.focus();
+      field.select();
+      const data = new DataTransfer();
+      data.setData('text/plain', arguments[0]);
+      field.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));""",
+                          text)
+    wait_update(before)
+
+
+# Commands pasted as the docs and the headers write them: the program's name
+# or path in front, lines continued with a backslash, shell quotes; an option
+# the page has no control for is kept as typed, through later changes too.
+for text, args in (
+        ("tesmora-tables --report 50 200 300 220", ["--report", "50", "200", "300", "220"]),
+        ("./build/bin/tesmora-tables --report=json \\\n  --header spwm.h --timer-clock 72e6 \\\n"
+         "  --qualifier 'static const' 50 40 300 220\n",
+         ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--qualifier", "static const",
+          "50", "40", "300", "220"]),
+        ("tesmora-tables --report --modulation three-phase --csv \"a b.csv\" 50 24 300 220",
+         ["--report", "--modulation", "three-phase", "--csv", "a b.csv", "50", "24", "300", "220"]),
+):
+    paste(text)
+    check(driver.execute_script("return document.body.dataset.status") == "ok",
+          "the pasted %r parses: %s" % (text, driver.find_element(By.ID, "usage").get_attribute("textContent")))
+    expected = run_native(["--no-files"] + [a if not a.startswith("--report") else "--report=json" for a in args],
+                          scratch)
+    check(same_report(report_json(), expected.stdout.decode()), "the pasted %r gives the program's report" % text)
+    shown = driver.find_element(By.ID, "command").get_attribute("value")
+    check(driver.execute_script("return Arguments.split(arguments[0])", shown) == args,
+          "the field shows the arguments alone: %r" % shown)
+
+# Families: the family's plot, its reports and its header, as the program
+# makes them.
+family = ["--no-files", "--report=json", "--header", "fam.h", "--usin-steps", "100:220:60", "50", "20", "300", "220"]
+open_page("#" + driver.execute_script("return encodeURIComponent(arguments[0])", " ".join(family)))
+work = tempfile.mkdtemp(dir=scratch)
+expected = run_native(family, work)
+check(expected.returncode == 0 and same_report(report_json(), expected.stdout.decode()),
+      "a family's report differs from the program's")
+check(driver.find_element(By.ID, "opt-usin-steps").get_attribute("value") == "100:220:60",
+      "the fragment sets --usin-steps")
+check("3" in driver.find_element(By.ID, "figures").text, "the key figures count the family's tables")
+folder = new_download_folder()
+driver.find_element(By.ID, "download-header").click()
+present = wait_for_files(folder, ["fam.h"])
+if check(present == ["fam.h"], "family header download: %s" % present):
+    check(read(os.path.join(folder, "fam.h")) == read(os.path.join(work, "fam.h")),
+          "the family's header differs from tesmora-tables'")
+
+# The table block: the values of the header (made for it when none is
+# asked), and the copy buttons.
+open_page("#--report%2050%2020%20300%20220")
+table = driver.find_element(By.ID, "table-text").get_attribute("textContent")
+check("0x001D, 0x0056, 0x008C" in table and "SPWMTABLE[SPWMTABLE_LENGTH]" in table,
+      "the table block holds the header's values: %r" % table[:120])
+for button, expected_text in (("copy-command", "tesmora-tables --report 50 20 300 220"),
+                              ("copy-link", page_url + "#--report%2050%2020%20300%20220")):
+    driver.find_element(By.ID, button).click()
+    WebDriverWait(driver, 5).until(lambda d: d.execute_script("return window.tesmoraCopied") is not None)
+    copied = driver.execute_script("return window.tesmoraCopied")
+    check(copied == expected_text, "%s copies %r, not %r" % (button, expected_text, copied))
+    driver.execute_script("window.tesmoraCopied = null")
+driver.find_element(By.ID, "copy-table").click()
+WebDriverWait(driver, 5).until(lambda d: d.execute_script("return window.tesmoraCopied") is not None)
+check(driver.execute_script("return window.tesmoraCopied") == table, "copy-table copies the table block")
+
+# A long design shows that it is being computed, on the plot and the report
+# and in words for screen readers; only the last keystroke's result is shown.
+driver.get("about:blank")
+open_page("#--report%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv%2050%2032766%20300%20220")
+# What the plot and the status said while the design was computed.
+driver.execute_script("""
+  window.busySeen = [];
+  new MutationObserver(() => window.busySeen.push([document.getElementById('plot').getAttribute('aria-busy'),
+                                                   document.getElementById('status').textContent]))
+    .observe(document.getElementById('results'), {attributes: true, subtree: true, childList: true, characterData: true});""")
+before = updates()
+field = driver.find_element(By.ID, "Text4")
+field.click()
+field.send_keys(Keys.END)
+field.send_keys(Keys.BACKSPACE, "1", Keys.BACKSPACE, "5")
+wait_update(before)
+WebDriverWait(driver, 20).until(lambda d: '"usin_v": 225' in report_json())
+seen = driver.execute_script("return window.busySeen")
+check(["true", "正在计算……"] in seen, "a long design shows its busy state: %s" % seen[:5])
+check(seen[-1] == ["false", ""], "the busy state ends: %s" % seen[-1:])
+check(driver.execute_script("return window.tesmoraBench.updates") <= before + 2,
+      "designs of superseded keystrokes are dropped, not shown")
+
 # Every control of the bench has a name for a screen reader.
 unnamed = driver.execute_script("""
   return [...document.querySelectorAll('#bench input, #bench select, #bench button')]
@@ -319,12 +444,27 @@ unnamed = driver.execute_script("""
     .map(e => e.id);""")
 check(unnamed == [], "controls without a label: %s" % unnamed)
 
-# English for the bench, Chinese for the form.
+# English for the bench, its report and its plot, Chinese for the form.
+open_page("#--report%2050%20200%20300%20220")
+before = updates()
 driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
+wait_update(before)
 check(driver.find_element(By.ID, "bench-title").text == "Design bench", "the bench switches to English")
 check(driver.find_element(By.ID, "Label4").text == "输出频率 ：", "the form stays Chinese")
 check(driver.find_element(By.ID, "report-text").get_attribute("aria-label") == "Report",
       "the report's name for screen readers switches too")
+check(driver.find_element(By.ID, "command").get_attribute("value") == "--report --lang en 50 200 300 220",
+      "the command asks for English")
+english = run_native(["--no-files", "--report", "--lang", "en", "50", "200", "300", "220"], scratch).stdout.decode()
+shown = driver.find_element(By.ID, "report-text").get_attribute("textContent")
+check(shown.startswith("SPWM pulse-width table report") and NUMBER.split(shown) == NUMBER.split(english),
+      "the English report is the program's --lang en: %r" % shown[:60])
+svg = driver.execute_script("return document.querySelector('#plot-image svg').outerHTML")
+check(not re.search("[\u2e80-\uffff]", svg), "the plot is drawn in English")
+check(not re.search("[\u2e80-\uffff]", driver.find_element(By.ID, "results").text),
+      "no Chinese is left in the bench's results")
+open_page("#--report%20--lang%20zh%2050%20200%20300%20220")
+check(driver.find_element(By.ID, "bench-title").text == "设计台", "--lang zh in a link turns the bench Chinese")
 
 # Nothing but the page itself was loaded.
 fetched = driver.execute_script(
@@ -334,12 +474,55 @@ check(fetched == [], "the page fetched %s" % fetched)
 errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 check(errors == [], "errors in the console: %s" % errors)
 
+# The bench's contrast and the rest of WCAG 2 AA as axe-core checks it, in
+# both languages, with a bridge's report and a load. The classic form is
+# left out on purpose: it copies the window's colours (green on grey), as
+# the window has them.
+if axe_script:
+    with open(axe_script, encoding="utf-8") as f:
+        axe_source = f.read()
+    for fragment in ("#--report%20--load%20R%3D10%2CL%3D0.01%20--header%20a.h%2050%20200%20300%20220",
+                     "#--report%20--lang%20en%20--modulation%20three-phase%2050%2024%20300%20220"):
+        open_page(fragment)
+        driver.execute_script(axe_source)
+        violations = driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          axe.run({include: [['#bench']], exclude: [['.classic']]},
+                  {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa']}})
+            .then((r) => done(r.passes.some((p) => p.id === 'color-contrast') ? r.violations.map((v) => v.id + ': ' +
+                   v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')) : ['color-contrast was not checked']))
+            .catch((e) => done(['axe failed: ' + e]));""")
+        check(violations == [], "axe-core finds in the bench (%s): %s" % (fragment, violations))
+
 if screenshot:
-    driver.find_element(By.ID, "language").send_keys(Keys.ENTER)
-    driver.set_window_size(1280, 1480)
+    # The first look at a laptop's screen: the plot and the key figures
+    # above the fold, the plot starting in the top half.
+    driver.set_window_size(1366, 768)
+    inner = driver.execute_script("return [innerWidth, innerHeight]")
+    driver.set_window_size(1366 + 1366 - inner[0], 768 + 768 - inner[1])
+    driver.get("about:blank")
     open_page("#--report%20--header%20spwm_table.h%20--timer-clock%2072e6%2050%2048%20300%20220")
     time.sleep(0.5)
+    box = driver.execute_script("""
+      const r = document.querySelector('#plot-image svg').getBoundingClientRect();
+      const f = document.getElementById('figures').getBoundingClientRect();
+      return [r.top, r.bottom, r.height, f.bottom, innerHeight];""")
+    check(box[0] < box[4] / 2 and box[1] <= box[4] and box[2] > 300 and box[3] < box[0] + 5,
+          "at 1366 x 768 the key figures and the whole plot are on the first screen: %s" % box)
     driver.save_screenshot(screenshot)
+    # A phone: one column, the plot at a legible width that scrolls sideways.
+    driver.set_window_size(390, 844)
+    inner = driver.execute_script("return innerWidth")
+    driver.set_window_size(390 + 390 - inner, 844)
+    driver.get("about:blank")
+    open_page("#--report%2050%20200%20300%20220")
+    widths = driver.execute_script("""
+      return [document.querySelector('#plot-image svg').getBoundingClientRect().width,
+              document.getElementById('plot').clientWidth, document.documentElement.scrollWidth, innerWidth];""")
+    check(widths[0] >= 700 and widths[1] < widths[0] and widths[2] <= widths[3],
+          "on a phone the plot keeps its size in a sideways scroll, the page does not: %s" % widths)
+    check("左" not in driver.find_element(By.CLASS_NAME, "hint").text, "the hint names no side")
+    driver.save_screenshot(screenshot.replace(".png", "-phone.png"))
 
 driver.quit()
 
