@@ -1,19 +1,23 @@
 #!/usr/bin/python3
 """The browser page's speed and memory in headless Chromium: the time from
 opening the file to the first paint (and to the first design shown), the
-time from a keystroke to the updated plot at N = 200 and N = 32767, and the
-resident memory of the page's processes. Prints medians; times vary with the
-machine's load, so nothing here passes or fails.
+time from a keystroke to the updated plot at the defaults, at N = 200 and
+N = 32767, and for a three-phase bridge at N = 32766 with natural sampling,
+--csv and --header (beside the native tesmora-tables making the same), and
+the resident memory of the page's processes. Prints medians; times vary with
+the machine's load, so nothing here passes or fails.
 
-Usage: benchmarks/page_perftest.py [PAGE.html] [RUNS]
-       (default build-web/tesmora.html, 15 runs)
+Usage: benchmarks/page_perftest.py [PAGE.html] [RUNS] [TESMORA_TABLES]
+       (default build-web/tesmora.html, 15 runs, build/bin/tesmora-tables)
 """
 
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
+from urllib.parse import quote
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -24,6 +28,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 page = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web", "tesmora.html"))
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+native = sys.argv[3] if len(sys.argv) > 3 else os.path.join(root, "build", "bin", "tesmora-tables")
 profile = tempfile.mkdtemp(prefix="tesmora-page-bench-")
 
 options = webdriver.ChromeOptions()
@@ -68,8 +73,8 @@ print("open the file -> first paint:         " + spread(paint) + "   aim 300 ms"
 print("open the file -> first design shown:  " + spread(ready))
 
 # A keystroke in the Usin field -> the plot of the new design on screen.
-for pulses, aim in ((200, 50), (32767, 500)):
-    open_page("#--report%%2050%%20%d%%20300%%20220" % pulses)
+def keystrokes(fragment):
+    open_page(fragment)
     field = driver.find_element(By.ID, "Text4")
     field.click()
     field.send_keys(Keys.END)
@@ -77,11 +82,34 @@ for pulses, aim in ((200, 50), (32767, 500)):
     for k in range(runs):
         before = updates()
         field.send_keys("1" if k % 2 == 0 else Keys.BACKSPACE)
-        WebDriverWait(driver, 30).until(lambda d: updates() > before)
+        WebDriverWait(driver, 60).until(lambda d: updates() > before)
         time.sleep(0.05)
         timing = driver.execute_script("return window.tesmoraBench")
         delays.append(timing["shown"] - timing["requested"])
-    print("keystroke -> new plot, N = %5d:     %s   aim %d ms" % (pulses, spread(delays), aim))
+    return delays
+
+
+print("keystroke -> new plot, defaults:      %s   aim 50 ms" % spread(keystrokes("")))
+for pulses, aim in ((200, 50), (32767, 500)):
+    print("keystroke -> new plot, N = %5d:     %s   aim %d ms" % (
+        pulses, spread(keystrokes("#--report%%2050%%20%d%%20300%%20220" % pulses)), aim))
+
+# The bridge with its CSV and header, on the page and from the command line.
+bridge = ["--report", "--modulation", "three-phase", "--sampling", "natural", "--csv", "spwm.csv",
+          "--header", "spwm.h", "50", "32766", "300", "220"]
+page_delays = keystrokes("#" + quote(" ".join(bridge)))
+print("keystroke -> new plot, three-phase natural N = 32766 --csv --header:\n"
+      "                                      %s   aim 1000 ms" % spread(page_delays))
+if os.access(native, os.X_OK):
+    scratch = tempfile.mkdtemp(prefix="tesmora-page-bench-native-")
+    native_times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run([native, "--no-files"] + bridge, cwd=scratch, stdout=subprocess.DEVNULL, check=True)
+        native_times.append((time.perf_counter() - start) * 1000)
+    print("  tesmora-tables, the same arguments: %s" % spread(native_times))
+    print("  page / tesmora-tables: %.2f (medians; the page also draws the plot)" % (
+        median(page_delays) / median(native_times)))
 
 # The page's processes after the last design (N = 32767): the renderer
 # and the worker's share in it, and the JavaScript heap.

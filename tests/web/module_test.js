@@ -119,6 +119,13 @@ async function main() {
     ["--modulation", "bipolar", "--sampling", "natural", "--alignment", "edge", "--dead-time", "1", "60", "24", "311", "200"],
     ["--modulation", "three-phase", "50", "40", "300", "220"],
     ["--modulation", "unipolar", "--header", "h.h", "--type", "uint8_t", "50", "4", "300", "220"],
+    // In English.
+    ["--lang", "en", "--load", "R=10,L=0.01,C=1e-5", "--dead-time", "2", "--timer-clock", "72e6", "50", "20", "300", "320"],
+    ["--lang", "en", "--modulation", "three-phase", "--load", "R=5,L=0.02", "50", "24", "300", "220"],
+    // Families, whose reports and header the page now makes too.
+    ["--no-files", "--usin-steps", "100:220:60", "--header", "h.h", "50", "20", "300", "220"],
+    ["--no-files", "--lang", "en", "--modulation", "bipolar", "--usin-list", "100,200", "--header", "h.h",
+     "50", "24", "300", "220"],
   ];
   const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
   for (const design of designs) {
@@ -142,8 +149,40 @@ async function main() {
       fail(`${shown}: the program says ${JSON.stringify(theirs.stderr.slice(0, 120))}, the page ${JSON.stringify(mine.message.slice(0, 120))}`);
     }
   }
-  fs.rmSync(designDir, { recursive: true, force: true });
   console.log(`module_test: ${designs.length} designs compared`);
+
+  // The largest CSV, about 850 000 numbers: each the shortest text that reads
+  // back as its double (as JavaScript's own shortest digits say), and the
+  // same numbers as the program's; natural sampling solves with the sine, so
+  // the last bits may differ there.
+  {
+    const args = ["--report", "--modulation", "three-phase", "--sampling", "natural", "--csv", "x.csv",
+      "--timer-clock", "72e6", "50", "32766", "300", "220"];
+    const mine = module.design(args);
+    await new Promise((resolve) => execFile(nativePath, ["--no-files", ...args], { cwd: designDir }, resolve));
+    const theirs = fs.readFileSync(path.join(designDir, "x.csv"), "utf8").split("\r\n");
+    const rows = mine.csv.split("\r\n");
+    const digits = (text) => text.replace(/^-/, "").replace(/e.*$/, "").replace(".", "").replace(/^0+/, "").replace(/0+$/, "");
+    let numbers = 0;
+    let bad = 0;
+    if (rows.length !== theirs.length || rows[0] !== theirs[0]) fail("the large CSV's rows or columns differ");
+    for (let k = 1; k < rows.length && bad < 5; ++k) {
+      const a = rows[k].split(",");
+      const b = (theirs[k] || "").split(",");
+      if (a.length !== b.length) { fail(`large CSV row ${k}: ${rows[k]} against ${theirs[k]}`); ++bad; continue; }
+      for (let c = 0; c < a.length; ++c) {
+        if (a[c] === "" && b[c] === "") continue;
+        ++numbers;
+        const x = Number(a[c]);
+        const shortest = a[c] === b[c] || (digits(a[c]) === digits(String(x)) &&
+          /^-?(\d+(\.\d+)?|\d(\.\d+)?e[-+]\d\d+)$/.test(a[c]) && !/\.\d*0(e|$)/.test(a[c]));
+        const near = Math.abs(x - Number(b[c])) <= 1e-9 * Math.max(1, Math.abs(x));
+        if (!shortest || !near) { fail(`large CSV row ${k}, column ${c}: ${a[c]} against ${b[c]}`); ++bad; }
+      }
+    }
+    console.log(`module_test: the large CSV's ${numbers} numbers checked`);
+  }
+  fs.rmSync(designDir, { recursive: true, force: true });
 
   // Widths within a hair of a rounding tie, where the C library's cosine and
   // the WebAssembly one each decided some pulse their own way.
