@@ -28,7 +28,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 page = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web", "tesmora.html"))
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-native = sys.argv[3] if len(sys.argv) > 3 else os.path.join(root, "build", "bin", "tesmora-tables")
+native = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else os.path.join(root, "build", "bin", "tesmora-tables"))
 profile = tempfile.mkdtemp(prefix="tesmora-page-bench-")
 
 options = webdriver.ChromeOptions()
@@ -102,14 +102,35 @@ print("keystroke -> new plot, three-phase natural N = 32766 --csv --header:\n"
       "                                      %s   aim 1000 ms" % spread(page_delays))
 if os.access(native, os.X_OK):
     scratch = tempfile.mkdtemp(prefix="tesmora-page-bench-native-")
-    native_times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run([native, "--no-files"] + bridge, cwd=scratch, stdout=subprocess.DEVNULL, check=True)
-        native_times.append((time.perf_counter() - start) * 1000)
+
+    def native_ms(arguments):
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run([native, "--no-files"] + arguments, cwd=scratch, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+            times.append((time.perf_counter() - start) * 1000)
+        return times
+
+    native_times = native_ms(bridge)
     print("  tesmora-tables, the same arguments: %s" % spread(native_times))
     print("  page / tesmora-tables: %.2f (medians; the page also draws the plot)" % (
         median(page_delays) / median(native_times)))
+    # The CSV alone: the same design with and without --csv, in the page's
+    # module (on the page's own thread) and in the native program.
+    without = [a for k, a in enumerate(bridge) if a != "--csv" and (k == 0 or bridge[k - 1] != "--csv")]
+    module_times = driver.execute_async_script("""
+      const [withCsv, withoutCsv, runs, done] = arguments;
+      TesmoraModule().then((m) => {
+        const time = (args) => { const t = performance.now(); m.design(args); return performance.now() - t; };
+        const a = [], b = [];
+        for (let k = 0; k < runs; ++k) { a.push(time(withCsv)); b.push(time(withoutCsv)); }
+        done([a, b]);
+      });""", bridge, without, runs)
+    page_csv = median(module_times[0]) - median(module_times[1])
+    native_csv = median(native_times) - median(native_ms(without))
+    print("  the CSV alone (with --csv minus without): page %.1f ms, tesmora-tables %.1f ms, ratio %.2f" % (
+        page_csv, native_csv, page_csv / native_csv if native_csv > 0 else float("nan")))
 
 # The page's processes after the last design (N = 32767): the renderer
 # and the worker's share in it, and the JavaScript heap.

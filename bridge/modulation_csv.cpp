@@ -31,6 +31,9 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
         }
     }
     text += "\r\n";
+    // About 20 characters a number: one allocation for most tables.
+    text.reserve(text.size() + static_cast<std::size_t>(slots) *
+                                   (8 + legs.size() * static_cast<std::size_t>(values) * (counts ? 2 : 1) * 20));
     for (int k = 0; k < slots; ++k) {
         text += std::to_string(k);
         text += ',';

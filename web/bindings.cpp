@@ -170,9 +170,25 @@ val BridgeResult(const CommandLine& command, val result) {
     request.deadTimeUs = command.report.deadTimeUs;
     request.load = command.report.load;
     request.language = command.report.language;
+    // Without --header, the table block shows the header --header would
+    // write. A header changes a bridge's figures only through the limits
+    // and the timer it plays back, which tesmora-tables judges only for a
+    // header or a CSV with timer counts: without those the design is made
+    // once, with that header (and once more without, should no header hold
+    // the table).
+    const HeaderOptions& o = command.header;
+    const bool tableAlong = !o.Wanted() && o.minPulseUs <= 0 && o.maxDuty <= 0 && (!o.TimerCounts() || request.csv);
+    if (tableAlong) request.header.path = TableHeaderName;
     std::optional<BridgeDesign> design;
     try {
-        design.emplace(request);
+        try {
+            design.emplace(request);
+        } catch (const HeaderError& error) {
+            if (!tableAlong) throw;
+            result.set("tableError", ErrorLine(error.what()));
+            request.header.path.clear();
+            design.emplace(request);
+        }
     } catch (const RunError& error) {
         result.set("status", std::string("run"));
         result.set("message", ErrorLine(error.what()));
@@ -187,22 +203,26 @@ val BridgeResult(const CommandLine& command, val result) {
         return result;
     }
     result.set("status", std::string("ok"));
-    result.set("warnings", Strings(design->HeaderWarnings()));
+    if (o.Wanted()) result.set("warnings", Strings(design->HeaderWarnings()));
     result.set("reportJson", ReportJson(design->Figures()));
     result.set("reportText", ReportText(design->Figures(), command.report.language));
     result.set("reportWarnings", WarningTexts(design->Figures(), command.report.language));
     result.set("svg", design->PlotSvg());
-    if (command.header.Wanted()) {
-        const std::string name = FileName(command.header.path, "header.h");
+    if (o.Wanted()) {
+        const std::string name = FileName(o.path, "header.h");
         result.set("headerName", name);
         result.set("header", design->HeaderText(name));
+    } else if (request.header.Wanted()) {
+        result.set("tableHeader", design->HeaderText(TableHeaderName));
     }
     if (request.csv) {
         result.set("csvName", FileName(command.csvPath, "table.csv"));
-        result.set("csv", design->Csv());
+        // As bytes: the page only hands it to a download, and a megabyte text
+        // would be decoded into a JavaScript string for nothing.
+        result.set("csv", Bytes(design->Csv()));
     }
-    if (!command.header.Wanted()) {
-        // The table the header would hold, for the page's table block.
+    if (!o.Wanted() && !tableAlong) {
+        // The table the header would hold, from a design of its own.
         BridgeRequest table = request;
         table.header.path = TableHeaderName;
         table.csv = table.report = table.plot = false;

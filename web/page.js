@@ -345,7 +345,7 @@
     if (last && last.header) download(last.headerName, last.header, "text/x-c;charset=utf-8");
   });
   $("download-csv").addEventListener("click", () => {
-    if (last && last.csv) download(last.csvName, last.csv, "text/csv;charset=utf-8");
+    if (last && last.csv) download(last.csvName, last.csv, "text/csv;charset=utf-8");  // bytes
   });
   $("download-json").addEventListener("click", () => {
     if (last) download("tesmora-report.json", last.reportJson, "application/json");

@@ -142,7 +142,7 @@ async function main() {
       if (args.includes("--header") && mine.header !== fs.readFileSync(path.join(designDir, "h.h"), "utf8")) {
         fail(`${shown}: the header differs`);
       }
-      if (args.includes("--csv") && mine.csv !== fs.readFileSync(path.join(designDir, "x.csv"), "utf8")) {
+      if (args.includes("--csv") && Buffer.from(mine.csv).toString("utf8") !== fs.readFileSync(path.join(designDir, "x.csv"), "utf8")) {
         fail(`${shown}: the CSV differs`);
       }
     } else if (mine.message !== theirs.stderr) {
@@ -161,7 +161,7 @@ async function main() {
     const mine = module.design(args);
     await new Promise((resolve) => execFile(nativePath, ["--no-files", ...args], { cwd: designDir }, resolve));
     const theirs = fs.readFileSync(path.join(designDir, "x.csv"), "utf8").split("\r\n");
-    const rows = mine.csv.split("\r\n");
+    const rows = Buffer.from(mine.csv).toString("utf8").split("\r\n");
     const digits = (text) => text.replace(/^-/, "").replace(/e.*$/, "").replace(".", "").replace(/^0+/, "").replace(/0+$/, "");
     let numbers = 0;
     let bad = 0;
