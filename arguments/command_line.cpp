@@ -238,6 +238,17 @@ const std::vector<Option>& Options() {
              c.report.deadTimeUs = *us;
              return std::string();
          }},
+        {"dead-time-model", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v == "exact") {
+                 c.report.deadTimeModel = DeadTimeModel::Exact;
+             } else if (v == "first-order") {
+                 c.report.deadTimeModel = DeadTimeModel::FirstOrder;
+             } else {
+                 return "--dead-time-model needs exact or first-order, not '" + v + "'";
+             }
+             return std::string();
+         }},
         {"load", 0, true,
          [](CommandLine& c, const std::string& v) {
              Load load;
@@ -478,8 +489,15 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
             return "a family of tables needs --report, --plot or --header";
         }
     }
+    if (was("dead-time-model")) {
+        if (c.modulation.Classic()) {
+            return std::string("--dead-time-model needs --modulation bipolar, unipolar or three-phase: "
+                               "the classic pulse train has no legs");
+        }
+        if (!was("dead-time")) return std::string("--dead-time-model needs --dead-time");
+    }
     if (!c.report.Wanted()) {
-        for (const char* name : {"harmonics", "dead-time", "load"}) {
+        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load"}) {
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }

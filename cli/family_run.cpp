@@ -128,6 +128,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
             request.report = options.format != ReportOptions::Format::None || plot;
             request.harmonics = options.harmonics;
             request.deadTimeUs = options.deadTimeUs;
+            request.deadTimeModel = options.deadTimeModel;
             request.load = options.load;
             auto design = std::make_unique<BridgeDesign>(request);
             if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures());
