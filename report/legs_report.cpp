@@ -47,7 +47,7 @@ void Levels(const LegVoltage& v, const std::vector<LegInterval>* const* copies, 
         double level = v.offsetV;
         for (std::size_t t = 0; t < v.terms.size(); ++t) {
             for (const LegInterval& i : *copies[t]) {
-                if (i.on <= middle && middle < i.off) level += v.terms[t].weightV;
+                if (i.on <= middle && middle < i.off) level += v.terms[t].weightV * i.height;
             }
         }
         piece(from, to, level);
@@ -183,28 +183,100 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     }
     current *= legSign;
     const double phase = std::abs(current) > 0 ? std::arg(current) : 0.0;
-    std::vector<bool> high(gaps.size());
+    std::vector<GapRail> rails(gaps.size());
     for (std::size_t g = 0; g < gaps.size(); ++g) {
-        high[g] = std::sin(2 * std::numbers::pi * gaps[g].from / slots + phase) < 0;
+        rails[g].high = std::sin(2 * std::numbers::pi * gaps[g].from / slots + phase) < 0;
     }
-    const std::vector<bool> firstOrder = high;
+    std::vector<bool> firstOrder(gaps.size());
+    for (std::size_t g = 0; g < gaps.size(); ++g) firstOrder[g] = rails[g].high;
     ReportFigures::DeadTimeSolution solution;
     solution.gaps = static_cast<int>(gaps.size());
-    auto at = [&](double slot) { return std::fmod(slot, static_cast<double>(slots)) * slotSeconds; };
+    const double period = slots;  // in slots
+    auto seconds = [&](double slot) {
+        double x = std::fmod(slot, period);
+        if (x < 0) x += period;
+        return x * slotSeconds;
+    };
     if (deadTimeModel == DeadTimeModel::Exact && load && load->henry > 0) {
         solution.model = "exact";
         solution.passes = 0;
-        std::vector<std::vector<bool>> seen{high};
+        // Where the output is 0 with leg A floating: its level from the
+        // other copies. A copy held at the same time floats with it, to
+        // the same level: -(offset + the others) / (the floating weights).
+        auto heldLevel = [&](const SwitchedLeg& leg, double at) {
+            double others = model.output.offsetV, floating = 0;
+            for (const LegTerm& t : model.output.terms) {
+                if (t.delaySlots % slots == 0 || leg.HeldAt(at - t.delaySlots)) {
+                    floating += t.weightV;
+                } else {
+                    others += t.weightV * leg.LevelAt(at - t.delaySlots);
+                }
+            }
+            return std::fabs(floating) > 1e-9 * std::fabs(others) + 1e-300 ? std::clamp(-others / floating, 0.0, 1.0)
+                                                                              : 0.5;
+        };
+        // The signs (and whether a current is held) of every pass so far.
+        auto shape = [&](const std::vector<GapRail>& r) {
+            std::vector<char> v(r.size());
+            for (std::size_t g = 0; g < r.size(); ++g) v[g] = static_cast<char>((r[g].high ? 1 : 0) + (r[g].heldFrom < gaps[g].to ? 2 : 0));
+            return v;
+        };
+        std::vector<std::vector<char>> seen{shape(rails)};
         constexpr int MaxPasses = 100;
         while (true) {
-            const SwitchedLeg switched(command, gaps, high);
+            const SwitchedLeg switched(command, gaps, rails);
             const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
                                     model.periodSeconds);
             ++solution.passes;
-            std::vector<bool> next(gaps.size());
-            for (std::size_t g = 0; g < gaps.size(); ++g) next[g] = legSign * state.Current(at(gaps[g].from)) < 0;
-            if (next == high) break;
-            if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
+            auto current = [&](double slot) { return legSign * state.Current(seconds(slot)); };
+            std::vector<GapRail> next(gaps.size());
+            double moved = 0;
+            for (std::size_t g = 0; g < gaps.size(); ++g) {
+                const DeadGap& gap = gaps[g];
+                const double i0 = current(gap.from);
+                GapRail& n = next[g];
+                n.high = i0 < 0;
+                const bool positive = i0 > 0;
+                // The current under the rail, to where the last pass held it,
+                // and on from there as the rail would have driven it.
+                const double end = std::min(rails[g].heldFrom, gap.to);
+                auto railCurrent = [&](double slot) {
+                    if (slot <= end) return current(slot);
+                    const std::size_t k = state.SegmentAt(seconds(end - 1e-9 * (end - gap.from)));
+                    double t = seconds(slot);
+                    if (t < state.SegmentStart(k)) t += model.periodSeconds;
+                    return legSign * state.CurrentIn(k, t);
+                };
+                auto crossed = [&](double slot) { return i0 == 0 || (railCurrent(slot) > 0) != positive; };
+                double lo = gap.from, hi = gap.to;
+                if (crossed(end)) {
+                    hi = end;
+                } else if (!(end < gap.to && crossed(gap.to))) {
+                    hi = -1;  // the current keeps its sign through the gap
+                }
+                if (hi >= 0 && i0 != 0) {
+                    for (int step = 0; step < 60 && hi - lo > 1e-15 * period; ++step) {
+                        const double m = (lo + hi) / 2;
+                        (crossed(m) ? hi : lo) = m;
+                    }
+                    n.heldFrom = (lo + hi) / 2;
+                } else if (i0 == 0) {
+                    n.heldFrom = gap.from;
+                }
+                if (n.heldFrom < gap.to) n.heldLevel = heldLevel(switched, (n.heldFrom + gap.to) / 2);
+                const double was = rails[g].heldFrom < gap.to ? rails[g].heldFrom : gap.to;
+                const double now = n.heldFrom < gap.to ? n.heldFrom : gap.to;
+                moved = std::max(moved, std::fabs(now - was));
+                if (now < gap.to && was < gap.to) {
+                    moved = std::max(moved, std::fabs(n.heldLevel - rails[g].heldLevel) * (gap.to - now));
+                }
+            }
+            const std::vector<char> nextShape = shape(next);
+            const bool same = nextShape == seen.back();
+            rails = std::move(next);
+            // Held currents settle as a fixed point: to a millionth of the dead time.
+            if (same && moved <= 1e-6 * share) break;
+            if (!same && std::find(seen.begin(), seen.end(), nextShape) != seen.end()) {
                 solution.cycle = true;
                 solution.converged = false;
                 break;
@@ -213,12 +285,14 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 solution.converged = false;
                 break;
             }
-            seen.push_back(next);
-            high = std::move(next);
+            seen.push_back(nextShape);
+        }
+        for (std::size_t g = 0; g < gaps.size(); ++g) {
+            if (rails[g].heldFrom < gaps[g].to) solution.crossingGapsUs.push_back(Clean(seconds(gaps[g].from) * 1e6));
         }
     }
     for (std::size_t g = 0; g < gaps.size(); ++g) {
-        if (high[g] != firstOrder[g]) ++solution.againstFundamental;
+        if (rails[g].high != firstOrder[g]) ++solution.againstFundamental;
     }
     // Counts the slots whose off-time is shorter than the dead time.
     int shorterGaps = 0;
@@ -226,20 +300,20 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         const LegInterval c = leg.Slot(k);
         if (c.off - c.on < 1 && 1 - (c.off - c.on) < share) ++shorterGaps;
     }
-    const SwitchedLeg moved(command, gaps, high);
+    const SwitchedLeg moved(command, gaps, rails);
     std::vector<VoltageHarmonic> phasors;
     // Edges moved by a current out of phase with the voltage break the
     // leg's symmetry about the quarter period: every slot counts.
     LegsModel unmirrored = model;
     unmirrored.legMirrored = false;
     ReportFigures r = LegsPass(unmirrored, moved, highestOrder, 0, sketch, load, &phasors);
-    if (load && load->henry > 0) {
+    if (solution.model != "exact" && load && load->henry > 0) {
         // The gaps in which the current, as solved, changed sign: there the
-        // leg's rail held for the whole gap is the model's limit.
+        // rail held for the whole gap is the first-order model's limit.
         const SteadyState state(*load, SegmentsOf(model.output, moved, slots, slotSeconds), model.periodSeconds);
         for (const DeadGap& g : gaps) {
-            const double from = legSign * state.Current(at(g.from)), to = legSign * state.Current(at(g.to));
-            if ((from < 0) != (to < 0)) solution.crossingGapsUs.push_back(Clean(at(g.from) * 1e6));
+            const double from = legSign * state.Current(seconds(g.from)), to = legSign * state.Current(seconds(g.to));
+            if ((from < 0) != (to < 0)) solution.crossingGapsUs.push_back(Clean(seconds(g.from) * 1e6));
         }
     }
     // The table as written: its widths, its area and its short pulses.
@@ -343,7 +417,11 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             leg.Pulses(k, pulses);
             const LegInterval s = pulses.empty() ? LegInterval{} : pulses.front();
             double on = 0;
-            for (const LegInterval& p : pulses) on += std::max(p.off - p.on, 0.0);
+            double level = 0;  // the leg's mean over the slot
+            for (const LegInterval& p : pulses) {
+                on += std::max(p.off - p.on, 0.0);
+                level += std::max(p.off - p.on, 0.0) * p.height;
+            }
             const double us = on * slotUs;
             const int rounded = static_cast<int>(std::nearbyint(us));
             if (k == 0) minUs = maxUs = rounded;
@@ -354,19 +432,19 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             if (us > 0 && us < deadTimeUs) ++shorter;
             if (static_cast<std::size_t>(rounded) < seen.size()) seen[static_cast<std::size_t>(rounded)] = true;
             maxDuty = std::max(maxDuty, on);
-            legOn += on;
+            legOn += level;
             unroundedUs += us;
             tableUs += rounded;
             const int mirror = ((half - 1 - k) % slots + slots) % slots;
             for (const LegInterval& p : pulses) {
                 if (!(p.off > p.on)) continue;
                 if (!model.legMirrored || mirror == k) {
-                    spectrum.single.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, 1.0);
+                    spectrum.single.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 } else if (k < mirror) {
-                    spectrum.paired.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, 1.0);
+                    spectrum.paired.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 }
             }
-            if (sketch) spread(sketch->dutyColumns, k, 0, 1, on);
+            if (sketch) spread(sketch->dutyColumns, k, 0, 1, level);
         }
         // Each slot of the group as every voltage sees it.
         for (int g = 0; g < group; ++g) {

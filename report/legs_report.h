@@ -25,6 +25,9 @@ struct LegInterval {
     double on = 0;
     double off = 0;
     bool clipped = false;  // the duty was held to 0 or 1 (over-modulation)
+    // The leg's level while on: 1, or less where its current is held at 0
+    // in a dead-time gap and its pole floats (see switched_leg.h).
+    double height = 1;
 };
 
 class LegSource {

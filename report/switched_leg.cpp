@@ -80,35 +80,40 @@ std::vector<DeadGap> GapsOf(const LegCommand& command, double deadSlots) {
 }
 
 SwitchedLeg::SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& gaps,
-                         const std::vector<bool>& high) {
+                         const std::vector<GapRail>& rails)
+    : slots_(command.slots) {
     const int slots = command.slots;
     const double s = slots;
-    std::vector<std::pair<double, double>> stretches;  // on, unwrapped
-    auto add = [&](double from, double to) {
-        if (!(to > from)) return;
-        if (!stretches.empty() && stretches.back().second >= from) {
-            stretches.back().second = std::max(stretches.back().second, to);
+    auto add = [&](double from, double to, double level) {
+        if (!(to > from) || level <= 0) return;
+        if (!stretches_.empty() && stretches_.back().to >= from && stretches_.back().level == level) {
+            stretches_.back().to = std::max(stretches_.back().to, to);
         } else {
-            stretches.emplace_back(from, to);
+            stretches_.push_back({from, to, level});
         }
     };
     if (gaps.empty()) {
-        if (command.constantOn) add(0, s);
+        if (command.constantOn) add(0, s, 1);
     } else {
+        base_ = gaps.front().from;
         for (std::size_t g = 0; g < gaps.size(); ++g) {
             const double next = g + 1 < gaps.size() ? gaps[g + 1].from : gaps.front().from + s;
-            if (high[g]) add(gaps[g].from, gaps[g].to);
-            if (gaps[g].endsOn) add(gaps[g].to, next);
+            const GapRail& r = rails[g];
+            const double held = std::clamp(r.heldFrom, gaps[g].from, gaps[g].to);
+            add(gaps[g].from, held, r.high ? 1 : 0);
+            add(held, gaps[g].to, std::clamp(r.heldLevel, 0.0, 1.0));
+            if (held < gaps[g].to) held_.push_back({held, gaps[g].to, r.heldLevel});
+            if (gaps[g].endsOn) add(gaps[g].to, next, 1);
         }
     }
     std::vector<std::pair<int, LegInterval>> pieces;
-    for (const auto& [a, b] : stretches) {
-        const double from = std::fmod(a, s);
-        const double to = from + (b - a);
+    for (const Stretch& st : stretches_) {
+        const double from = std::fmod(st.from, s);
+        const double to = from + (st.to - st.from);
         for (int k = static_cast<int>(std::floor(from)); k < to; ++k) {
             const double on = std::max(from, static_cast<double>(k)) - k;
             const double off = std::min(to, static_cast<double>(k + 1)) - k;
-            if (off > on) pieces.push_back({k % slots, LegInterval{on, std::min(off, 1.0), false}});
+            if (off > on) pieces.push_back({k % slots, LegInterval{on, std::min(off, 1.0), false, st.level}});
         }
     }
     std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) {
@@ -119,6 +124,34 @@ SwitchedLeg::SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& 
     for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
     pieces_.reserve(pieces.size());
     for (const auto& p : pieces) pieces_.push_back(p.second);
+}
+
+namespace {
+
+// The stretch of a list in time order that holds t, or null.
+template <typename List>
+const typename List::value_type* Holding(const List& list, double t) {
+    const auto after = std::upper_bound(list.begin(), list.end(), t,
+                                        [](double x, const auto& st) { return x < st.from; });
+    if (after == list.begin()) return nullptr;
+    return t < (after - 1)->to ? &*(after - 1) : nullptr;
+}
+
+}  // namespace
+
+double SwitchedLeg::LevelAt(double slot) const {
+    const double s = slots_;
+    double t = std::fmod(slot - base_, s);
+    if (t < 0) t += s;
+    const auto* st = Holding(stretches_, t + base_);
+    return st ? st->level : 0.0;
+}
+
+bool SwitchedLeg::HeldAt(double slot) const {
+    const double s = slots_;
+    double t = std::fmod(slot - base_, s);
+    if (t < 0) t += s;
+    return Holding(held_, t + base_) != nullptr;
 }
 
 LegInterval SwitchedLeg::Slot(int k) const {

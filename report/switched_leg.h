@@ -42,15 +42,37 @@ public:
 // that no earlier gap covers). Raises DeadTimeCoversPeriod.
 std::vector<DeadGap> GapsOf(const LegCommand& command, double deadSlots);
 
-// The leg as it switches: the command outside the gaps, and in gap g the
-// positive rail when high[g]. Every stretch it is on, slot by slot.
+// What the leg does in one gap: it sits on the positive rail (high) or the
+// negative one until its current reaches 0 at heldFrom, if it does before
+// the gap ends; from there the diodes hold the current at 0 and the pole
+// floats to heldLevel (a share of the rails: where the load's own voltage
+// is 0).
+struct GapRail {
+    bool high = false;
+    double heldFrom = 1e300;  // slots, in the gap's own count (from <= heldFrom)
+    double heldLevel = 0.5;
+};
+
+// The leg as it switches: the command outside the gaps, in gap g as
+// rails[g] says. Every stretch it is on, slot by slot.
 class SwitchedLeg : public LegSource {
 public:
-    SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& gaps, const std::vector<bool>& high);
+    SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& gaps, const std::vector<GapRail>& rails);
     LegInterval Slot(int k) const override;
     void Pulses(int k, std::vector<LegInterval>& out) const override;
+    // The level at a time in slots (any real), and whether the leg's
+    // current is held at 0 there.
+    double LevelAt(double slot) const;
+    bool HeldAt(double slot) const;
 
 private:
+    struct Stretch {
+        double from, to, level;
+    };
+    int slots_ = 0;
+    double base_ = 0;  // where stretches_ start counting
+    std::vector<Stretch> stretches_;
+    std::vector<Stretch> held_;
     std::vector<std::size_t> first_;  // per slot, into pieces_; S + 1 entries
     std::vector<LegInterval> pieces_;
 };

@@ -357,7 +357,7 @@ TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
     const LegsModel model = ModelOfLeg(leg);
     const Load load{5, 0.02, 0};  // 51 degrees
     const ReportFigures plain = LegsReport(model, ReportedLeg(leg), 0, 0);
-    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load);
+    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load, DeadTimeModel::FirstOrder);
     const double square = 4 * 2e-6 * (model.slots / model.periodSeconds) * 300 / Pi;
     const double lag = std::atan(2 * Pi * 50 * 0.02 / 5);
     // V1 plus the error, a phasor of the square wave's amplitude against the

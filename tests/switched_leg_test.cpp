@@ -66,7 +66,7 @@ TEST(SwitchedLeg, GapsFollowTheirRailAndPassTheSlotsEnd) {
     EXPECT_DOUBLE_EQ(gaps[1].from, 0.95);
     EXPECT_DOUBLE_EQ(gaps[1].to, 1.1);
     // Rising edges wait on the negative rail; the falling ones: high.
-    const SwitchedLeg moved(command, gaps, {false, true, false, true});
+    const SwitchedLeg moved(command, gaps, {{false}, {true}, {false}, {true}});
     const std::vector<LegInterval> on = AllPulses(moved, 2);
     ASSERT_EQ(on.size(), 3u);
     EXPECT_DOUBLE_EQ(on[0].on, 0.65);
@@ -76,7 +76,7 @@ TEST(SwitchedLeg, GapsFollowTheirRailAndPassTheSlotsEnd) {
     EXPECT_DOUBLE_EQ(on[2].on, 1.45);
     EXPECT_NEAR(on[2].off, 1.75, 1e-12);
     // Every gap on the positive rail: the leg is on but for the command's off-times.
-    const std::vector<LegInterval> high = AllPulses(SwitchedLeg(command, gaps, {true, true, true, true}), 2);
+    const std::vector<LegInterval> high = AllPulses(SwitchedLeg(command, gaps, {{true}, {true}, {true}, {true}}), 2);
     double length = 0;
     for (const LegInterval& i : high) length += i.off - i.on;
     EXPECT_NEAR(length, 0.75 + 2 * 0.15, 1e-12);  // the falling edges wait
