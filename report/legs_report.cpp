@@ -228,7 +228,13 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
                                     model.periodSeconds);
             ++solution.passes;
-            auto current = [&](double slot) { return legSign * state.Current(seconds(slot)); };
+            // Without its mean: a mean current the gaps' rails make is one they
+            // take back (more gaps then sit on the rail against it), and
+            // judged with it the passes would only swing between rails.
+            auto current = [&](double slot) {
+                const double t = seconds(slot);
+                return legSign * state.AlternatingIn(state.SegmentAt(t), t);
+            };
             std::vector<GapRail> next(gaps.size());
             double moved = 0;
             for (std::size_t g = 0; g < gaps.size(); ++g) {
@@ -245,7 +251,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                     const std::size_t k = state.SegmentAt(seconds(end - 1e-9 * (end - gap.from)));
                     double t = seconds(slot);
                     if (t < state.SegmentStart(k)) t += model.periodSeconds;
-                    return legSign * state.CurrentIn(k, t);
+                    return legSign * state.AlternatingIn(k, t);
                 };
                 auto crossed = [&](double slot) { return i0 == 0 || (railCurrent(slot) > 0) != positive; };
                 double lo = gap.from, hi = gap.to;

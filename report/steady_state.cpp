@@ -94,6 +94,9 @@ SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments,
             i = p[0] * y0 + p[1] * y1 + level_[k] / r;
             vc = p[2] * y0 + p[3] * y1 + level_[k];
         }
+        double area = 0;
+        for (std::size_t k = 0; k < n; ++k) area += segments_[k].level * length(k);
+        dc_ = area / period / r;
         const double mu = -1 / (2 * r * load.farad);
         const double d2 = mu * mu - 1 / (l * load.farad);
         if (d2 < 0) turn_ = std::min(period, 2 * std::numbers::pi / std::sqrt(-d2));
@@ -164,6 +167,12 @@ double SteadyState::SlopeIn(std::size_t k, double t) const {
     const double x = -s * r / l;
     const double varying = first_[k] * std::exp(x) + level_[k] * s / l * Phi1(x);
     return (level_[k] - r * varying) / l;
+}
+
+double SteadyState::AlternatingIn(std::size_t k, double t) const {
+    // R-L: the varying part is driven by v - V0 and has no mean.
+    if (load_.farad > 0 && load_.henry > 0) return VaryingIn(k, t) - dc_;
+    return load_.henry > 0 ? VaryingIn(k, t) : VaryingIn(k, t) - dc_;
 }
 
 double SteadyState::Current(double t) const {

@@ -32,6 +32,8 @@ public:
     double CurrentIn(std::size_t k, double t) const;
     double SlopeIn(std::size_t k, double t) const;
     double VaryingIn(std::size_t k, double t) const;  // CurrentIn less Mean(), with all its digits
+    // CurrentIn less the period's mean current V0 / R, whatever V0 is.
+    double AlternatingIn(std::size_t k, double t) const;
     double SegmentStart(std::size_t k) const { return segments_[k].start; }
     double SegmentEnd(std::size_t k) const {
         return k + 1 < segments_.size() ? segments_[k + 1].start : period_;
@@ -48,6 +50,7 @@ private:
     std::vector<Segment> segments_;
     double period_;
     double mean_ = 0;
+    double dc_ = 0;  // V0 / R
     double turn_ = 0;
     // Per segment: the state at its start (R-L: the current less its mean,
     // and the level less the mean voltage; L-C-R: the current and the

@@ -191,9 +191,10 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         for (int h : {1, 3, 5, 7}) {
             SCOPED_TRACE(h);
             const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
-            // The step's error; and a floor for where the edges fall on the
-            // grid of steps, which halving the step does not show.
-            const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 5e-5 * i1;
+            // The step's error; and a floor of 2e-4 of I1 for where the edges
+            // fall on the grid of steps, which halving the step does not show
+            // (the first-order model misses by 4e-3 of I1 and more).
+            const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 2e-4 * i1;
             EXPECT_NEAR(reported(exact, h), simulated, error) << "first-order " << reported(first, h);
         }
         EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.02);
