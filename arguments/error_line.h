@@ -17,6 +17,11 @@ std::string ErrorLine(std::string_view message);
 // A usage error: the reason and a pointer to --help, on the same one line.
 std::string UsageErrorLine(std::string_view reason);
 
+// The line tesmora-tables and the page give when a run runs out of memory:
+// a constant, so that writing it needs no more memory.
+inline constexpr char OutOfMemoryLine[] =
+    "tesmora-tables: out of memory: the run needs more memory than the system gives it\n";
+
 // A warning, one line: the run goes on.
 std::string WarningLine(std::string_view message);
 
