@@ -7,7 +7,9 @@ namespace tesmora {
 
 // text with its line ends and other control characters shown as escapes
 // (\n, \r, \t, \xHH), so that an argument echoed in a message cannot break
-// the message into lines or drive the terminal. Other bytes stay as they are.
+// the message into lines, drive the terminal or turn the line around: also
+// the C1 controls, the bidirectional controls and the line and paragraph
+// separators in UTF-8, each byte as \xHH. Other bytes stay as they are.
 std::string ShownOnOneLine(std::string_view text);
 
 // What tesmora-tables writes to stderr about a failure: exactly one line,

@@ -102,6 +102,9 @@ void ReplacingFile::CreateTemporary() {
     if (temporary_.empty()) {
         throw RunError::FileError(Utf8(path_), std::generic_category().message(EEXIST));
     }
+    // A file that is replaced keeps its mode (a header kept private, or
+    // shared with a group, stays so).
+    file_.TakePermissionsOf(target_);
 }
 
 void ReplacingFile::Commit() {
