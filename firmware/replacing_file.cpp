@@ -67,10 +67,14 @@ void ReplacingFile::Check() {
 }
 
 void ReplacingFile::Prepare(std::string_view bytes) {
-    CreateTemporary();
-    file_.Write(bytes);
-    file_.CloseSynced();
+    Begin();
+    Append(bytes);
+    Finish();
 }
+
+void ReplacingFile::Begin() { CreateTemporary(); }
+
+void ReplacingFile::Finish() { file_.CloseSynced(); }
 
 void ReplacingFile::CreateTemporary() {
     RemoveTemporary();
