@@ -1,38 +1,36 @@
 #include "family_report.h"
 
 namespace tesmora {
-namespace {
 
-// One JSON report nested two levels down: each of its lines indented by four more.
-std::string Nested(const std::string& report) {
-    std::string out = "    ";
-    for (std::size_t k = 0; k + 1 < report.size(); ++k) {
-        out += report[k];
-        if (report[k] == '\n') out += "    ";
-    }
-    return out;
+std::string FamilyReportHeading(std::size_t k, std::size_t count, const std::string& usin,
+                                ReportLanguage language) {
+    const auto t = [language](std::string_view chinese) { return InLanguage(language, chinese); };
+    return t("=== 表 ") + std::to_string(k + 1) + " / " + std::to_string(count) + t("：Usin ") + usin + " ===\n";
 }
 
-}  // namespace
+std::string FamilyReportJsonItem(const std::string& report, std::size_t k, std::size_t count) {
+    // Nested two levels down: each of its lines indented by four more.
+    std::string out = "    ";
+    for (std::size_t c = 0; c + 1 < report.size(); ++c) {
+        out += report[c];
+        if (report[c] == '\n') out += "    ";
+    }
+    return out + (k + 1 < count ? ",\n" : "\n");
+}
 
 std::string FamilyReportText(const std::vector<std::string>& reports, const std::vector<std::string>& usins,
                              ReportLanguage language) {
-    const auto t = [language](std::string_view chinese) { return InLanguage(language, chinese); };
-    const std::size_t count = reports.size();
     std::string out;
-    for (std::size_t k = 0; k < count; ++k) {
-        out += t("=== 表 ") + std::to_string(k + 1) + " / " + std::to_string(count) + t("：Usin ") + usins[k] +
-               " ===\n" + reports[k];
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+        out += FamilyReportHeading(k, reports.size(), usins[k], language) + reports[k];
     }
     return out;
 }
 
 std::string FamilyReportJson(const std::vector<std::string>& reports) {
-    const std::size_t count = reports.size();
-    std::string out = "{\n  \"tables\": [\n";
-    for (std::size_t k = 0; k < count; ++k) out += Nested(reports[k]) + (k + 1 < count ? ",\n" : "\n");
-    out += "  ]\n}\n";
-    return out;
+    std::string out = FamilyReportJsonHead;
+    for (std::size_t k = 0; k < reports.size(); ++k) out += FamilyReportJsonItem(reports[k], k, reports.size());
+    return out + FamilyReportJsonTail;
 }
 
 }  // namespace tesmora

@@ -128,6 +128,17 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
     for (const HarmonicFigure& h : r.deadTimeHarmonics) {
         out.Item(t("死区时间带来的 ") + std::to_string(h.order) + t(" 次谐波"), Fixed(h.amplitudeV, 4), "V");
     }
+    if (r.deadTimeSolution) {
+        const ReportFigures::DeadTimeSolution& s = *r.deadTimeSolution;
+        out.Item(t("死区模型"), s.model == "exact" ? t("精确稳态（exact）") : t("一阶（first-order）"));
+        std::string passes = std::to_string(s.passes);
+        if (s.cycle) passes += t("（循环）");
+        else if (!s.converged) passes += t("（未收敛）");
+        out.Item(t("求解轮数"), passes);
+        out.Item(t("每周期死区间隙"), std::to_string(s.gaps), "个");
+        out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), "个");
+        out.Item(t("电流在其中过零的间隙"), std::to_string(s.crossingGapsUs.size()), "个");
+    }
     if (r.timer) {
         const ReportFigures::Timer& timer = *r.timer;
         out.Heading(t("定时器（按固件中的值计算）"));

@@ -71,6 +71,8 @@ TEST_F(TesmoraTablesLang, EnglishReportAndPlotHoldTheSameFiguresWithNoChinese) {
         ASSERT_EQ(en.exitCode, 0) << en.err;
         EXPECT_EQ(en.err, zh.err);
         EXPECT_TRUE(HasChinese(zh.out));
+        // A new Chinese piece of the report goes through t() with its English
+        // in the one table of report/report_language.cpp.
         EXPECT_FALSE(HasChinese(en.out)) << en.out;
         EXPECT_EQ(Numbers(en.out), Numbers(zh.out));
         const std::string zhPlot = ReadFile(dir_ / "zh.svg");

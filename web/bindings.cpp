@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,6 +107,7 @@ val Settings(const CommandLine& c) {
                                                                                  : ""));
     s.set("harmonics", c.report.harmonics);
     s.set("deadTime", c.report.deadTimeUs);
+    s.set("deadTimeModel", std::string(c.report.deadTimeModel == DeadTimeModel::FirstOrder ? "first-order" : "exact"));
     s.set("plot", c.report.plotPath);
     const HeaderOptions& h = c.header;
     s.set("header", h.path);
@@ -168,6 +170,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.plot = true;
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
+    request.deadTimeModel = command.report.deadTimeModel;
     request.load = command.report.load;
     request.language = command.report.language;
     // Without --header, the table block shows the header --header would
@@ -295,6 +298,7 @@ val FamilyResult(const CommandLine& command, val result) {
                 request.report = true;
                 request.harmonics = options.harmonics;
                 request.deadTimeUs = options.deadTimeUs;
+                request.deadTimeModel = options.deadTimeModel;
                 request.load = options.load;
                 request.language = options.language;
                 designs[k] = std::make_unique<BridgeDesign>(request);
@@ -477,12 +481,37 @@ val Options() {
     return list;
 }
 
+// Out of memory, the page's calls answer as a failed run does, not with an
+// exception the page's script cannot read.
+val TableFilesCall(std::string frequency, std::string divisions, std::string udc, std::string usin) {
+    try {
+        return TableFilesFor(std::move(frequency), std::move(divisions), std::move(udc), std::move(usin));
+    } catch (const std::bad_alloc&) {
+        val result = val::object();
+        result.set("error", std::string(OutOfMemoryText));
+        result.set("files", val::array());
+        return result;
+    }
+}
+
+val DesignCall(val argumentList) {
+    try {
+        return Design(std::move(argumentList));
+    } catch (const std::bad_alloc&) {
+        val result = val::object();
+        result.set("status", std::string("run"));
+        result.set("message", std::string(OutOfMemoryLine));
+        result.set("warnings", val::array());
+        return result;
+    }
+}
+
 }  // namespace
 }  // namespace tesmora
 
 EMSCRIPTEN_BINDINGS(tesmora) {
-    emscripten::function("tableFiles", &tesmora::TableFilesFor);
-    emscripten::function("design", &tesmora::Design);
+    emscripten::function("tableFiles", &tesmora::TableFilesCall);
+    emscripten::function("design", &tesmora::DesignCall);
     emscripten::function("version", &tesmora::Version);
     emscripten::function("options", &tesmora::Options);
 }

@@ -74,7 +74,7 @@
     "usin-list", "header", "name", "per-line", "qualifier", "timer-clock", "prescaler", "min-pulse",
     "max-duty", "csv", "other"];
   // The options the controls stand for; any other is kept in "other" as typed.
-  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "load", "plot",
+  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
     "sampling", "alignment", "csv", "lang"]);
@@ -100,7 +100,7 @@
     if (report === "text") a.push("--report");
     if (report === "json") a.push("--report=json");
     if (english && options.some((o) => o.name === "lang")) a.push("--lang", "en");
-    ["harmonics", "dead-time"].forEach(add);
+    ["harmonics", "dead-time", "dead-time-model"].forEach(add);
     const load = [["R", "load-r"], ["L", "load-l"], ["C", "load-c"]]
       .filter(([, name]) => given(name)).map(([key, name]) => key + "=" + opt(name).value);
     if (load.length) a.push("--load", load.join(","));
@@ -155,6 +155,7 @@
     opt("report").value = s.report;
     opt("harmonics").value = number(s.harmonics, 0);
     opt("dead-time").value = number(s.deadTime, 0);
+    opt("dead-time-model").value = s.deadTimeModel === "first-order" ? "first-order" : "";
     opt("load-r").value = s.load ? String(s.load.ohms) : "";
     opt("load-l").value = s.load ? number(s.load.henry, 0) : "";
     opt("load-c").value = s.load ? number(s.load.farad, 0) : "";
@@ -404,7 +405,7 @@
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
-  for (const name of ["report", "type", "radix", "no-files", "center-aligned", "directory",
+  for (const name of ["report", "dead-time-model", "type", "radix", "no-files", "center-aligned", "directory",
     "modulation", "reference", "sampling", "alignment"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
