@@ -22,7 +22,8 @@ windows="g++-mingw-w64-x86-64-posix googletest wine wine64 xdotool openbox wixl 
 # tested under Node and in headless Chromium; fmt gives the module its
 # shortest numbers, which Emscripten's libc++ cannot write fast; nodejs's
 # npm brings axe-core for the page's contrast (scripts/web-test.sh installs it).
-web_tests="emscripten libfmt-dev node-acorn nodejs chromium chromium-driver python3-selenium"
+# firefox-esr with python3-websocket: one smoke run over Firefox's WebDriver BiDi.
+web_tests="emscripten libfmt-dev node-acorn nodejs chromium chromium-driver python3-selenium firefox-esr python3-websocket"
 package="lintian desktop-file-utils dpkg-dev man-db groff-base libglib2.0-bin"
 
 case "${1:-test}" in

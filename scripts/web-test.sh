@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the browser page (scripts/build-web.sh) and tests it: its module
 # under Node against the golden files and the native tesmora-tables for
-# random inputs, then the page itself in headless Chromium.
+# random inputs, then the page itself in headless Chromium, and once in
+# headless Firefox ESR.
 # Usage: scripts/web-test.sh [BUILD_DIR]   (the native build; default build/)
 set -eu
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,3 +30,5 @@ fi
 # Selenium belongs to Debian's own python3.
 /usr/bin/python3 "$root/tests/web/page_test.py" "$page" "$native" "$root/tests/golden" \
   "$root/build-web/page.png" "$axe"
+# And one smoke run in Debian's Firefox ESR, over its own WebDriver BiDi.
+/usr/bin/python3 "$root/tests/web/firefox_smoke_test.py" "$page" "$native"
