@@ -66,4 +66,14 @@ std::optional<FlashedTimer> FlashedHeaderValues::Timer() const {
     return t;
 }
 
+std::optional<double> FlashedHeaderValues::DeadTimeSeconds() const {
+    // The STM32 delays each rising edge by its code's dead time; AVR and
+    // RP2040 carve theirs out of the low side's own table.
+    const auto& target = values_->Target();
+    if (!target || target->Target() != TimerTarget::Stm32 || target->DeadTimeSeconds() <= 0) {
+        return std::nullopt;
+    }
+    return target->DeadTimeSeconds();
+}
+
 }  // namespace tesmora

@@ -51,6 +51,9 @@ public:
     virtual bool Centred() const = 0;
     // None: the values are microseconds, not timer counts.
     virtual std::optional<FlashedTimer> Timer() const = 0;
+    // The dead time the timer itself makes, when it makes one (an STM32's
+    // dead-time generator), instead of the one asked for.
+    virtual std::optional<double> DeadTimeSeconds() const { return std::nullopt; }
 };
 
 }  // namespace tesmora

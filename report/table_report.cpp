@@ -70,6 +70,7 @@ void TableReport::Start(const TableInputs& inputs) {
         flashed_->Start(inputs);
         const double slot = flashed_->SlotSeconds();
         useFlashed_ = std::isfinite(slot) && slot > 0;
+        if (const auto made = flashed_->DeadTimeSeconds(); made && deadTime_ > 0) deadTime_ = *made;
         if (useFlashed_) {
             slot_ = slot;
             period_ = 2.0 * inputs.pulses * slot;
