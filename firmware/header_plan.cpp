@@ -160,11 +160,15 @@ private:
                                     "of one tick (--center-aligned makes 0 exact)");
         }
         if (target.Target() == TimerTarget::Rp2040 && std::fmod(options_.prescaler, 1.0) != 0) {
-            plan.warnings.push_back(
-                "the divider " + NumberText(options_.prescaler) +
-                " is fractional: its ticks are whole system clocks, some one clock longer than "
-                "others, so " + std::to_string(inexact_) + " of the pulses are a clock off now "
-                "and then (an integer prescaler makes them exact)");
+            const std::string pulses =
+                inexact_ == 0 ? "the pulses keep their lengths"
+                              : std::to_string(inexact_) + (inexact_ == 1 ? " pulse is" : " pulses are") +
+                                    " a clock off now and then";
+            plan.warnings.push_back("the divider " + NumberText(options_.prescaler) +
+                                    " is fractional: its ticks are whole system clocks, some one "
+                                    "longer than others, so " + pulses +
+                                    " and the edges move by up to a clock (a whole divider makes "
+                                    "them exact)");
         }
     }
 
