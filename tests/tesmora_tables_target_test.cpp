@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +30,13 @@ class Target : public tesmora::testing::TesmoraTablesProcess {
 protected:
     std::filesystem::path Dir() const { return dir_.path(); }
 };
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
 
 int Lines(const std::string& text) {
     int lines = 0;
@@ -91,8 +97,7 @@ TEST_F(Target, GenericIsTheHeaderAndReportOfBefore) {
         std::string headerA = tesmora::testing::ReadFile(Dir() / "before.h");
         std::string headerB = tesmora::testing::ReadFile(Dir() / "generic.h");
         // Only the file's own name differs: in the first line, the command and the guard.
-        headerB = std::regex_replace(headerB, std::regex("generic"), "before");
-        headerB = std::regex_replace(headerB, std::regex("GENERIC"), "BEFORE");
+        headerB = Replaced(Replaced(headerB, "generic", "before"), "GENERIC", "BEFORE");
         EXPECT_EQ(headerA, headerB);
         EXPECT_EQ(headerA.find("_HALF_PERIOD"), std::string::npos);
     }
@@ -120,9 +125,16 @@ std::vector<double> Items(const std::string& text, const std::string& array) {
 
 Header ReadHeader(const std::string& text) {
     Header h;
-    const std::regex define(R"(#define SPWMTABLE_([A-Z0-9_]+) ([0-9]+)U?L?)");
-    for (std::sregex_iterator m(text.begin(), text.end(), define), end; m != end; ++m) {
-        h.defines[(*m)[1]] = std::stod((*m)[2]);
+    // "#define SPWMTABLE_ARR 35999UL  /* ... */": a name and a whole number.
+    std::stringstream lines(text);
+    std::string line;
+    const std::string define = "#define SPWMTABLE_";
+    while (std::getline(lines, line)) {
+        if (line.rfind(define, 0) != 0) continue;
+        std::stringstream words(line.substr(define.size()));
+        std::string name, value;
+        words >> name >> value;
+        if (!value.empty() && value[0] >= '0' && value[0] <= '9') h.defines[name] = std::stod(value);
     }
     h.table = Items(text, "SPWMTABLE");
     h.low = Items(text, "SPWMTABLE_LOW");
