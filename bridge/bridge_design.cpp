@@ -9,6 +9,7 @@
 #include "modulation_csv.h"
 #include "plot_svg.h"
 #include "slot_family_header.h"
+#include "switched_leg.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -92,7 +93,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
-    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load);
+    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel);
     const FlashedLeg rounded(table, leg, o, true);
     const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
     const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;
@@ -163,11 +164,17 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const HeaderOptions& o = request.header;
         std::optional<FlashedLeg> flashed;
         if (table_ && (o.TimerCounts() || o.minPulseUs > 0 || o.maxDuty > 0)) flashed.emplace(*table_, leg, o);
-        if (flashed && flashed->SlotSeconds() > 0) {
-            figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
-        } else {
-            figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
-                                  drawn, load);
+        try {
+            if (flashed && flashed->SlotSeconds() > 0) {
+                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
+            } else {
+                figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
+                                      drawn, load, request.deadTimeModel);
+            }
+        } catch (const DeadTimeCoversPeriod& error) {
+            char us[32];
+            std::snprintf(us, sizeof us, "%g", request.deadTimeUs);
+            throw BridgeProblem(std::string("--dead-time ") + us + ": " + error.what());
         }
     }
 }
@@ -180,13 +187,29 @@ std::string BridgeDesign::HeaderText(const std::string& fileName) const {
     return table_->Text(fileName);
 }
 
+void BridgeFamilyHeader::Add(const BridgeDesign& design) {
+    if (description_.empty()) description_ = PatternDescription(*design.leg_, design.request_.header.name, true);
+    family_.Add(*design.table_);
+}
+
+std::string BridgeFamilyHeader::Head(const std::vector<std::string>& familyArguments,
+                                     const std::string& fileName) const {
+    return family_.Head(familyArguments, description_, fileName);
+}
+
+std::string BridgeFamilyHeader::Row(const BridgeDesign& design, std::size_t k) const {
+    return family_.Row(*design.table_, k);
+}
+
+std::string BridgeFamilyHeader::Tail(const std::string& fileName) const { return family_.Tail(fileName); }
+
 std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& designs,
                                    const std::vector<std::string>& familyArguments, const std::string& fileName) {
-    std::vector<const SlotTableHeader*> tables;
-    for (const BridgeDesign* d : designs) tables.push_back(&*d->table_);
-    const BridgeDesign& first = *designs.front();
-    return SlotFamilyHeaderText(tables, familyArguments,
-                                PatternDescription(*first.leg_, first.request_.header.name, true), fileName);
+    BridgeFamilyHeader family;
+    for (const BridgeDesign* d : designs) family.Add(*d);
+    std::string text = family.Head(familyArguments, fileName);
+    for (std::size_t k = 0; k < designs.size(); ++k) text += family.Row(*designs[k], k);
+    return text + family.Tail(fileName);
 }
 
 std::string BridgeDesign::Csv() const {
