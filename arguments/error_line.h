@@ -16,6 +16,8 @@ std::string ErrorLine(std::string_view message);
 
 // A usage error: the reason and a pointer to --help, on the same one line.
 std::string UsageErrorLine(std::string_view reason);
+// The reason with that pointer, for a caller that writes the line itself.
+std::string WithHelpPointer(std::string_view reason);
 
 // A warning, one line: the run goes on.
 std::string WarningLine(std::string_view message);

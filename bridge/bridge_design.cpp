@@ -93,6 +93,11 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
     ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load);
+    // The period, the slot and 2Nf stay the asked ones, as for the classic
+    // table; what the timer achieves is under timer.
+    r.periodUs = leg.PeriodSeconds() * 1e6;
+    r.slotUs = leg.SlotSeconds() * 1e6;
+    r.switchingHz = leg.Slots() / leg.PeriodSeconds();
     const FlashedLeg rounded(table, leg, o, true);
     const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
     const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;

@@ -1,13 +1,14 @@
 #include "legs_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace tesmora {
 
 LegInterval ReportedLeg::Slot(int k) const {
     const LegSlot s = leg_.Slot(k);
-    return {s.on, s.off, s.clipped};
+    return {s.on, s.off, s.clipped, s.demanded};
 }
 
 
@@ -32,12 +33,15 @@ LegInterval FlashedLeg::Slot(int k) const {
         const double x = unlimited_ ? table_.Unlimited(k, v) : table_.Value(k, v);
         return std::clamp(x * unit_ / slot_, 0.0, 1.0);
     };
+    // The values are held to the slot; what the reference asked was not.
     if (leg_.ValuesPerSlot() == 2) {
-        return {std::max(0.5 - value(0), 0.0), std::min(0.5 + value(1), 1.0), exact.clipped};
+        return {std::max(0.5 - value(0), 0.0), std::min(0.5 + value(1), 1.0), exact.clipped,
+                exact.clipped ? exact.demanded : std::nan("")};
     }
     const double on = value(0);
-    if (leg_.Settings().alignment == PulseAlignment::Edge) return {0, on, exact.clipped};
-    return {0.5 - on / 2, 0.5 + on / 2, exact.clipped};
+    const double demanded = exact.clipped ? exact.demanded : std::nan("");
+    if (leg_.Settings().alignment == PulseAlignment::Edge) return {0, on, exact.clipped, demanded};
+    return {0.5 - on / 2, 0.5 + on / 2, exact.clipped, demanded};
 }
 
 LegsModel ModelOfLeg(const ModulatedLeg& leg) {
@@ -72,10 +76,13 @@ LegsModel ModelOfLeg(const ModulatedLeg& leg) {
     }
     const double meanReference = leg.Reference().Mean(0, 2 * std::numbers::pi);
     model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
-    model.tableSymmetric = leg.MirrorsQuarterPeriod();
+    // A reference without the symmetry (a clamp to one side of the peak)
+    // leaves the table nothing to lack.
+    const bool mirrors = leg.MirrorsQuarterPeriod();
+    model.tableSymmetric = mirrors || !leg.Reference().MirrorsQuarterPeriod();
     // Centred pulses of a symmetric table make a symmetric waveform; the
     // sampling rules that keep the symmetry keep it in every slot.
-    model.legMirrored = model.tableSymmetric && m.alignment == PulseAlignment::Center &&
+    model.legMirrored = mirrors && m.alignment == PulseAlignment::Center &&
                         (m.sampling == SamplingRule::EqualArea || m.sampling == SamplingRule::Natural);
     for (const LegCopy& copy : leg.Legs()) model.legs.emplace_back(copy.name, copy.delaySlots);
     for (int c = 0; c < LegsSketch::DutyColumns; ++c) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <complex>
 #include <numeric>
 #include <numbers>
@@ -246,7 +247,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     std::vector<bool> seen(static_cast<std::size_t>(std::nearbyint(slotUs)) + 2, false);
     int minUs = 0, maxUs = 0, zeroCount = 0, clippedCount = 0, shorter = 0;
     double maxDuty = 0, legOn = 0, unroundedUs = 0;
-    std::int64_t tableUs = 0;
+    std::int64_t tableUs = 0, demandedUs = 0;
     double outputSquares = 0, lineSquares = 0;
     // The output over one period, for an R-L load's exact current.
     const bool keepSegments = load && load->farad <= 0;
@@ -296,6 +297,8 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             legOn += on;
             unroundedUs += us;
             tableUs += rounded;
+            // |w| as the classic table counts it: what clipping took off at either rail shows.
+            demandedUs += std::llabs(static_cast<long long>(std::nearbyint((std::isnan(s.demanded) ? on : s.demanded) * slotUs)));
             if (on > 0) {
                 const int mirror = ((half - 1 - k) % slots + slots) % slots;
                 if (!model.legMirrored || mirror == k) {
@@ -354,6 +357,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.widths.maxDuty = Clean(maxDuty);
     r.widths.distinctCount = static_cast<int>(std::count(seen.begin(), seen.end(), true));
     r.area.tableUs = tableUs;
+    r.area.demandedUs = static_cast<double>(demandedUs);
     r.area.unroundedUs = Clean(unroundedUs);
     r.area.exactUs = Finite(model.exactOnSeconds * 1e6);
     if (r.area.exactUs && *r.area.exactUs > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct LegInterval {
     double on = 0;
     double off = 0;
     bool clipped = false;  // the duty was held to 0 or 1 (over-modulation)
+    // The on-time before that holding, a fraction of the slot (below 0 or
+    // above 1 where the reference left the rails); NaN: off - on.
+    double demanded = std::numeric_limits<double>::quiet_NaN();
 };
 
 class LegSource {
