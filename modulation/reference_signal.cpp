@@ -97,8 +97,11 @@ double ReferenceSignal::NextJump(double left) const {
 
 double ReferenceSignal::Mean(double from, double to) const {
     const double step = Pi / 6;
-    // The same rule applied to 1: a piece on a rail then gives the rail exactly.
-    double sum = 0, norm = 0;
+    double sum = 0;
+    // Whether every node sat on one rail: the mean is then that rail exactly,
+    // where the weights' rounding would leave a sliver beside it.
+    double rail = 0;
+    bool onOneRail = true;
     double left = from;
     while (left < to) {
         // The next multiple of 30 degrees after left (guarding against a
@@ -108,16 +111,17 @@ double ReferenceSignal::Mean(double from, double to) const {
         right = std::min({right, NextJump(left), to});
         const double half = (right - left) / 2;
         const double middle = (left + right) / 2;
-        double piece = 0, unit = 0;
+        double piece = 0;
         for (std::size_t k = 0; k < Nodes.size(); ++k) {
-            piece += Weights[k] * (Value(middle - half * Nodes[k], middle) + Value(middle + half * Nodes[k], middle));
-            unit += Weights[k] * 2.0;
+            const double x = Value(middle - half * Nodes[k], middle), y = Value(middle + half * Nodes[k], middle);
+            if (rail == 0) rail = x;
+            onOneRail = onOneRail && x == rail && y == rail && (rail == 1 || rail == -1);
+            piece += Weights[k] * (x + y);
         }
         sum += piece * half;
-        norm += unit * half;
         left = right;
     }
-    return sum / norm;
+    return onOneRail ? rail : sum / (to - from);
 }
 
 bool ReferenceSignal::MirrorsQuarterPeriod() const {

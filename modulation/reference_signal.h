@@ -36,8 +36,8 @@ public:
     double At(double theta, int side = 1) const;
     // The mean of r over [from, to] (from < to), exact to rounding: split
     // where the three phases change order (every 30 degrees) and where r
-    // jumps, and a Gauss-Legendre rule on each smooth piece. Over a piece
-    // where r sits on a rail the mean is that rail exactly.
+    // jumps, and a Gauss-Legendre rule on each smooth piece. Where r sits
+    // on a rail throughout, the mean is that rail exactly.
     double Mean(double from, double to) const;
     // Whether r(180 deg - theta) = r(theta); the shifted clamps break it.
     bool MirrorsQuarterPeriod() const;

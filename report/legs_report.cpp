@@ -64,10 +64,11 @@ struct LegSpectrum {
 };
 
 // The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
-VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots, double legMean,
-                         double meanSquare, std::vector<VoltageHarmonic>* phasors = nullptr) {
+VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& legs, int slots,
+                         const std::vector<double>& legMeans, double meanSquare,
+                         std::vector<VoltageHarmonic>* phasors = nullptr) {
     VoltageFigures f;
-    const int highest = leg.HighestOrder();
+    const int highest = legs.front().HighestOrder();
     double scale = std::fabs(v.offsetV);
     for (const LegTerm& t : v.terms) scale += std::fabs(t.weightV);
     std::vector<HarmonicTerm> terms(static_cast<std::size_t>(highest) + 1);
@@ -79,7 +80,7 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
             const std::int64_t turns =
                 (static_cast<std::int64_t>(n) * t.delaySlots % slots + slots) % slots;
             const double phi = 2 * std::numbers::pi * static_cast<double>(turns) / slots;
-            sum += t.weightV * leg.Edges(n) *
+            sum += t.weightV * legs[static_cast<std::size_t>(t.source)].Edges(n) *
                    (turns == 0 ? std::complex<double>(1, 0) : std::polar(1.0, phi));
         }
         terms[static_cast<std::size_t>(n)] = TermFromEdges(sum, n);
@@ -117,7 +118,7 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
     if (hasFundamental) {
         if (meanSquare >= 0) {
             double dc = v.offsetV;
-            for (const LegTerm& t : v.terms) dc += t.weightV * legMean;
+            for (const LegTerm& t : v.terms) dc += t.weightV * legMeans[static_cast<std::size_t>(t.source)];
             const double ratio = 2.0 * (meanSquare - dc * dc) / (v1 * v1) - 1.0;
             f.thdPercent = Clean(std::sqrt(std::max(ratio, 0.0)) * 100);
         }
@@ -138,24 +139,32 @@ public:
     DeadTimeLeg(const LegSource& leg, int slots, double share, double phase)
         : leg_(leg), slots_(slots), share_(share), phase_(phase) {}
 
-    LegInterval Slot(int k) const override {
-        LegInterval s = leg_.Slot(k);
-        if (s.off - s.on < 1 && 1 - (s.off - s.on) < share_) ++shorterGaps_;
+    LegInterval Slot(int k) const override { return Moved(leg_.Slot(k), k, phase_, true); }
+    // A leg of its own: its current that many thirds (sources) of a period later.
+    LegInterval SlotOf(int source, int k) const override {
+        if (source == 0) return Slot(k);
+        return Moved(leg_.SlotOf(source, k), k, phase_ - 2 * std::numbers::pi * source / sources_, false);
+    }
+    void Sources(int sources) { sources_ = sources; }
+    int ShorterGaps() const { return shorterGaps_; }
+
+private:
+    LegInterval Moved(LegInterval s, int k, double phase, bool counted) const {
+        if (counted && s.off - s.on < 1 && 1 - (s.off - s.on) < share_) ++shorterGaps_;
         if (!(s.off > s.on)) return s;
-        auto current = [&](double at) { return std::sin(2 * std::numbers::pi * (k + at) / slots_ + phase_); };
+        auto current = [&](double at) { return std::sin(2 * std::numbers::pi * (k + at) / slots_ + phase); };
         double on = s.on, off = s.off;
         if (s.on > 0 && current(s.on) > 0) on += share_;
         if (s.off < 1 && current(s.off) < 0) off = std::min(off + share_, 1.0);
         if (!(off > on)) return LegInterval{s.on, s.on, s.clipped};
         return LegInterval{on, off, s.clipped};
     }
-    int ShorterGaps() const { return shorterGaps_; }
 
-private:
     const LegSource& leg_;
     int slots_;
     double share_;
     double phase_;
+    int sources_ = 1;
     mutable int shorterGaps_ = 0;
 };
 
@@ -176,10 +185,11 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     if (load) current /= LoadImpedance(*load, omega);
     // Leg A (no delay) drives the output with its weight's sign.
     for (const LegTerm& t : model.output.terms) {
-        if (t.delaySlots % model.slots == 0 && t.weightV < 0) current = -current;
+        if (t.source == 0 && t.delaySlots % model.slots == 0 && t.weightV < 0) current = -current;
     }
     const double share = deadTimeUs * 1e-6 / (model.periodSeconds / model.slots);
-    const DeadTimeLeg moved(leg, model.slots, share, std::abs(current) > 0 ? std::arg(current) : 0.0);
+    DeadTimeLeg moved(leg, model.slots, share, std::abs(current) > 0 ? std::arg(current) : 0.0);
+    moved.Sources(model.sources);
     std::vector<VoltageHarmonic> phasors;
     // Edges moved by a current out of phase with the voltage break the
     // leg's symmetry about the quarter period: every slot counts.
@@ -227,7 +237,9 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     const TableInputs& in = model.inputs;
     const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
     const int highest = std::clamp(wanted, 3, TableReport::MaxOrder);
-    LegSpectrum spectrum{EdgeSpectrum(highest), EdgeSpectrum(highest)};
+    const int sources = std::max(model.sources, 1);
+    std::vector<LegSpectrum> spectra;
+    for (int p = 0; p < sources; ++p) spectra.push_back({EdgeSpectrum(highest), EdgeSpectrum(highest)});
     const int half = slots / 2;
 
     // The copies of the leg that any voltage uses repeat every `step` slots:
@@ -276,11 +288,22 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         }
     };
 
-    std::vector<LegInterval> read(static_cast<std::size_t>(group));
+    // read[p * group + g]: slot j + g step of source p.
+    std::vector<LegInterval> read(static_cast<std::size_t>(sources * group));
+    std::vector<double> sourceOn(static_cast<std::size_t>(sources), 0.0);
     std::vector<LegInterval> copies;
     for (int j = 0; j < step; ++j) {
         for (int g = 0; g < group; ++g) {
             const int k = j + g * step;
+            // The legs with patterns of their own add their edges alone.
+            for (int p = 1; p < sources; ++p) {
+                const LegInterval o = leg.SlotOf(p, k);
+                read[static_cast<std::size_t>(p * group + g)] = o;
+                sourceOn[static_cast<std::size_t>(p)] += o.off - o.on;
+                if (o.off > o.on) {
+                    spectra[static_cast<std::size_t>(p)].single.AddPulse((k + o.on) * toAngle, (k + o.off) * toAngle, 1.0);
+                }
+            }
             const LegInterval s = leg.Slot(k);
             read[static_cast<std::size_t>(g)] = s;
             const double on = s.off - s.on;
@@ -302,9 +325,9 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             if (on > 0) {
                 const int mirror = ((half - 1 - k) % slots + slots) % slots;
                 if (!model.legMirrored || mirror == k) {
-                    spectrum.single.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                    spectra.front().single.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
                 } else if (k < mirror) {
-                    spectrum.paired.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                    spectra.front().paired.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
                 }
             }
             if (sketch) spread(sketch->dutyColumns, k, 0, 1, on);
@@ -316,7 +339,8 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                 copies.resize(v.terms.size());
                 for (std::size_t t = 0; t < v.terms.size(); ++t) {
                     const int back = (((v.terms[t].delaySlots % slots) + slots) % slots) / step;
-                    copies[t] = read[static_cast<std::size_t>(((g - back) % group + group) % group)];
+                    copies[t] = read[static_cast<std::size_t>(v.terms[t].source * group +
+                                                             ((g - back) % group + group) % group)];
                 }
                 return copies.data();
             };
@@ -337,9 +361,12 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             }
         }
     }
-    spectrum.single.Finish();
-    spectrum.paired.Finish();
-    const double legMean = legOn / slots;
+    std::vector<double> legMeans;
+    for (int p = 0; p < sources; ++p) {
+        spectra[static_cast<std::size_t>(p)].single.Finish();
+        spectra[static_cast<std::size_t>(p)].paired.Finish();
+        legMeans.push_back((p == 0 ? legOn : sourceOn[static_cast<std::size_t>(p)]) / slots);
+    }
 
     ReportFigures r;
     r.inputs = in;
@@ -348,7 +375,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.periodUs = Finite(model.periodSeconds * 1e6);
     r.slotUs = Finite(slotUs);
     r.switchingHz = static_cast<double>(slots) / model.periodSeconds;
-    r.highestOrder = spectrum.HighestOrder();
+    r.highestOrder = spectra.front().HighestOrder();
 
     r.widths.minUs = minUs;
     r.widths.maxUs = maxUs;
@@ -365,7 +392,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     }
 
     const VoltageFigures out =
-        VoltageOf(model.output, spectrum, slots, legMean, outputSquares / slots, outputPhasors);
+        VoltageOf(model.output, spectra, slots, legMeans, outputSquares / slots, outputPhasors);
     r.fundamental.amplitudeV = out.amplitudeV;
     r.fundamental.phaseDeg = out.phaseDeg;
     if (out.phaseDeg && in.usin != 0) {
@@ -376,9 +403,9 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.thdPercent = out.thdPercent;
     r.thdBandwidthPercent = out.thdBandwidthPercent;
     r.wthdPercent = out.wthdPercent;
-    r.pole = VoltageOf(model.pole, spectrum, slots, legMean, -1);
+    r.pole = VoltageOf(model.pole, spectra, slots, legMeans, -1);
     if (model.lineToLine) {
-        r.lineToLine = VoltageOf(*model.lineToLine, spectrum, slots, legMean, lineSquares / slots);
+        r.lineToLine = VoltageOf(*model.lineToLine, spectra, slots, legMeans, lineSquares / slots);
     }
 
     if (load && out.phaseDeg) {

@@ -35,11 +35,15 @@ class LegSource {
 public:
     virtual ~LegSource() = default;
     virtual LegInterval Slot(int k) const = 0;  // 0 <= k < S
+    // Slot k of a leg with a pattern of its own (source 1, 2 ... of
+    // LegsModel::sources; source 0 is Slot(k)).
+    virtual LegInterval SlotOf(int source, int k) const { return source == 0 ? Slot(k) : LegInterval{}; }
 };
 
 struct LegTerm {
     double weightV = 0;
     int delaySlots = 0;
+    int source = 0;  // whose pattern: 0 the leg's, else a leg with its own
 };
 
 struct LegVoltage {
@@ -50,6 +54,11 @@ struct LegVoltage {
 struct LegsModel {
     TableInputs inputs;
     int slots = 0;  // S
+    // How many patterns the voltages are made of: 1, or 3 for three phases
+    // whose legs are no whole number of slots apart. The widths, the area
+    // and the symmetry are those of source 0; each source's current is the
+    // output's, 360 / sources degrees later for each.
+    int sources = 1;
     double periodSeconds = 0;
     ModulationFigures modulation;
     LegVoltage output;                     // the main figures describe this one

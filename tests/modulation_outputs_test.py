@@ -27,7 +27,7 @@ def header_values(path):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     defines = {name: int(value) for name, value in re.findall(r"#define (\w+) (\d+)\w*\n", text)}
-    body = text[text.index("] = {") + 5:text.index("};")]
+    body = re.sub(r"/\*.*?\*/", "", text[text.rindex("] = {") + 5:text.rindex("};")])
     items = [int(token.rstrip("UL"), 0) for token in re.findall(r"-?(?:0x)?[0-9A-F]+U?L?", body)]
     return defines, items
 
@@ -99,6 +99,60 @@ class Outputs(unittest.TestCase):
         self.assertEqual(alone.returncode, 0, alone.stderr)
         self.assertEqual(read(os.path.join(self.dir, "u.csv")), read(os.path.join(self.dir, "t.csv")))
 
+    def test_three_phase_at_any_n_has_a_table_for_each_leg(self):
+        # 20 kHz at 50 Hz: 400 slots, which three legs 120 degrees apart
+        # cannot share as shifted copies of one table.
+        common = ["--modulation", "three-phase", "--timer-clock", "72e6", "--center-aligned",
+                  "50", "200", "300", "140"]
+        result = run(self.dir, "--header", "t.h", "--csv", "t.csv", "--report=json", *common)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names, rows = self.read_csv("t.csv")
+        self.assertEqual(names, ["slot", "start_us", "a_on_us", "a_on_counts", "b_on_us", "b_on_counts",
+                                 "c_on_us", "c_on_counts"])
+        self.assertEqual(len(rows), 400)
+        with open(os.path.join(self.dir, "t.h"), encoding="utf-8") as f:
+            header = f.read()
+        self.assertIn("SPWMTABLE[SPWMTABLE_LEGS][SPWMTABLE_LENGTH]", header)
+        self.assertNotIn("PHASE_OFFSET", header)
+        defines, items = header_values(os.path.join(self.dir, "t.h"))
+        self.assertEqual(defines["SPWMTABLE_LEGS"], 3)
+        self.assertEqual(defines["SPWMTABLE_SLOTS"], 400)
+        self.assertEqual(len(items), 3 * 400)
+        top = defines["SPWMTABLE_TOP"]
+        self.assertEqual(top, 72e6 / 20000 / 2)
+        # Each leg as the test works it out: the mean of m sin(theta - p 120 deg)
+        # over the slot, in closed form; the counts round(on-time * 72 MHz / 2).
+        m, slot_us = 2 * 140 / 300, 50.0
+        for p, leg in enumerate("abc"):
+            for k, row in enumerate(rows):
+                t0 = 2 * math.pi * k / 400 - p * 2 * math.pi / 3
+                t1 = t0 + 2 * math.pi / 400
+                mean = m * (math.cos(t0) - math.cos(t1)) / (t1 - t0)
+                on = (1 + mean) / 2 * slot_us
+                self.assertAlmostEqual(float(row[leg + "_on_us"]), on, delta=1e-9)
+                self.assertEqual(int(row[leg + "_on_counts"]), items[p * 400 + k])
+                self.assertEqual(items[p * 400 + k], round_even(on * 72 / 2))
+        # Leg B is not leg A a whole number of slots later.
+        a = [row["a_on_us"] for row in rows]
+        self.assertFalse(any([row["b_on_us"] for row in rows] == a[-shift:] + a[:-shift] for shift in range(400)))
+        # The report's V_AN is that of the three tables, summed here edge by edge.
+        report = json.loads(result.stdout)
+        exact = run(self.dir, "--csv", "e.csv", "--report=json", *common[:1], "three-phase", "50", "200", "300", "140")
+        self.assertEqual(exact.returncode, 0, exact.stderr)
+        _, exact_rows = self.read_csv("e.csv")
+        v1 = self.fundamental_of_centred_legs(exact_rows, "abc", 20000, [200, -100, -100])
+        self.assertAlmostEqual(json.loads(exact.stdout)["fundamental"]["amplitude_v"], v1, delta=1e-6)
+        self.assertAlmostEqual(v1, 140, delta=0.1)
+        self.assertAlmostEqual(report["line_to_line"]["fundamental_v"], 140 * 3 ** 0.5, delta=0.3)
+        self.assertNotIn("overmodulation", report["warnings"])
+        # A family of such tables has a row of three legs for each Usin.
+        family = run(self.dir, "--header", "f.h", "--usin-list", "100,140", *common[:5], "50", "200", "300", "0")
+        self.assertEqual(family.returncode, 0, family.stderr)
+        with open(os.path.join(self.dir, "f.h"), encoding="utf-8") as f:
+            self.assertIn("SPWMTABLE[SPWMTABLE_COUNT][SPWMTABLE_LEGS][SPWMTABLE_LENGTH]", f.read())
+        _, family_items = header_values(os.path.join(self.dir, "f.h"))
+        self.assertEqual(family_items[-1200:], items)
+
     def test_bridges_in_microseconds(self):
         for kind, legs in (("bipolar", "ab"), ("unipolar", "ab")):
             result = run(self.dir, "--modulation", kind, "--header", kind + ".h", "--csv", kind + ".csv",
@@ -138,8 +192,7 @@ class Outputs(unittest.TestCase):
 
     def test_usage_errors_write_nothing(self):
         cases = [
-            (["--modulation", "three-phase", "--report", "50", "200", "300", "220"], "N = 201"),
-            (["--modulation", "three-phase", "--header", "x.h", "50", "1", "300", "220"], "N = 3"),
+            (["--modulation", "three-phase", "--header", "x.h", "50", "0", "300", "220"], "pulse"),
             (["--modulation", "bipolar", "--reference", "min-max", "--header", "x.h"], "three-phase"),
             (["--sampling", "natural", "--report"], "unipolar-half"),
             (["--modulation", "unipolar"], "--header, --csv, --report or --plot"),
