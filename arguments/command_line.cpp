@@ -100,7 +100,7 @@ struct Option {
     std::function<std::string(CommandLine&, const std::string&)> apply;
 };
 
-// --header and --plot name a file: a path that ends in a separator, "." or
+// --header, --plot and --csv name a file: a path that ends in a separator, "." or
 // ".." names a directory whether or not one is there.
 std::string FileNameProblem(const std::string& option, const std::string& path) {
     if (path.empty()) return option + " needs a file name";
@@ -160,9 +160,18 @@ std::string UsinText(double value) {
     return text;
 }
 
-std::string TooMany(std::size_t count) {
-    return "a family has at most " + std::to_string(MaxFamilyTables) + " tables, not " +
-           std::to_string(count);
+std::string TooMany(double count) {
+    std::string shown;
+    if (!std::isfinite(count)) {
+        shown = "more than can be counted";
+    } else if (count < 1e15) {
+        shown = std::to_string(static_cast<unsigned long long>(count));
+    } else {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3g", count);
+        shown = std::string("about ") + text;
+    }
+    return "a family has at most " + std::to_string(MaxFamilyTables) + " tables, not " + shown;
 }
 
 // A:B:STEP, from A towards B; a step that does not land on B ends at the
@@ -184,7 +193,7 @@ std::string ParseUsinSteps(const std::string& text, std::vector<std::string>& fa
     // slack keeps a B that the steps land on.
     const double steps = std::floor((*b - *a) / *step * (1 + 1e-12) + 1e-9);
     if (!(steps + 1 <= static_cast<double>(MaxFamilyTables))) {
-        return TooMany(steps + 1 < 1e15 ? static_cast<std::size_t>(steps + 1) : SIZE_MAX);
+        return TooMany(steps + 1);
     }
     family.clear();
     for (int k = 0; k <= static_cast<int>(steps); ++k) family.push_back(UsinText(*a + k * *step));
@@ -193,7 +202,7 @@ std::string ParseUsinSteps(const std::string& text, std::vector<std::string>& fa
 
 std::string ParseUsinList(const std::string& text, std::vector<std::string>& family) {
     const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
-    if (count > MaxFamilyTables) return TooMany(count);
+    if (count > MaxFamilyTables) return TooMany(static_cast<double>(count));
     family.clear();
     std::size_t at = 0;
     while (true) {
@@ -382,7 +391,8 @@ const std::vector<Option>& Options() {
          }},
         {"csv", 0, true,
          [](CommandLine& c, const std::string& v) {
-             if (v.empty()) return std::string("--csv needs a file name");
+             const std::string problem = FileNameProblem("--csv", v);
+             if (!problem.empty()) return problem;
              c.csvPath = v;
              return std::string();
          }},
@@ -465,6 +475,12 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         }
         return false;
     };
+    // Each output once: a second would silently win over the first.
+    for (const char* name : {"directory", "header", "plot", "csv", "report"}) {
+        if (std::count(given.begin(), given.end(), name) > 1) {
+            return std::string("--") + name + " is given twice: a run makes each output once";
+        }
+    }
     if (const std::string problem = CheckModulation(c, was); !problem.empty()) return problem;
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
     if (was("usin-steps") && was("usin-list")) return "--usin-steps and --usin-list exclude each other";
@@ -516,6 +532,10 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         for (const char* name : {"prescaler", "center-aligned"}) {
             if (was(name)) return std::string("--") + name + " needs --timer-clock";
         }
+    } else if (!std::isfinite(c.header.timerClockHz / c.header.prescaler)) {
+        // No count, TOP or width could be written down at such a rate.
+        return "--prescaler is too small for --timer-clock: the timer would count faster than any "
+               "number holds; use a larger prescaler";
     }
     if (!c.writeFiles && !c.report.Wanted() && !c.header.Wanted() && c.csvPath.empty()) {
         return "--no-files needs --report, --plot or --header";

@@ -194,13 +194,29 @@ std::string BridgeDesign::HeaderText(const std::string& fileName) const {
     return table_->Text(fileName);
 }
 
+void BridgeFamilyHeader::Add(const BridgeDesign& design) {
+    if (description_.empty()) description_ = PatternDescription(*design.leg_, design.request_.header.name, true);
+    family_.Add(*design.table_);
+}
+
+std::string BridgeFamilyHeader::Head(const std::vector<std::string>& familyArguments,
+                                     const std::string& fileName) const {
+    return family_.Head(familyArguments, description_, fileName);
+}
+
+std::string BridgeFamilyHeader::Row(const BridgeDesign& design, std::size_t k) const {
+    return family_.Row(*design.table_, k);
+}
+
+std::string BridgeFamilyHeader::Tail(const std::string& fileName) const { return family_.Tail(fileName); }
+
 std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& designs,
                                    const std::vector<std::string>& familyArguments, const std::string& fileName) {
-    std::vector<const SlotTableHeader*> tables;
-    for (const BridgeDesign* d : designs) tables.push_back(&*d->table_);
-    const BridgeDesign& first = *designs.front();
-    return SlotFamilyHeaderText(tables, familyArguments,
-                                PatternDescription(*first.leg_, first.request_.header.name, true), fileName);
+    BridgeFamilyHeader family;
+    for (const BridgeDesign* d : designs) family.Add(*d);
+    std::string text = family.Head(familyArguments, fileName);
+    for (std::size_t k = 0; k < designs.size(); ++k) text += family.Row(*designs[k], k);
+    return text + family.Tail(fileName);
 }
 
 std::string BridgeDesign::Csv() const {

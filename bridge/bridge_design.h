@@ -12,6 +12,7 @@
 #include "modulation_settings.h"
 #include "report_figures.h"
 #include "report_settings.h"
+#include "slot_family_header.h"
 #include "slot_table_header.h"
 
 namespace tesmora {
@@ -59,8 +60,7 @@ public:
     std::string PlotSvg() const;
 
 private:
-    friend std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>&,
-                                              const std::vector<std::string>&, const std::string&);
+    friend class BridgeFamilyHeader;
     BridgeRequest request_;
     TableInputs inputs_;
     std::optional<ModulatedLeg> leg_;
@@ -70,7 +70,23 @@ private:
 };
 
 // One header for a family of bridges that differ only in Usin, each made
-// with its header: row k holds design k's values (see SlotFamilyHeaderText).
+// with its header: row k holds design k's values (see SlotFamilyHeader). A
+// table at a time: Add each design in order, then Head, Row for each design
+// again in order, and Tail; a design may be gone once it was added or its
+// row was made.
+class BridgeFamilyHeader {
+public:
+    void Add(const BridgeDesign& design);
+    std::string Head(const std::vector<std::string>& familyArguments, const std::string& fileName) const;
+    std::string Row(const BridgeDesign& design, std::size_t k) const;
+    std::string Tail(const std::string& fileName) const;
+
+private:
+    SlotFamilyHeader family_;
+    std::vector<std::string> description_;  // of the first design's pattern
+};
+
+// The same header whole.
 std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& designs,
                                    const std::vector<std::string>& familyArguments, const std::string& fileName);
 

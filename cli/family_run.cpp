@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +14,11 @@
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "flashed_header_values.h"
+#include "generate_tables.h"
 #include "output_paths.h"
+#include "ordered_stream.h"
 #include "parallel_for.h"
+#include "pulse_fan_out.h"
 #include "replacing_file.h"
 #include "report_json.h"
 #include "report_output.h"
@@ -25,13 +29,13 @@
 namespace tesmora {
 namespace {
 
-// What one table of the family gives: its report as printed, and the
-// figures the family's plot needs (a table's figures are O(H)).
-struct TableResult {
-    std::string report;
-    ReportFigures figures;
-    std::optional<HeaderPlan> plan;
-};
+// A family is written as it is made, in order: the header's rows into its
+// temporary file and the reports to stdout, a few tables at a time (see
+// StreamInOrder), so that its memory is a few tables' output whatever the
+// number of tables. What must be known before the first row (the type, the
+// warnings, the plot's figures, whether every table can be made at all) is
+// found by a first pass that keeps a few numbers a table; the rows and the
+// reports then make their tables again.
 
 std::array<std::string, 4> Texts(const CommandLine& c, std::size_t k) {
     return {c.values[0], c.values[1], c.values[2], c.usinFamily[k]};
@@ -47,21 +51,34 @@ std::string Nested(const std::string& report) {
     return out;
 }
 
-void PrintReports(const CommandLine& command, const std::vector<std::string>& reports) {
-    const std::size_t count = reports.size();
-    if (command.report.format == ReportOptions::Format::Json) {
-        std::string out = "{\n  \"tables\": [\n";
-        for (std::size_t k = 0; k < count; ++k) {
-            out += Nested(reports[k]) + (k + 1 < count ? ",\n" : "\n");
-        }
-        out += "  ]\n}\n";
-        Print(stdout, out);
-    } else if (command.report.format == ReportOptions::Format::Text) {
-        for (std::size_t k = 0; k < count; ++k) {
-            Print(stdout, "=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
-                              command.usinFamily[k] + " ===\n" + reports[k]);
-        }
-    }
+// Raised by a report's piece that stdout did not take: the rest is not made.
+struct StdoutLost {};
+
+// Prints the family's reports, report(k) made a few at a time, in order.
+template <typename Report>
+void PrintReports(const CommandLine& command, Report report) {
+    const std::size_t count = command.usinFamily.size();
+    const bool json = command.report.format == ReportOptions::Format::Json;
+    auto print = [](const std::string& text) {
+        Print(stdout, text);
+        if (std::ferror(stdout)) throw StdoutLost{};
+    };
+    if (json) print("{\n  \"tables\": [\n");
+    StreamInOrder<std::string>(
+        count, [&](std::size_t k) { return report(k); },
+        [&](std::size_t k, std::string text) {
+            if (json) {
+                print(Nested(text) + (k + 1 < count ? ",\n" : "\n"));
+            } else {
+                print("=== 表 " + std::to_string(k + 1) + " / " + std::to_string(count) + "：Usin " +
+                      command.usinFamily[k] + " ===\n" + text);
+            }
+        });
+    if (json) print("  ]\n}\n");
+}
+
+std::string ReportOf(const ReportFigures& figures, const ReportOptions& options) {
+    return options.format == ReportOptions::Format::Json ? ReportJson(figures) : ReportText(figures);
 }
 
 // The header and plot checked for a place before any table is made.
@@ -77,6 +94,11 @@ void OpenTargets(const CommandLine& command, std::optional<ReplacingFile>& heade
     }
 }
 
+std::string FileName(const CommandLine& command) {
+    const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // Only the figures the family's plot draws are kept: a table's are O(H).
 void KeepForPlot(ReportFigures& figures) {
     figures.harmonics.clear();
@@ -88,12 +110,19 @@ void KeepForPlot(ReportFigures& figures) {
     }
 }
 
-// The reports go out first; the prepared header and plot take their places
-// only once stdout has taken them.
-int PrintAndCommit(const CommandLine& command, const std::vector<std::string>& reports,
-                   std::optional<ReplacingFile>& header, std::optional<ReplacingFile>& plot,
+// The reports go out once the header and the plot are prepared; these take
+// their places only once stdout has taken the reports.
+template <typename Report>
+int PrintAndCommit(const CommandLine& command, Report report, std::optional<ReplacingFile>& header,
+                   std::optional<ReplacingFile>& plot,
                    int (*fail)(const std::string& message, int status), int (*finishStdout)()) {
-    PrintReports(command, reports);
+    try {
+        if (command.report.format != ReportOptions::Format::None) PrintReports(command, report);
+    } catch (const StdoutLost&) {
+        // finishStdout says so.
+    } catch (const RunError& error) {
+        return fail(error.what(), 1);
+    }
     if (const int status = finishStdout(); status != 0) return status;
     try {
         if (header) header->Commit();
@@ -117,28 +146,37 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    std::vector<std::unique_ptr<BridgeDesign>> designs(count);
-    std::vector<std::string> reports(count);
-    std::vector<ReportFigures> figures(plot ? count : 0);
+    auto request = [&](std::size_t k, bool report) {
+        BridgeRequest r;
+        r.modulation = command.modulation;
+        r.texts = Texts(command, k);
+        r.header = command.header;
+        r.report = report;
+        r.harmonics = options.harmonics;
+        r.deadTimeUs = options.deadTimeUs;
+        r.load = options.load;
+        return r;
+    };
+    // Every design once, in order: whether each can be made, the header's
+    // type and warnings, the plot's figures.
+    BridgeFamilyHeader family;
+    std::vector<std::string> warnings;
+    std::vector<ReportFigures> figures;
     try {
-        ParallelFor(count, [&](std::size_t k) {
-            BridgeRequest request;
-            request.modulation = command.modulation;
-            request.texts = Texts(command, k);
-            request.header = command.header;
-            request.report = options.format != ReportOptions::Format::None || plot;
-            request.harmonics = options.harmonics;
-            request.deadTimeUs = options.deadTimeUs;
-            request.load = options.load;
-            auto design = std::make_unique<BridgeDesign>(request);
-            if (options.format == ReportOptions::Format::Text) reports[k] = ReportText(design->Figures());
-            if (options.format == ReportOptions::Format::Json) reports[k] = ReportJson(design->Figures());
-            if (plot) {
-                figures[k] = design->Figures();
-                KeepForPlot(figures[k]);
-            }
-            if (header) designs[k] = std::move(design);
-        });
+        StreamInOrder<std::unique_ptr<BridgeDesign>>(
+            count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, bool(plot))); },
+            [&](std::size_t, std::unique_ptr<BridgeDesign> design) {
+                if (header) {
+                    family.Add(*design);
+                    for (const std::string& w : design->HeaderWarnings()) {
+                        if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+                    }
+                }
+                if (plot) {
+                    figures.push_back(design->Figures());
+                    KeepForPlot(figures.back());
+                }
+            });
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
@@ -148,19 +186,18 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     }
     try {
         if (header) {
-            std::vector<std::string> warnings;
-            std::vector<const BridgeDesign*> rows;
-            for (const auto& d : designs) {
-                rows.push_back(d.get());
-                for (const std::string& w : d->HeaderWarnings()) {
-                    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
-                }
-            }
             for (const std::string& warning : warnings) {
                 Print(stderr, "tesmora-tables: warning: " + warning + "\n");
             }
-            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
-            header->Prepare(BridgeFamilyHeaderText(rows, command.familyArguments, std::string(name.begin(), name.end())));
+            const std::string name = FileName(command);
+            const std::string head = family.Head(command.familyArguments, name);
+            header->Begin();
+            header->Append(head);
+            StreamInOrder<std::string>(
+                count, [&](std::size_t k) { return family.Row(BridgeDesign(request(k, false)), k); },
+                [&](std::size_t, std::string row) { header->Append(row); });
+            header->Append(family.Tail(name));
+            header->Finish();
         }
         if (plot) plot->Prepare(FamilyPlotSvg(figures));
     } catch (const HeaderError& error) {
@@ -168,7 +205,10 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    return PrintAndCommit(command, reports, header, plot, fail, finishStdout);
+    return PrintAndCommit(
+        command,
+        [&](std::size_t k) { return ReportOf(BridgeDesign(request(k, true)).Figures(), options); },
+        header, plot, fail, finishStdout);
 }
 
 }  // namespace
@@ -178,7 +218,6 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     if (!command.modulation.Classic()) return RunBridgeFamily(command, fail, finishStdout);
     const std::size_t count = command.usinFamily.size();
     const ReportOptions& options = command.report;
-    const bool wantReport = options.Wanted();
     std::optional<ReplacingFile> header;
     std::optional<ReplacingFile> plot;
     // A header or plot without a place stops the run before it starts.
@@ -187,26 +226,33 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    std::vector<TableResult> results(count);
+    // Made as the run of one table makes its report, so each is that run's.
+    auto figuresOf = [&](const std::array<std::string, 4>& texts) {
+        FlashedHeaderValues flashed(command.header);
+        TableReport report(
+            ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+            FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
+        ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
+        return NamedModulation(report.Figures(), options);
+    };
+    // Every table once: whether its run goes through, the header's plan
+    // (a few numbers), the plot's figures.
+    std::vector<HeaderPlan> plans(header ? count : 0);
+    std::vector<ReportFigures> figures(plot ? count : 0);
     try {
         ParallelFor(count, [&](std::size_t k) {
             const auto texts = Texts(command, k);
-            TableResult& result = results[k];
-            if (command.header.Wanted()) result.plan = PlanHeader(command.header, texts);
-            if (!wantReport) return;
-            FlashedHeaderValues flashed(command.header);
-            // Made as the run of one table makes its report, so each is that run's.
-            TableReport report(
-                ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
-                FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
-            ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
-            result.figures = NamedModulation(report.Figures(), options);
-            if (options.format == ReportOptions::Format::Text) {
-                result.report = ReportText(result.figures);
-            } else if (options.format == ReportOptions::Format::Json) {
-                result.report = ReportJson(result.figures);
+            if (header) {
+                plans[k] = PlanHeader(command.header, texts);
+                plans[k].warnings.shrink_to_fit();
             }
-            KeepForPlot(result.figures);
+            if (plot) {
+                figures[k] = figuresOf(texts);
+                KeepForPlot(figures[k]);
+            } else if (!header) {
+                PulseFanOut none;
+                ComputePulses(texts[0], texts[1], texts[2], texts[3], none);
+            }
         });
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
@@ -215,41 +261,33 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     }
 
     // The header and the plot are written whole under temporary names, then
-    // the report goes out, and only then do they take their places, as for
+    // the reports go out, and only then do they take their places, as for
     // one table.
     try {
         if (header) {
-            std::vector<HeaderPlan> plans;
-            for (TableResult& r : results) plans.push_back(std::move(*r.plan));
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, "tesmora-tables: warning: " + warning + "\n");
             }
-            std::vector<std::string> rows(count);
-            ParallelFor(count, [&](std::size_t k) { rows[k] = FamilyHeaderRow(plan, k); });
-            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
-            const std::string fileName(name.begin(), name.end());
-            std::string text = FamilyHeaderHead(plan, fileName);
-            for (std::string& row : rows) {
-                text += row;
-                std::string().swap(row);
-            }
-            text += FamilyHeaderTail(plan, fileName);
-            header->Prepare(text);
+            const std::string fileName = FileName(command);
+            const std::string head = FamilyHeaderHead(plan, fileName);
+            header->Begin();
+            header->Append(head);
+            StreamInOrder<std::string>(
+                count, [&](std::size_t k) { return FamilyHeaderRow(plan, k); },
+                [&](std::size_t, std::string row) { header->Append(row); });
+            header->Append(FamilyHeaderTail(plan, fileName));
+            header->Finish();
         }
-        if (plot) {
-            std::vector<ReportFigures> figures;
-            for (const TableResult& r : results) figures.push_back(r.figures);
-            plot->Prepare(FamilyPlotSvg(figures));
-        }
+        if (plot) plot->Prepare(FamilyPlotSvg(figures));
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     }
-    std::vector<std::string> reports(count);
-    for (std::size_t k = 0; k < count; ++k) reports[k] = std::move(results[k].report);
-    return PrintAndCommit(command, reports, header, plot, fail, finishStdout);
+    return PrintAndCommit(
+        command, [&](std::size_t k) { return ReportOf(figuresOf(Texts(command, k)), options); }, header,
+        plot, fail, finishStdout);
 }
 
 }  // namespace tesmora

@@ -1,9 +1,12 @@
 // tesmora-tables: writes the two SPWM table files from the command line,
 // with the same core as the window.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "command_line.h"
@@ -45,9 +48,7 @@ void WarnIfUnlocked(bool unlocked) {
     }
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& arguments) {
+int RunCommand(const std::vector<std::string>& arguments) {
     const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
     switch (command.action) {
     case tesmora::CommandLine::Action::Help:
@@ -140,4 +141,23 @@ int Run(const std::vector<std::string>& arguments) {
         return Fail(error.what(), 1);
     }
     return 0;
+}
+
+}  // namespace
+
+// Whatever stops a run on the way, out of memory included, ends it with one
+// line and exit status 1; the stack is unwound first, so the temporary files
+// of the header and the plot are gone before the message is written.
+int Run(const std::vector<std::string>& arguments) {
+    try {
+        return RunCommand(arguments);
+    } catch (const std::bad_alloc&) {
+        // Written without making a string, which could fail again.
+        std::fputs(tesmora::OutOfMemoryLine, stderr);
+        return 1;
+    } catch (const std::system_error& error) {
+        return Fail(std::string("cannot go on: ") + error.what(), 1);
+    } catch (const std::exception& error) {
+        return Fail(error.what(), 1);
+    }
 }

@@ -4,19 +4,23 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "usable_cores.h"
+
 namespace tesmora {
 
-// Calls task(k) for k = 0 ... count - 1 on up to the machine's cores, each k
-// once. Each task writes only its own results, so the outcome is the same
-// as a serial loop's. The first exception by index is raised again here,
-// after every task has ended.
+// Calls task(k) for k = 0 ... count - 1 on up to the cores the process may
+// use, each k once. Each task writes only its own results, so the outcome is
+// the same as a serial loop's. The first exception by index is raised again
+// here, after every task has ended. A thread that cannot be started (no
+// memory, a limit on processes) leaves the work to those that did start and
+// to the calling thread, so the run still ends with the same results.
 template <typename Task>
-void ParallelFor(std::size_t count, Task task) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min(count, cores);
+void ParallelFor(std::size_t count, Task task, std::size_t cores = UsableCores()) {
+    const std::size_t workers = std::min(count, std::max<std::size_t>(cores, 1));
     std::vector<std::exception_ptr> errors(count);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
@@ -32,7 +36,12 @@ void ParallelFor(std::size_t count, Task task) {
         work();
     } else {
         std::vector<std::thread> threads;
-        for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+        try {
+            threads.reserve(workers - 1);
+            for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
         work();
         for (std::thread& t : threads) t.join();
     }

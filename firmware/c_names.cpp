@@ -87,6 +87,8 @@ std::string ArrayNameProblem(std::string_view name) {
     shown.append(name).push_back('\'');
     if (!IsIdentifier(name)) return shown + " is not a C identifier";
     if (IsKeyword(name)) return shown + " is a C or C++ keyword or a standard macro";
+    // C++ refuses a variable named main at file scope, C warns about it.
+    if (name == "main") return shown + " is the program's entry point, not a name for an array";
     const std::string reservation = Reservation(name);
     if (!reservation.empty()) return shown + " is reserved (" + reservation + ")";
     const std::string toolChains =

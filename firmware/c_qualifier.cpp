@@ -13,8 +13,26 @@ std::string Shown(char c) {
     return std::string("'") + c + "'";
 }
 
+// Where a word stands in text as a whole word, not inside a longer one.
+bool HasWord(std::string_view text, std::string_view word) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || !IsWordCharacter(text[at - 1])) && (end == text.size() || !IsWordCharacter(text[end]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where a character is no use in any qualifier, whatever surrounds it.
 std::string Forbidden(std::string_view text) {
+    // A pragma, even inside an attribute, would act on every file that
+    // includes the header (poison memcpy, change the warnings).
+    for (const char* pragma : {"_Pragma", "__pragma"}) {
+        if (HasWord(text, pragma)) {
+            return std::string(pragma) + " (a pragma would act on every file that includes the header)";
+        }
+    }
     for (const char* pair : {"/*", "*/", "//", "?\?"}) {
         if (text.find(pair) != std::string_view::npos)
             return std::string(pair) + " (a comment marker or trigraph)";

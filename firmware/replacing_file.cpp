@@ -67,10 +67,14 @@ void ReplacingFile::Check() {
 }
 
 void ReplacingFile::Prepare(std::string_view bytes) {
-    CreateTemporary();
-    file_.Write(bytes);
-    file_.CloseSynced();
+    Begin();
+    Append(bytes);
+    Finish();
 }
+
+void ReplacingFile::Begin() { CreateTemporary(); }
+
+void ReplacingFile::Finish() { file_.CloseSynced(); }
 
 void ReplacingFile::CreateTemporary() {
     RemoveTemporary();
@@ -102,6 +106,9 @@ void ReplacingFile::CreateTemporary() {
     if (temporary_.empty()) {
         throw RunError::FileError(Utf8(path_), std::generic_category().message(EEXIST));
     }
+    // A file that is replaced keeps its mode (a header kept private, or
+    // shared with a group, stays so).
+    file_.TakePermissionsOf(target_);
 }
 
 void ReplacingFile::Commit() {

@@ -36,6 +36,12 @@ public:
     // Writes the bytes into a new temporary file (never an existing one) and
     // closes it once they are on the disk.
     void Prepare(std::string_view bytes);
+    // The same in pieces, for a file too large to make in memory first:
+    // Begin makes the temporary file, Append adds to it, Finish closes it
+    // once it is on the disk. Commit then renames it as after Prepare.
+    void Begin();
+    void Append(std::string_view bytes) { file_.Write(bytes); }
+    void Finish();
     // Renames the prepared file into place.
     void Commit();
 

@@ -18,6 +18,15 @@ bool MustBeSplit(char first, char second) {
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// Characters that change how the text around them is shown: the
+// bidirectional embeddings, overrides and isolates (which make a line read
+// otherwise than the compiler reads it; gcc -Werror refuses them unpaired),
+// and the line and paragraph separators.
+bool IsLayoutControl(unsigned long code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x2028 || code == 0x2029;
+}
+
 // The length of the character at text[k] when it may stand as it is: printable
 // ASCII, or a well-formed UTF-8 sequence that is not a C1 control. 0 when it
 // must be escaped: a control character, DEL, or a byte that is not UTF-8
@@ -45,10 +54,11 @@ std::size_t PrintableLength(std::string_view text, std::size_t k) {
         if (!IsContinuation(next)) return 0;
         code = code << 6 | (next & 0x3F);
     }
-    // Overlong forms, UTF-16 surrogates, beyond U+10FFFF and the C1 controls.
+    // Overlong forms, UTF-16 surrogates, beyond U+10FFFF, the C1 controls
+    // and the layout controls.
     const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
-        (code >= 0x80 && code <= 0x9F)) {
+        (code >= 0x80 && code <= 0x9F) || IsLayoutControl(code)) {
         return 0;
     }
     return length;

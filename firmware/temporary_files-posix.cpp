@@ -18,7 +18,25 @@ constexpr int Slots = 8;
 std::atomic<char*> registered[Slots];
 static_assert(std::atomic<char*>::is_always_lock_free);
 
-constexpr int Stopping[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, sent from outside
+// (a terminal, a build tool, kill, a timer). SIGPIPE is not here: it is
+// ignored, so a closed pipe fails a write instead. SIGXFSZ neither: it is
+// ignored too (file_size_limit.h).
+constexpr int Sent[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Those the program raises on itself: abort (an uncaught exception) and the
+// faults. They are never held off, which would not stop a fault anyway.
+constexpr int Raised[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 extern "C" void RemoveAndStop(int signal) {
     const int saved = errno;
@@ -31,30 +49,46 @@ extern "C" void RemoveAndStop(int signal) {
     ::raise(signal);
 }
 
-sigset_t StoppingSet() {
+template <typename Each>
+void ForEachSent(Each each) {
+    for (int signal : Sent) each(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+#endif
+}
+
+sigset_t SentSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : Stopping) sigaddset(&set, signal);
+    ForEachSent([&](int signal) { sigaddset(&set, signal); });
     return set;
+}
+
+// A signal ignored when the program started stays ignored. A fault keeps a
+// handler that was there before (a sanitizer's, which reports it).
+void Install(int signal, bool onlyOverDefault) {
+    struct sigaction before {};
+    if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
+    if (onlyOverDefault && ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL)) return;
+    struct sigaction action {};
+    action.sa_handler = RemoveAndStop;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    // One signal on the way out holds off the others until it has cleaned up.
+    ForEachSent([&](int other) { sigaddset(&action.sa_mask, other); });
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
-    for (int signal : Stopping) {
-        struct sigaction before {};
-        if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveAndStop;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
+    ForEachSent([](int signal) { Install(signal, false); });
+    for (int signal : Raised) Install(signal, true);
 }
 
 SignalsHeld::SignalsHeld() {
     static_assert(sizeof(sigset_t) <= sizeof saved_);
-    const sigset_t set = StoppingSet();
+    const sigset_t set = SentSet();
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &set, &before);
     std::memcpy(saved_, &before, sizeof before);

@@ -1,5 +1,6 @@
 // The Windows half of the temporary files: Ctrl+C and Ctrl+Break arrive as
-// SIGINT and SIGBREAK on a thread of their own, where removing a file is safe.
+// SIGINT and SIGBREAK on a thread of their own, where removing a file is safe;
+// abort (an uncaught exception) raises SIGABRT.
 #include "temporary_files.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ void RemoveAndStop(int signal) {
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGBREAK}) {
+    for (int signal : {SIGINT, SIGTERM, SIGBREAK, SIGABRT}) {
         if (std::signal(signal, RemoveAndStop) == SIG_IGN) std::signal(signal, SIG_IGN);
     }
 }

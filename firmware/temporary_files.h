@@ -4,17 +4,18 @@
 
 namespace tesmora {
 
-// Temporary files that must not outlive a program stopped by SIGINT, SIGTERM
-// or SIGHUP (Ctrl+C, a build tool giving up, a closed terminal): each
-// registered file is removed by the signal's handler, which then ends the
-// program as the signal would have. The platform halves are
-// temporary_files-posix.cpp and temporary_files-win32.cpp.
+// Temporary files that must not outlive a program stopped by a signal
+// (Ctrl+C, a build tool giving up, a closed terminal, kill with any signal
+// whose default ends the program, an abort): each registered file is removed
+// by the signal's handler, which then ends the program as the signal would
+// have. The platform halves are temporary_files-posix.cpp and
+// temporary_files-win32.cpp.
 
 // Installs the handlers; a program calls this at its start. A signal that
 // was ignored when the program started stays ignored.
 void RemoveTemporaryFilesOnSignals();
 
-// Holds off those signals while it lives, so that a file is never created
+// Holds off the signals sent from outside while it lives, so that a file is never created
 // without being registered, nor registered after it is gone.
 class SignalsHeld {
 public:

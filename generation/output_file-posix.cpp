@@ -72,6 +72,14 @@ bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
     return true;
 }
 
+void OutputFile::TakePermissionsOf(const std::filesystem::path& existing) {
+    struct stat status {};
+    if (::stat(existing.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    // The read, write and execute bits; set-user-ID and the like are not
+    // carried over to a file the user did not make so.
+    if (::fchmod(static_cast<int>(handle_), status.st_mode & 0777) != 0) Fail(SystemReason(errno));
+}
+
 void OutputFile::RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) Fail(SystemReason(errno));
 }

@@ -71,6 +71,10 @@ bool OutputFile::OpenNewHandle(const std::filesystem::path& path) {
     return true;
 }
 
+// A Windows file has attributes, not mode bits: the new file keeps the
+// normal ones, so that it can be removed again if the run fails.
+void OutputFile::TakePermissionsOf(const std::filesystem::path&) {}
+
 void OutputFile::RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         Fail(SystemReason(GetLastError()));

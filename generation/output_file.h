@@ -49,6 +49,10 @@ public:
     // does. Errors name reportedAs, for a file made under a temporary name
     // and known to the user by the name it will take (see ReplacingFile).
     bool CreateNew(const std::filesystem::path& path, const std::filesystem::path& reportedAs);
+    // Gives the file made by CreateNew the permissions of the regular file
+    // at existing, if one is there, so that a file replaced by it keeps its
+    // mode (on Windows, where files have no mode bits, it does nothing).
+    void TakePermissionsOf(const std::filesystem::path& existing);
     // Flushes the file made by CreateNew, waits until the system has it on
     // disk (a crash then leaves the old target or the whole new one, never an
     // empty one) and closes it.

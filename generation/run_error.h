@@ -35,6 +35,10 @@ private:
     std::string reason_;
 };
 
+// What the window shows when a run runs out of memory: a constant, so that
+// showing it needs no more memory.
+inline constexpr char OutOfMemoryText[] = "内存不足：系统给不出生成这张表所需的内存";
+
 // The wording the window and the command line show for each kind of error.
 // Kept in one place so both front ends say the same thing.
 std::string DescribeRunError(RunError::Kind kind, const std::string& fileName,

@@ -51,6 +51,24 @@ else
 fi
 echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
+# Another apt or an unattended upgrade may hold the package lock: wait for
+# it up to ten minutes rather than fail at once. apt-get update does not wait
+# for the lock of the package lists: it is tried again while another apt
+# holds that one, for as long.
+wait_lock="-o DPkg::Lock::Timeout=600"
+waited=0
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+while ! $sudo apt-get $wait_lock update -q 2>"${TMPDIR:-/tmp}/install-deps.$$"; do
+  if ! grep -q "Could not get lock" "${TMPDIR:-/tmp}/install-deps.$$" || [ "$waited" -ge 600 ]; then
+    cat "${TMPDIR:-/tmp}/install-deps.$$" >&2
+    rm -f "${TMPDIR:-/tmp}/install-deps.$$"
+    exit 1
+  fi
+  [ "$waited" -eq 0 ] && echo "Another apt holds the package lists; waiting for it" >&2
+  sleep 5
+  waited=$((waited + 5))
+done
+cat "${TMPDIR:-/tmp}/install-deps.$$" >&2
+rm -f "${TMPDIR:-/tmp}/install-deps.$$"
+# shellcheck disable=SC2086
+$sudo apt-get $wait_lock install -y -q --no-install-recommends $missing

@@ -117,9 +117,9 @@ while [ ! -s "$tmp/home-page/opened" ] && [ "$waited" -lt 100 ]; do
   sleep 0.1
   waited=$((waited + 1))
 done
-[ "$(cat "$tmp/home-page/opened" 2>/dev/null)" = /usr/share/tesmora/tesmora.html ] ||
-  fail "the page's menu entry did not open /usr/share/tesmora/tesmora.html: $(cat "$tmp/home-page/opened" 2>/dev/null)"
-step "the page's menu entry opens /usr/share/tesmora/tesmora.html in the default browser"
+[ "$(cat "$tmp/home-page/opened" 2>/dev/null)" = "$prefix/share/tesmora/tesmora.html" ] ||
+  fail "the page's menu entry did not open $prefix/share/tesmora/tesmora.html: $(cat "$tmp/home-page/opened" 2>/dev/null)"
+step "the page's menu entry opens the page under the install's prefix in the default browser"
 
 # --- manual pages (as lintian checks them) ------------------------------
 for page in "$prefix"/share/man/man1/*.1; do
@@ -194,6 +194,8 @@ LC_ALL=C sort -o "$tmp/expected-deb" "$tmp/expected-deb"
 diff -u "$tmp/expected-deb" "$tmp/unpacked-files" || fail "packaged files are not the expected ones"
 cmp "$root/build-web/tesmora.html" "$unpacked/usr/share/tesmora/tesmora.html" ||
   fail "the packaged page is not build-web/tesmora.html"
+grep -qx 'Exec=xdg-open "/usr/share/tesmora/tesmora.html"' "$unpacked/usr/share/applications/tesmora-page.desktop" ||
+  fail "the packaged menu entry does not open /usr/share/tesmora/tesmora.html"
 check_default_run "$unpacked/usr/bin/tesmora-tables" unpacked
 step "unpacked tesmora-tables writes the golden bytes"
 

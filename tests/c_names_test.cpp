@@ -36,6 +36,7 @@ TEST(ArrayName, RejectsWhatWouldNotCompileOrIsReserved) {
              Case{"class", "keyword"},      // C++
              Case{"bool", "keyword"},       // C23
              Case{"and", "keyword"},        // C++ alternative token
+             Case{"main", "entry point"},   // g++: cannot declare '::main' a global variable
              Case{"PROGMEM", "standard macro"},
              Case{"NULL", "standard macro"},
              Case{"SIZE_MAX", "standard macro"},

@@ -26,6 +26,7 @@ TEST(Qualifier, WordsAndAttributes) {
              "static __attribute__((aligned(2 * sizeof(int)))) const",
              "__attribute__((section(\"a(b\"))) const",  // a parenthesis in a string
              "__attribute__((x))const",
+             "__attribute__((section(\".my_Pragma\"))) const",  // only a part of a word
          }) {
         EXPECT_EQ(QualifierProblem(qualifier), "") << qualifier;
     }
@@ -65,6 +66,13 @@ TEST(Qualifier, RefusesAnythingElse) {
              Case{"__attribute__() x", "balanced"},
              Case{"__attribute__((section(\"x)))", "unclosed quote"},
              Case{"__attribute__((x({int y})))", "'{'"},
+             // Pragmas, wherever they stand.
+             Case{"static const __attribute__((_Pragma(\"GCC poison memcpy\") unused))", "_Pragma"},
+             Case{"__attribute__((unused, _Pragma (\"x\")))", "_Pragma"},
+             Case{"_Pragma static", "_Pragma"},
+             Case{"__attribute__((section(\"_Pragma\")))", "_Pragma"},
+             Case{"static __pragma(warning(disable:4000)) const", "__pragma"},
+             Case{"__attribute__((__pragma))", "__pragma"},
          }) {
         const std::string problem = QualifierProblem(c.qualifier);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.qualifier << ": " << problem;

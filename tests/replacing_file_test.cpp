@@ -109,6 +109,50 @@ TEST_F(ReplacingFileTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
     EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<fs::path>{"real", "spwm.h"}));
 }
 
+// A replaced file keeps its mode, also behind a link; a new one takes the
+// umask's; set-user-ID and the like are not carried over.
+TEST_F(ReplacingFileTest, AReplacedFileKeepsItsMode) {
+    const mode_t mask = ::umask(022);
+    fs::create_directory(dir_ / "real");
+    const struct {
+        const char* name;
+        mode_t before;
+        mode_t after;
+    } cases[] = {
+        {"private.h", 0600, 0600},
+        {"group.h", 0664, 0664},
+        {"read-only.h", 0444, 0444},
+        {"script.h", 0755, 0755},
+        {"setuid.h", 04755, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir_ / c.name, "old");
+        ASSERT_EQ(::chmod((dir_ / c.name).c_str(), c.before), 0);
+        ReplacingFile file(dir_ / c.name);
+        file.Prepare("new");
+        file.Commit();
+        struct stat status {};
+        ASSERT_EQ(::stat((dir_ / c.name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.after);
+        EXPECT_EQ(ReadFile(dir_ / c.name), "new");
+    }
+    WriteFile(dir_ / "real" / "linked.h", "old");
+    ASSERT_EQ(::chmod((dir_ / "real" / "linked.h").c_str(), 0640), 0);
+    fs::create_symlink("real/linked.h", dir_ / "linked.h");
+    for (const char* name : {"linked.h", "new.h"}) {
+        ReplacingFile file(dir_ / name);
+        file.Prepare("new");
+        file.Commit();
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / "real" / "linked.h").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ASSERT_EQ(::stat((dir_ / "new.h").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    ::umask(mask);
+}
+
 // Until Commit the place keeps its old file, and a file never committed
 // leaves nothing behind.
 TEST_F(ReplacingFileTest, NothingChangesBeforeCommit) {

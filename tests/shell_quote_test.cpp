@@ -44,6 +44,12 @@ TEST(ShellQuote, QuotesOnlyWhatNeedsIt) {
              Case{"\xff\xfe.h", "$'\\xFF\\xFE''.h'"},
              Case{"\xc2\x85", "$'\\xC2\\x85'"},          // U+0085, a C1 control
              Case{"\xe8\xa1\xa8.h", "'\xe8\xa1\xa8.h'"},  // 表.h stays readable
+             // Bidirectional controls and separators, each byte escaped; their
+             // neighbours (U+2027, U+2030, U+2065, U+206A) stay.
+             Case{"220\u202e", "'220'$'\\xE2\\x80\\xAE'"},
+             Case{"\u2066x\u2069", "$'\\xE2\\x81\\xA6''x'$'\\xE2\\x81\\xA9'"},
+             Case{"a\u2028b\u2029", "'a'$'\\xE2\\x80\\xA8''b'$'\\xE2\\x80\\xA9'"},
+             Case{"\u2027\u2030\u2065\u206a\u2029", "'\u2027\u2030\u2065\u206a'$'\\xE2\\x80\\xA9'"},
              Case{"\xe8\xa1", "$'\\xE8\\xA1'"},          // cut short
              Case{"\xc0\xaf", "$'\\xC0\\xAF'"},          // an overlong '/'
              Case{"'", "\\'"},

@@ -3,6 +3,12 @@
 // in JSON, byte for byte in text) and in the header (row by row).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +253,74 @@ TEST_F(TesmoraTablesFamily, BridgePlotAndErrors) {
         EXPECT_EQ(e.out, "");
         EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     }
+}
+
+// A family goes out as it is made: on two cores, 150 three-phase tables
+// with their header and a JSON report of over 100 MB take a small part of
+// that in memory, where the whole report held at once would not fit in it.
+// And the report is whole: one object, every table in it.
+TEST_F(TesmoraTablesFamily, ALargeFamilyIsWrittenAsItIsMadeInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory would be counted";
+#endif
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    }
+    std::vector<std::string> strings{tesmora::testing::TablesProgram.string(), "--no-files", "--modulation",
+                                     "three-phase", "--report=json", "--header", "h.h", "--usin-steps",
+                                     "1:150:1", "50", "3000", "300", "220"};
+    std::vector<char*> argv;
+    for (std::string& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string cwd = dir_.path().string();
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        sched_setaffinity(0, sizeof two, &two);
+        if (::chdir(cwd.c_str()) == 0) ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::size_t bytes = 0;
+    std::string start;
+    std::string end;
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (start.size() < 64) start.append(chunk, static_cast<std::size_t>(std::min<ssize_t>(n, 64)));
+        end = (end + std::string(chunk, static_cast<std::size_t>(n)));
+        if (end.size() > 64) end.erase(0, end.size() - 64);
+        bytes += static_cast<std::size_t>(n);
+    }
+    ::close(out[0]);
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(start.rfind("{\n  \"tables\": [\n    {", 0), 0u) << start;
+    EXPECT_EQ(end.substr(end.size() - 12), "    }\n  ]\n}\n") << end;
+    EXPECT_GT(bytes, 100'000'000u);
+    const std::size_t peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    EXPECT_LT(peak, bytes / 4) << "a peak of " << peak << " bytes for " << bytes << " bytes of report";
+    const std::string header = ReadFile(dir_ / "h.h");
+    EXPECT_NE(header.find("#define SPWMTABLE_COUNT 150\n"), std::string::npos);
+    EXPECT_EQ(header.substr(header.size() - 4), " */\n") << header.substr(header.size() - 40);
+    EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"h.h"});
 }
 
 }  // namespace

@@ -429,6 +429,53 @@ TEST_F(TesmoraTablesHeader, ABackslashNewlineInAValueOrThePathStaysInTheComment)
     }
 }
 
+// Characters that turn the shown text around or break it into lines: in a
+// value and in the file name they are escaped in the comment, so gcc -Werror
+// (which refuses unpaired bidirectional controls) takes the header, and the
+// comment's command still makes it again.
+TEST_F(TesmoraTablesHeader, BidirectionalControlsAndSeparatorsAreEscapedInTheComment) {
+    const fs::path gcc = OnPath("gcc");
+    const fs::path bash = OnPath("bash");
+    if (gcc.empty() || bash.empty()) GTEST_SKIP() << "needs gcc and bash";
+    const struct {
+        const char* utf8;
+        const char* escaped;
+    } controls[] = {
+        {"\u202a", "\\xE2\\x80\\xAA"}, {"\u202b", "\\xE2\\x80\\xAB"}, {"\u202c", "\\xE2\\x80\\xAC"},
+        {"\u202d", "\\xE2\\x80\\xAD"}, {"\u202e", "\\xE2\\x80\\xAE"}, {"\u2066", "\\xE2\\x81\\xA6"},
+        {"\u2067", "\\xE2\\x81\\xA7"}, {"\u2068", "\\xE2\\x81\\xA8"}, {"\u2069", "\\xE2\\x81\\xA9"},
+        {"\u2028", "\\xE2\\x80\\xA8"}, {"\u2029", "\\xE2\\x80\\xA9"},
+    };
+    for (const auto& control : controls) {
+        for (const bool inFileName : {false, true}) {
+            SCOPED_TRACE(std::string(control.escaped) + (inFileName ? " in the file name" : " in Usin"));
+            const std::string path = inFileName ? std::string("s") + control.utf8 + ".h" : "s.h";
+            const std::string usin = inFileName ? "220" : std::string("220") + control.utf8;
+            const ProcessResult r = Run({"--no-files", "--header", path, "50", "12", "300", usin});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const std::string header = ReadFile(dir_ / path);
+            EXPECT_EQ(header.find(control.utf8), std::string::npos) << header;
+            EXPECT_NE(header.find(std::string("$'") + control.escaped + "'"), std::string::npos) << header;
+            fs::copy_file(dir_ / path, dir_ / "check.h", fs::copy_options::overwrite_existing);
+            WriteFile(dir_ / "check.c", "#include \"check.h\"\nint main(void) { return SPWMTABLE[0] - SPWMTABLE[0]; }\n");
+            const ProcessResult compiled = tesmora::testing::RunProcess(
+                gcc, {"-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", "check.c"},
+                dir_.path());
+            EXPECT_EQ(compiled.exitCode, 0) << compiled.err << header;
+            const std::string marker = "make it again with\n *   ";
+            const std::size_t begin = header.find(marker) + marker.size();
+            const std::string command = header.substr(begin, header.find('\n', begin) - begin);
+            fs::remove(dir_ / path);
+            const ProcessResult again = tesmora::testing::RunProcess(
+                bash, {"-c", "exec \"$0\" " + command.substr(command.find(' ') + 1), Program.string()},
+                dir_.path());
+            ASSERT_EQ(again.exitCode, 0) << command << "\n" << again.err;
+            EXPECT_EQ(ReadFile(dir_ / path), header) << command;
+            fs::remove(dir_ / path);
+        }
+    }
+}
+
 TEST_F(TesmoraTablesHeader, RandomBytesInEveryArgumentNeverLeaveTheComment) {
     const fs::path gcc = OnPath("gcc");
     const fs::path bash = OnPath("bash");

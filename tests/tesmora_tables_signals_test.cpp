@@ -1,10 +1,12 @@
-// tesmora-tables --header --plot stopped by SIGINT, SIGTERM or SIGHUP at
-// random moments, many runs at a time: no temporary file is ever left, and
-// the header and the plot are each the old file or the whole new one.
+// tesmora-tables --header --plot stopped at random moments by each signal
+// whose default ends a program, many runs at a time: no temporary file is
+// ever left, and the header and the plot are each the old file or the whole
+// new one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,10 @@ using tesmora::testing::ReadFile;
 using tesmora::testing::TempDir;
 using tesmora::testing::WriteFile;
 
+// What a terminal, a build tool, kill or a timer may send.
+const int Signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                       SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX};
+
 std::vector<std::string> Arguments(const char* pulses) {
     return {"--no-files", "--header", "h.h", "--plot", "p.svg", "50", pulses, "300", "220"};
 }
@@ -48,7 +54,10 @@ pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments
         for (int fd : {0, 1, 2}) ::dup2(null, fd);
         // As from a terminal, even when the tests run where these are ignored
         // (a background job of a shell ignores SIGINT).
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        for (int signal : Signals) std::signal(signal, SIG_DFL);
+        // SIGQUIT and SIGXCPU would leave a core file.
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -103,8 +112,6 @@ TEST(TesmoraTablesSignals, SignalledRunsLeaveNoTemporaryFileAndNoPartialOutput) 
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> moment(0, span.count());
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-    std::uniform_int_distribution<int> which(0, 2);
 
     constexpr int Runs = 500;
     constexpr int Batch = 25;  // at a time
@@ -126,8 +133,9 @@ TEST(TesmoraTablesSignals, SignalledRunsLeaveNoTemporaryFileAndNoPartialOutput) 
             const auto started = Clock::now();
             const pid_t pid = Start(own, Arguments("4000"));
             ASSERT_GT(pid, 0);
+            // Each signal in turn, so that every one is sent many times.
             runs.push_back({own, pid, started + std::chrono::microseconds(moment(random)),
-                            signals[which(random)]});
+                            Signals[k % std::size(Signals)]});
         }
         std::vector<Run*> byMoment;
         for (Run& run : runs) byMoment.push_back(&run);

@@ -132,6 +132,15 @@ TEST_F(TesmoraTables, EveryErrorIsOneLineThatSaysWhatIsWrong) {
              Case{{"--header", "t.h", "--name", "A\nB"}, 2,
                   "--name: 'A\\nB' is not a C identifier" + help},
              Case{{"--fr\x1b[2Job"}, 2, "unknown option --fr\\x1B[2Job" + help},
+             // C1 controls, bidirectional controls and separators as their bytes;
+             // other UTF-8 as it is.
+             Case{{"--fr\xc2\x9b" "2J"}, 2, "unknown option --fr\\xC2\\x9B2J" + help},
+             Case{{"--header", "t.h", "--name", "A\u202eB\u2066C"}, 2,
+                  "--name: 'A\\xE2\\x80\\xAEB\\xE2\\x81\\xA6C' is not a C identifier" + help},
+             Case{{"--header", "t.h", "--name", "A\u2028B\u2029"}, 2,
+                  "--name: 'A\\xE2\\x80\\xA8B\\xE2\\x80\\xA9' is not a C identifier" + help},
+             Case{{"--header", "t.h", "--name", "\u8868\u2030"}, 2,
+                  "--name: '\u8868\u2030' is not a C identifier" + help},
              Case{{"50", "200", "300", "220", "\r\t"}, 2, "expected 4 values, got 5" + help},
              Case{{"--header", "t.h", "--qualifier", "static\nint x;"}, 2,
                   "--qualifier takes words (static, const, PROGMEM ...) and __attribute__((...)), "
@@ -139,6 +148,36 @@ TEST_F(TesmoraTables, EveryErrorIsOneLineThatSaysWhatIsWrong) {
              // A directory where a file is wanted says so.
              Case{{"--no-files", "--header", "adir/"}, 2, "--header adir/: names a directory, not a file" + help},
              Case{{"--no-files", "--plot", "adir/.."}, 2, "--plot adir/..: names a directory, not a file" + help},
+             Case{{"--no-files", "--modulation", "bipolar", "--csv", "adir/x/"}, 2,
+                  "--csv adir/x/: names a directory, not a file" + help},
+             // Each output once.
+             Case{{"--no-files", "--header", "a.h", "--header", "b.h"}, 2,
+                  "--header is given twice: a run makes each output once" + help},
+             Case{{"--no-files", "--report", "--plot", "a.svg", "--plot=b.svg"}, 2,
+                  "--plot is given twice: a run makes each output once" + help},
+             Case{{"--report", "--report=json"}, 2, "--report is given twice: a run makes each output once" + help},
+             Case{{"-C", "adir", "--directory", "adir"}, 2,
+                  "--directory is given twice: a run makes each output once" + help},
+             Case{{"--modulation", "bipolar", "--csv", "a.csv", "--csv", "b.csv"}, 2,
+                  "--csv is given twice: a run makes each output once" + help},
+             // Counts too large to write, said as such.
+             Case{{"--no-files", "--report", "--usin-steps", "1:2:4.9e-324"}, 2,
+                  "a family has at most 1000 tables, not more than can be counted" + help},
+             Case{{"--no-files", "--report", "--usin-steps", "0:1e300:1e280"}, 2,
+                  "a family has at most 1000 tables, not about 1e+20" + help},
+             Case{{"--no-files", "--report", "--usin-steps", "0:2000:1"}, 2,
+                  "a family has at most 1000 tables, not 2001" + help},
+             Case{{"--no-files", "--header", "t.h", "--timer-clock", "72e6", "--prescaler", "1e-310"}, 2,
+                  "--prescaler is too small for --timer-clock: the timer would count faster than any "
+                  "number holds; use a larger prescaler" + help},
+             // What a compiler would refuse, or what would act on its own.
+             Case{{"--no-files", "--header", "t.h", "--name", "main"}, 2,
+                  "--name: 'main' is the program's entry point, not a name for an array" + help},
+             Case{{"--no-files", "--header", "t.h", "--qualifier",
+                   "static const __attribute__((_Pragma(\"GCC poison memcpy\") unused))"}, 2,
+                  "--qualifier takes words (static, const, PROGMEM ...) and __attribute__((...)), not "
+                  "'static const __attribute__((_Pragma(\"GCC poison memcpy\") unused))': _Pragma (a "
+                  "pragma would act on every file that includes the header)" + help},
              // A clash names both options.
              Case{{"--no-files", "--plot", "p", "--header", "p"}, 2, "--plot and --header name the same file p"},
              Case{{"--no-files", "--plot", "p", "--header", "./p"}, 2, "--plot and --header name the same file p"},

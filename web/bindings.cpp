@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -279,11 +280,36 @@ val Design(val argumentList) {
 
 std::string Version() { return TESMORA_VERSION; }
 
+// Out of memory, the page's calls answer as a failed run does, not with an
+// exception the page's script cannot read.
+val TableFilesCall(std::string frequency, std::string divisions, std::string udc, std::string usin) {
+    try {
+        return TableFilesFor(std::move(frequency), std::move(divisions), std::move(udc), std::move(usin));
+    } catch (const std::bad_alloc&) {
+        val result = val::object();
+        result.set("error", std::string(OutOfMemoryText));
+        result.set("files", val::array());
+        return result;
+    }
+}
+
+val DesignCall(val argumentList) {
+    try {
+        return Design(std::move(argumentList));
+    } catch (const std::bad_alloc&) {
+        val result = val::object();
+        result.set("status", std::string("run"));
+        result.set("message", std::string(OutOfMemoryLine));
+        result.set("warnings", val::array());
+        return result;
+    }
+}
+
 }  // namespace
 }  // namespace tesmora
 
 EMSCRIPTEN_BINDINGS(tesmora) {
-    emscripten::function("tableFiles", &tesmora::TableFilesFor);
-    emscripten::function("design", &tesmora::Design);
+    emscripten::function("tableFiles", &tesmora::TableFilesCall);
+    emscripten::function("design", &tesmora::DesignCall);
     emscripten::function("version", &tesmora::Version);
 }

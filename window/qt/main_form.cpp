@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <new>
 
 #include "chinese_fonts.h"
 #include "generate_tables.h"
@@ -177,6 +178,9 @@ void MainForm::Command1_Click() {
                        runFields_[2]->text().toStdString(), runFields_[3]->text().toStdString());
     } catch (const RunError& error) {
         QMessageBox::critical(this, windowTitle(), QString::fromStdString(error.what()));
+    } catch (const std::bad_alloc&) {
+        // Out of Qt's event loop no exception may pass: said like a failed run.
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(OutOfMemoryText));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,10 @@ void MainForm::Command1_Click() {
         GenerateTables(texts[0], texts[1], texts[2], texts[3]);
     } catch (const RunError& error) {
         MessageBoxW(window_, Utf8ToWide(error.what()).c_str(), Utf8ToWide(form::Caption).c_str(),
+                    MB_OK | MB_ICONERROR);
+    } catch (const std::bad_alloc&) {
+        // No exception may pass out of a window procedure: said like a failed run.
+        MessageBoxW(window_, Utf8ToWide(OutOfMemoryText).c_str(), Utf8ToWide(form::Caption).c_str(),
                     MB_OK | MB_ICONERROR);
     }
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "usable_cores.h"
+
+namespace tesmora {
+
+// Makes item k = 0 ... count - 1 with make(k) on up to the cores the process
+// may use, and hands each to take(k, item) on the calling thread in the order
+// of k, as soon as it and every one before it are made. At most `window`
+// made items wait to be taken (2 per worker unless told), so the memory is
+// that of a few items however large count is. The first exception, from
+// make in the order of k or from take, stops the rest and is raised again
+// here once every thread has ended. Threads that cannot be started leave
+// the work to those that did, or to the calling thread alone.
+template <typename Item, typename Make, typename Take>
+void StreamInOrder(std::size_t count, Make make, Take take, std::size_t cores = UsableCores(),
+                   std::size_t window = 0) {
+    const std::size_t workers = std::min(count, std::max<std::size_t>(cores, 1));
+    if (workers <= 1) {
+        for (std::size_t k = 0; k < count; ++k) take(k, make(k));
+        return;
+    }
+    if (window == 0) window = 2 * workers;
+    struct Slot {
+        std::optional<Item> item;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;   // the next k to make
+    std::size_t taken = 0;  // items taken so far
+    bool stop = false;
+    auto work = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return stop || next >= count || next < taken + window; });
+            if (stop || next >= count) return;
+            const std::size_t k = next++;
+            lock.unlock();
+            std::optional<Item> item;
+            std::exception_ptr error;
+            try {
+                item.emplace(make(k));
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            Slot& slot = slots[k % window];
+            slot.item = std::move(item);
+            slot.error = error;
+            slot.ready = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    try {
+        threads.reserve(workers);
+        for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (threads.empty()) {
+        for (std::size_t k = 0; k < count; ++k) take(k, make(k));
+        return;
+    }
+    std::exception_ptr failure;
+    try {
+        for (std::size_t k = 0; k < count; ++k) {
+            std::optional<Item> item;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                Slot& slot = slots[k % window];
+                changed.wait(lock, [&] { return slot.ready; });
+                if (slot.error) std::rethrow_exception(slot.error);
+                item = std::move(slot.item);
+                slot = Slot{};
+                ++taken;
+                changed.notify_all();
+            }
+            take(k, std::move(*item));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace tesmora
