@@ -11,6 +11,7 @@
 #include "modulation_csv.h"
 #include "plot_svg.h"
 #include "slot_family_header.h"
+#include "switched_leg.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -97,7 +98,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
-    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load);
+    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel);
     // The period, the slot and 2Nf stay the asked ones, as for the classic
     // table; what the timer achieves is under timer.
     r.periodUs = leg.PeriodSeconds() * 1e6;
@@ -143,6 +144,12 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
     if (inputs_.frequency == 0 || inputs_.udc == 0) throw RunError::ArithmeticFault();
     leg_.emplace(request.modulation, inputs_);
     const ModulatedLeg& leg = *leg_;
+    if (request.deadTimeUs > 0 && leg.Sources() > 1 && (request.report || request.plot)) {
+        const int n = inputs_.pulses, nearest = n % 3 == 1 ? n - 1 : n + 1;
+        throw BridgeProblem("--dead-time follows three legs that are one table a third of the period apart: "
+                            "at N = " + std::to_string(n) + " each leg has a table of its own, which it does "
+                            "not model; N = " + std::to_string(std::max(nearest, 3)) + " does");
+    }
 
     // Whatever has timer counts (the header, the CSV) takes them from one plan.
     if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
@@ -177,11 +184,17 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const HeaderOptions& o = request.header;
         std::optional<FlashedLeg> flashed;
         if (table_ && (o.TimerCounts() || o.minPulseUs > 0 || o.maxDuty > 0)) flashed.emplace(*table_, leg, o);
-        if (flashed && flashed->SlotSeconds() > 0) {
-            figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
-        } else {
-            figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
-                                  drawn, load);
+        try {
+            if (flashed && flashed->SlotSeconds() > 0) {
+                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
+            } else {
+                figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
+                                      drawn, load, request.deadTimeModel);
+            }
+        } catch (const DeadTimeCoversPeriod& error) {
+            char us[32];
+            std::snprintf(us, sizeof us, "%g", request.deadTimeUs);
+            throw BridgeProblem(std::string("--dead-time ") + us + ": " + error.what());
         }
     }
 }

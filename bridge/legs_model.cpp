@@ -8,7 +8,7 @@ namespace tesmora {
 
 LegInterval ReportedLeg::SlotOf(int source, int k) const {
     const LegSlot s = leg_.Slot(k, source);
-    return {s.on, s.off, s.clipped, s.demanded};
+    return {s.on, s.off, s.clipped, 1.0, s.demanded};
 }
 
 
@@ -36,13 +36,13 @@ LegInterval FlashedLeg::SlotOf(int source, int k) const {
     };
     // The values are held to the slot; what the reference asked was not.
     if (leg_.ValuesPerSlot() == 2) {
-        return {std::max(0.5 - value(0), 0.0), std::min(0.5 + value(1), 1.0), exact.clipped,
+        return {std::max(0.5 - value(0), 0.0), std::min(0.5 + value(1), 1.0), exact.clipped, 1.0,
                 exact.clipped ? exact.demanded : std::nan("")};
     }
     const double on = value(0);
     const double demanded = exact.clipped ? exact.demanded : std::nan("");
-    if (leg_.Settings().alignment == PulseAlignment::Edge) return {0, on, exact.clipped, demanded};
-    return {0.5 - on / 2, 0.5 + on / 2, exact.clipped, demanded};
+    if (leg_.Settings().alignment == PulseAlignment::Edge) return {0, on, exact.clipped, 1.0, demanded};
+    return {0.5 - on / 2, 0.5 + on / 2, exact.clipped, 1.0, demanded};
 }
 
 LegsModel ModelOfLeg(const ModulatedLeg& leg) {
