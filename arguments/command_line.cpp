@@ -377,10 +377,20 @@ const std::vector<Option>& Options() {
          [](CommandLine& c, const std::string& v) {
              const auto reference = ParseReferenceKind(v);
              if (!reference) {
-                 return "--reference needs sine, third-harmonic, min-max, dpwm-min, dpwm-max or "
-                        "dpwm1, not '" + v + "'";
+                 return "--reference needs sine, third-harmonic, min-max, dpwm-min, dpwm-max, "
+                        "dpwm0, dpwm1, dpwm2, dpwm3 or gdpwm, not '" + v + "'";
              }
              c.modulation.reference = *reference;
+             return std::string();
+         }},
+        {"clamp-angle", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto d = ParseNumber(v);
+             if (!d || *d < -30 || *d > 30) {
+                 return "--clamp-angle needs degrees from -30 to 30 (where each phase's 60 degree "
+                        "clamp is centred after its peak), not '" + v + "'";
+             }
+             c.modulation.clampAngleDeg = *d;
              return std::string();
          }},
         {"sampling", 0, true,
@@ -439,6 +449,10 @@ const Option* FindShort(char name) {
 std::string CheckModulation(CommandLine& c, const std::function<bool(std::string_view)>& was) {
     for (const char* name : {"modulation", "reference", "sampling", "alignment"}) {
         if (was(name)) c.modulationGiven = true;
+    }
+    if (was("clamp-angle") && c.modulation.reference != ReferenceKind::Gdpwm) {
+        return std::string("--clamp-angle places the clamps of --reference gdpwm; dpwm0, dpwm1 and "
+                           "dpwm2 are gdpwm at -30, 0 and 30");
     }
     const bool timer = c.header.timerClockHz > 0;
     if (timer) {
@@ -682,9 +696,13 @@ std::string UsageText() {
            "\n"
            "Bridges and three phases (the classic files are not written for these):\n"
            "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"
-           "                       unipolar or three-phase (2N must be a multiple of 3)\n"
+           "                       unipolar or three-phase (any N; where 3 does not divide\n"
+           "                       2N each leg has a table of its own)\n"
            "      --reference REF  sine (default); for three-phase also third-harmonic,\n"
-           "                       min-max, dpwm-min, dpwm-max or dpwm1\n"
+           "                       min-max, dpwm-min, dpwm-max, the discontinuous dpwm0,\n"
+           "                       dpwm1, dpwm2, dpwm3, or gdpwm\n"
+           "      --clamp-angle DEG  gdpwm: each phase's 60-degree clamp centred DEG after\n"
+           "                       its peak, -30 to 30 (default 0; -30, 0, 30: dpwm0, 1, 2)\n"
            "      --sampling RULE  equal-area (default), regular, regular-asymmetric or\n"
            "                       natural (the last two: two values a slot when centred)\n"
            "      --alignment A    center (default) or edge; with --timer-clock it follows\n"

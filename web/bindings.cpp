@@ -153,7 +153,7 @@ val BridgeResult(const CommandLine& command, val result) {
         return result;
     } catch (const BridgeProblem& error) {
         result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
+        result.set("message", UsageErrorLine(error.what()));
         return result;
     } catch (const HeaderError& error) {
         result.set("status", std::string("header"));
