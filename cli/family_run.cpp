@@ -10,6 +10,7 @@
 
 #include "bridge_design.h"
 #include "console.h"
+#include "error_line.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "flashed_header_values.h"
@@ -186,7 +187,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     try {
         if (header) {
             for (const std::string& warning : warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string name = FileName(command);
             const std::string head = family.Head(command.familyArguments, name);
@@ -266,7 +267,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
         if (header) {
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string fileName = FileName(command);
             const std::string head = FamilyHeaderHead(plan, fileName);
