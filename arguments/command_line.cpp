@@ -247,6 +247,17 @@ const std::vector<Option>& Options() {
              c.report.deadTimeUs = *us;
              return std::string();
          }},
+        {"dead-time-model", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             if (v == "exact") {
+                 c.report.deadTimeModel = DeadTimeModel::Exact;
+             } else if (v == "first-order") {
+                 c.report.deadTimeModel = DeadTimeModel::FirstOrder;
+             } else {
+                 return "--dead-time-model needs exact or first-order, not '" + v + "'";
+             }
+             return std::string();
+         }},
         {"load", 0, true,
          [](CommandLine& c, const std::string& v) {
              Load load;
@@ -494,8 +505,15 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
             return "a family of tables needs --report, --plot or --header";
         }
     }
+    if (was("dead-time-model")) {
+        if (c.modulation.Classic()) {
+            return std::string("--dead-time-model needs --modulation bipolar, unipolar or three-phase: "
+                               "the classic pulse train has no legs");
+        }
+        if (!was("dead-time")) return std::string("--dead-time-model needs --dead-time");
+    }
     if (!c.report.Wanted()) {
-        for (const char* name : {"harmonics", "dead-time", "load"}) {
+        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load"}) {
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }
@@ -550,6 +568,9 @@ std::string UsageText() {
            "                       at most 2001)\n"
            "      --dead-time US   the driver's dead time: each pulse starts US later\n"
            "                       (a shorter one is lost); counts short pulses and gaps\n"
+           "      --dead-time-model exact|first-order  a bridge's gaps by the sign of\n"
+           "                       the load's steady-state current at each (default\n"
+           "                       exact, with --load), or of its fundamental\n"
            "      --load R=OHMS,L=HENRY[,C=FARAD]  the load: R-L in series, or an L-C\n"
            "                       filter with R across C; adds its current's harmonics,\n"
            "                       THD, ripple and power\n"

@@ -18,6 +18,7 @@ struct ReportOptions {
     Format format = Format::None;  // None: no report on stdout
     int harmonics = 0;             // the highest order shown; 0: the default, 4N + 1
     double deadTimeUs = 0;
+    DeadTimeModel deadTimeModel = DeadTimeModel::Exact;  // --dead-time-model, for a bridge
     std::optional<Load> load;      // --load
     std::string plotPath;          // empty: no plot
     bool edgeAligned = false;      // the classic report models pulses at the slot's start

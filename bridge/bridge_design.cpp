@@ -9,6 +9,7 @@
 #include "modulation_csv.h"
 #include "plot_svg.h"
 #include "slot_family_header.h"
+#include "switched_leg.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -92,7 +93,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
-    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load);
+    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel);
     const FlashedLeg rounded(table, leg, o, true);
     const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
     const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;
@@ -163,11 +164,17 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const HeaderOptions& o = request.header;
         std::optional<FlashedLeg> flashed;
         if (table_ && (o.TimerCounts() || o.minPulseUs > 0 || o.maxDuty > 0)) flashed.emplace(*table_, leg, o);
-        if (flashed && flashed->SlotSeconds() > 0) {
-            figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
-        } else {
-            figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
-                                  drawn, load);
+        try {
+            if (flashed && flashed->SlotSeconds() > 0) {
+                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
+            } else {
+                figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
+                                      drawn, load, request.deadTimeModel);
+            }
+        } catch (const DeadTimeCoversPeriod& error) {
+            char us[32];
+            std::snprintf(us, sizeof us, "%g", request.deadTimeUs);
+            throw BridgeProblem(std::string("--dead-time ") + us + ": " + error.what());
         }
     }
 }

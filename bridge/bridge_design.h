@@ -34,6 +34,7 @@ struct BridgeRequest {
     bool plot = false;                 // the figures and the plot's sketch
     int harmonics = 0;
     double deadTimeUs = 0;
+    DeadTimeModel deadTimeModel = DeadTimeModel::Exact;
     std::optional<Load> load;          // the current's figures; none: no load
 };
 

@@ -154,6 +154,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
         r.report = report;
         r.harmonics = options.harmonics;
         r.deadTimeUs = options.deadTimeUs;
+        r.deadTimeModel = options.deadTimeModel;
         r.load = options.load;
         return r;
     };

@@ -36,6 +36,7 @@ int RunModulation(const CommandLine& command) {
     request.plot = !command.report.plotPath.empty();
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
+    request.deadTimeModel = command.report.deadTimeModel;
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {

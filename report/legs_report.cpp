@@ -10,6 +10,8 @@
 
 #include "edge_spectrum.h"
 #include "load_current.h"
+#include "steady_state.h"
+#include "switched_leg.h"
 #include "table_report.h"
 
 namespace tesmora {
@@ -22,29 +24,55 @@ std::optional<double> Finite(double x) {
     return Clean(x);
 }
 
-// The level of a voltage in each piece of one slot, from the intervals of
-// the copies it is made of; calls piece(from, to, level) in order.
+// The level of a voltage in each piece of one slot, from the stretches
+// the copies it is made of are on (copies[t] for term t); calls
+// piece(from, to, level) in order. cuts is room to work in.
 template <typename Piece>
-void Levels(const LegVoltage& v, const LegInterval* copies, Piece piece) {
-    std::array<double, 16> cuts{};
-    std::size_t count = 0;
-    cuts[count++] = 0;
-    cuts[count++] = 1;
-    for (std::size_t t = 0; t < v.terms.size() && count + 2 <= cuts.size(); ++t) {
-        cuts[count++] = copies[t].on;
-        cuts[count++] = copies[t].off;
+void Levels(const LegVoltage& v, const std::vector<LegInterval>* const* copies, std::vector<double>& cuts,
+            Piece piece) {
+    cuts.clear();
+    cuts.push_back(0);
+    cuts.push_back(1);
+    for (std::size_t t = 0; t < v.terms.size(); ++t) {
+        for (const LegInterval& i : *copies[t]) {
+            cuts.push_back(i.on);
+            cuts.push_back(i.off);
+        }
     }
-    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::size_t c = 0; c + 1 < count; ++c) {
+    std::sort(cuts.begin(), cuts.end());
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
         const double from = cuts[c], to = cuts[c + 1];
         if (to <= from) continue;
         const double middle = (from + to) / 2;
         double level = v.offsetV;
         for (std::size_t t = 0; t < v.terms.size(); ++t) {
-            if (copies[t].on <= middle && middle < copies[t].off) level += v.terms[t].weightV;
+            for (const LegInterval& i : *copies[t]) {
+                if (i.on <= middle && middle < i.off) level += v.terms[t].weightV * i.height;
+            }
         }
         piece(from, to, level);
     }
+}
+
+// The voltage over one period as segments (seconds), equal neighbours joined.
+std::vector<Segment> SegmentsOf(const LegVoltage& v, const LegSource& leg, int slots, double slotSeconds) {
+    std::vector<std::vector<LegInterval>> pulses(static_cast<std::size_t>(slots));
+    for (int k = 0; k < slots; ++k) leg.Pulses(k, pulses[static_cast<std::size_t>(k)]);
+    std::vector<const std::vector<LegInterval>*> copies(v.terms.size());
+    std::vector<double> cuts;
+    std::vector<Segment> segments;
+    for (int k = 0; k < slots; ++k) {
+        for (std::size_t t = 0; t < v.terms.size(); ++t) {
+            const int from = ((k - v.terms[t].delaySlots) % slots + slots) % slots;
+            copies[t] = &pulses[static_cast<std::size_t>(from)];
+        }
+        Levels(v, copies.data(), cuts, [&](double from, double, double level) {
+            if (!segments.empty() && segments.back().level == level) return;
+            segments.push_back({(k + from) * slotSeconds, level});
+        });
+    }
+    if (!segments.empty()) segments.front().start = 0;
+    return segments;
 }
 
 // The leg's edge sums: those added one by one, and those of one slot of each
@@ -126,38 +154,6 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
     return f;
 }
 
-// The leg as it really switches with a dead time (see leg_dead_time.h): a
-// rising edge the dead time late while the current flows out of the leg,
-// a falling edge while it flows in. The current is the leg's share of the
-// load current's fundamental, sin(2 pi t / T + phase); an edge at a slot's
-// boundary that the next slot continues is no edge. Counts the slots whose
-// off-time is shorter than the dead time.
-class DeadTimeLeg : public LegSource {
-public:
-    DeadTimeLeg(const LegSource& leg, int slots, double share, double phase)
-        : leg_(leg), slots_(slots), share_(share), phase_(phase) {}
-
-    LegInterval Slot(int k) const override {
-        LegInterval s = leg_.Slot(k);
-        if (s.off - s.on < 1 && 1 - (s.off - s.on) < share_) ++shorterGaps_;
-        if (!(s.off > s.on)) return s;
-        auto current = [&](double at) { return std::sin(2 * std::numbers::pi * (k + at) / slots_ + phase_); };
-        double on = s.on, off = s.off;
-        if (s.on > 0 && current(s.on) > 0) on += share_;
-        if (s.off < 1 && current(s.off) < 0) off = std::min(off + share_, 1.0);
-        if (!(off > on)) return LegInterval{s.on, s.on, s.clipped};
-        return LegInterval{on, off, s.clipped};
-    }
-    int ShorterGaps() const { return shorterGaps_; }
-
-private:
-    const LegSource& leg_;
-    int slots_;
-    double share_;
-    double phase_;
-    mutable int shorterGaps_ = 0;
-};
-
 ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
                        std::vector<VoltageHarmonic>* outputPhasors);
@@ -165,33 +161,175 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
 }  // namespace
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
-                         double deadTimeUs, LegsSketch* sketch, const Load* load) {
+                         double deadTimeUs, LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel) {
     std::vector<VoltageHarmonic> plainPhasors;
     if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors);
-    // The command first: its current's phase decides where the edges move.
+    const int slots = model.slots;
+    const double slotSeconds = model.periodSeconds / slots;
+    const double share = deadTimeUs * 1e-6 / slotSeconds;
+    // The whole period's edges and their gaps first: a dead time that
+    // leaves no switch on is refused before anything is computed.
+    const LegCommand command = CommandOf(leg, slots);
+    const std::vector<DeadGap> gaps = GapsOf(command, share);
+    // The command: its current's phase decides the first rails.
     ReportFigures plain = LegsPass(model, leg, highestOrder, deadTimeUs, nullptr, nullptr, &plainPhasors);
     const double omega = 2 * std::numbers::pi / model.periodSeconds;
     std::complex<double> current = plainPhasors.front().phasor;
     if (load) current /= LoadImpedance(*load, omega);
     // Leg A (no delay) drives the output with its weight's sign.
+    double legSign = 1;
     for (const LegTerm& t : model.output.terms) {
-        if (t.delaySlots % model.slots == 0 && t.weightV < 0) current = -current;
+        if (t.delaySlots % slots == 0 && t.weightV < 0) legSign = -1;
     }
-    const double share = deadTimeUs * 1e-6 / (model.periodSeconds / model.slots);
-    const DeadTimeLeg moved(leg, model.slots, share, std::abs(current) > 0 ? std::arg(current) : 0.0);
+    current *= legSign;
+    const double phase = std::abs(current) > 0 ? std::arg(current) : 0.0;
+    std::vector<GapRail> rails(gaps.size());
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        rails[g].high = std::sin(2 * std::numbers::pi * gaps[g].from / slots + phase) < 0;
+    }
+    std::vector<bool> firstOrder(gaps.size());
+    for (std::size_t g = 0; g < gaps.size(); ++g) firstOrder[g] = rails[g].high;
+    ReportFigures::DeadTimeSolution solution;
+    solution.gaps = static_cast<int>(gaps.size());
+    const double period = slots;  // in slots
+    auto seconds = [&](double slot) {
+        double x = std::fmod(slot, period);
+        if (x < 0) x += period;
+        return x * slotSeconds;
+    };
+    if (deadTimeModel == DeadTimeModel::Exact && load && load->henry > 0) {
+        solution.model = "exact";
+        solution.passes = 0;
+        // Where the output is 0 with leg A floating: its level from the
+        // other copies. A copy held at the same time floats with it, to
+        // the same level: -(offset + the others) / (the floating weights).
+        auto heldLevel = [&](const SwitchedLeg& leg, double at) {
+            double others = model.output.offsetV, floating = 0;
+            for (const LegTerm& t : model.output.terms) {
+                if (t.delaySlots % slots == 0 || leg.HeldAt(at - t.delaySlots)) {
+                    floating += t.weightV;
+                } else {
+                    others += t.weightV * leg.LevelAt(at - t.delaySlots);
+                }
+            }
+            return std::fabs(floating) > 1e-9 * std::fabs(others) + 1e-300 ? std::clamp(-others / floating, 0.0, 1.0)
+                                                                              : 0.5;
+        };
+        // The signs (and whether a current is held) of every pass so far.
+        auto shape = [&](const std::vector<GapRail>& r) {
+            std::vector<char> v(r.size());
+            for (std::size_t g = 0; g < r.size(); ++g) v[g] = static_cast<char>((r[g].high ? 1 : 0) + (r[g].heldFrom < gaps[g].to ? 2 : 0));
+            return v;
+        };
+        std::vector<std::vector<char>> seen{shape(rails)};
+        constexpr int MaxPasses = 100;
+        while (true) {
+            const SwitchedLeg switched(command, gaps, rails);
+            const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
+                                    model.periodSeconds);
+            ++solution.passes;
+            // Without its mean: a mean current the gaps' rails make is one they
+            // take back (more gaps then sit on the rail against it), and
+            // judged with it the passes would only swing between rails.
+            auto current = [&](double slot) {
+                const double t = seconds(slot);
+                return legSign * state.AlternatingIn(state.SegmentAt(t), t);
+            };
+            std::vector<GapRail> next(gaps.size());
+            double moved = 0;
+            for (std::size_t g = 0; g < gaps.size(); ++g) {
+                const DeadGap& gap = gaps[g];
+                const double i0 = current(gap.from);
+                GapRail& n = next[g];
+                n.high = i0 < 0;
+                const bool positive = i0 > 0;
+                // The current under the rail, to where the last pass held it,
+                // and on from there as the rail would have driven it.
+                const double end = std::min(rails[g].heldFrom, gap.to);
+                auto railCurrent = [&](double slot) {
+                    if (slot <= end) return current(slot);
+                    const std::size_t k = state.SegmentAt(seconds(end - 1e-9 * (end - gap.from)));
+                    double t = seconds(slot);
+                    if (t < state.SegmentStart(k)) t += model.periodSeconds;
+                    return legSign * state.AlternatingIn(k, t);
+                };
+                auto crossed = [&](double slot) { return i0 == 0 || (railCurrent(slot) > 0) != positive; };
+                double lo = gap.from, hi = gap.to;
+                if (crossed(end)) {
+                    hi = end;
+                } else if (!(end < gap.to && crossed(gap.to))) {
+                    hi = -1;  // the current keeps its sign through the gap
+                }
+                if (hi >= 0 && i0 != 0) {
+                    for (int step = 0; step < 60 && hi - lo > 1e-15 * period; ++step) {
+                        const double m = (lo + hi) / 2;
+                        (crossed(m) ? hi : lo) = m;
+                    }
+                    n.heldFrom = (lo + hi) / 2;
+                } else if (i0 == 0) {
+                    n.heldFrom = gap.from;
+                }
+                if (n.heldFrom < gap.to) n.heldLevel = heldLevel(switched, (n.heldFrom + gap.to) / 2);
+                const double was = rails[g].heldFrom < gap.to ? rails[g].heldFrom : gap.to;
+                const double now = n.heldFrom < gap.to ? n.heldFrom : gap.to;
+                moved = std::max(moved, std::fabs(now - was));
+                if (now < gap.to && was < gap.to) {
+                    moved = std::max(moved, std::fabs(n.heldLevel - rails[g].heldLevel) * (gap.to - now));
+                }
+            }
+            const std::vector<char> nextShape = shape(next);
+            const bool same = nextShape == seen.back();
+            rails = std::move(next);
+            // Held currents settle as a fixed point: to a millionth of the dead time.
+            if (same && moved <= 1e-6 * share) break;
+            if (!same && std::find(seen.begin(), seen.end(), nextShape) != seen.end()) {
+                solution.cycle = true;
+                solution.converged = false;
+                break;
+            }
+            if (solution.passes == MaxPasses) {
+                solution.converged = false;
+                break;
+            }
+            seen.push_back(nextShape);
+        }
+        for (std::size_t g = 0; g < gaps.size(); ++g) {
+            if (rails[g].heldFrom < gaps[g].to) solution.crossingGapsUs.push_back(Clean(seconds(gaps[g].from) * 1e6));
+        }
+    }
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        if (rails[g].high != firstOrder[g]) ++solution.againstFundamental;
+    }
+    // Counts the slots whose off-time is shorter than the dead time.
+    int shorterGaps = 0;
+    for (int k = 0; k < slots; ++k) {
+        const LegInterval c = leg.Slot(k);
+        if (c.off - c.on < 1 && 1 - (c.off - c.on) < share) ++shorterGaps;
+    }
+    const SwitchedLeg moved(command, gaps, rails);
     std::vector<VoltageHarmonic> phasors;
     // Edges moved by a current out of phase with the voltage break the
     // leg's symmetry about the quarter period: every slot counts.
     LegsModel unmirrored = model;
     unmirrored.legMirrored = false;
     ReportFigures r = LegsPass(unmirrored, moved, highestOrder, 0, sketch, load, &phasors);
+    if (solution.model != "exact" && load && load->henry > 0) {
+        // The gaps in which the current, as solved, changed sign: there the
+        // rail held for the whole gap is the first-order model's limit.
+        const SteadyState state(*load, SegmentsOf(model.output, moved, slots, slotSeconds), model.periodSeconds);
+        for (const DeadGap& g : gaps) {
+            const double from = legSign * state.Current(seconds(g.from)), to = legSign * state.Current(seconds(g.to));
+            if ((from < 0) != (to < 0)) solution.crossingGapsUs.push_back(Clean(seconds(g.from) * 1e6));
+        }
+    }
     // The table as written: its widths, its area and its short pulses.
     r.widths = plain.widths;
     r.area = plain.area;
     r.shorterPulses = plain.shorterPulses;
-    r.shorterGaps = moved.ShorterGaps();
+    r.shorterGaps = shorterGaps;
     r.deadTimeUs = plain.deadTimeUs;
     r.deadTimeFundamentalChangeV = Clean(r.fundamental.amplitudeV - plain.fundamental.amplitudeV);
+    r.deadTimeSolution = solution;
     r.deadTimeHarmonics.clear();
     // The two lists may hold different orders (a moved edge can break the
     // half-wave symmetry): matched by order.
@@ -249,7 +387,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     std::int64_t tableUs = 0;
     double outputSquares = 0, lineSquares = 0;
     // The output over one period, for an R-L load's exact current.
-    const bool keepSegments = load && load->farad <= 0;
+    const bool keepSegments = load != nullptr;
     std::vector<Segment> segments;
 
     if (sketch) {
@@ -275,14 +413,21 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         }
     };
 
-    std::vector<LegInterval> read(static_cast<std::size_t>(group));
-    std::vector<LegInterval> copies;
+    std::vector<std::vector<LegInterval>> read(static_cast<std::size_t>(group));
+    std::vector<const std::vector<LegInterval>*> copies;
+    std::vector<double> cuts;
     for (int j = 0; j < step; ++j) {
         for (int g = 0; g < group; ++g) {
             const int k = j + g * step;
-            const LegInterval s = leg.Slot(k);
-            read[static_cast<std::size_t>(g)] = s;
-            const double on = s.off - s.on;
+            std::vector<LegInterval>& pulses = read[static_cast<std::size_t>(g)];
+            leg.Pulses(k, pulses);
+            const LegInterval s = pulses.empty() ? LegInterval{} : pulses.front();
+            double on = 0;
+            double level = 0;  // the leg's mean over the slot
+            for (const LegInterval& p : pulses) {
+                on += std::max(p.off - p.on, 0.0);
+                level += std::max(p.off - p.on, 0.0) * p.height;
+            }
             const double us = on * slotUs;
             const int rounded = static_cast<int>(std::nearbyint(us));
             if (k == 0) minUs = maxUs = rounded;
@@ -293,18 +438,19 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             if (us > 0 && us < deadTimeUs) ++shorter;
             if (static_cast<std::size_t>(rounded) < seen.size()) seen[static_cast<std::size_t>(rounded)] = true;
             maxDuty = std::max(maxDuty, on);
-            legOn += on;
+            legOn += level;
             unroundedUs += us;
             tableUs += rounded;
-            if (on > 0) {
-                const int mirror = ((half - 1 - k) % slots + slots) % slots;
+            const int mirror = ((half - 1 - k) % slots + slots) % slots;
+            for (const LegInterval& p : pulses) {
+                if (!(p.off > p.on)) continue;
                 if (!model.legMirrored || mirror == k) {
-                    spectrum.single.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                    spectrum.single.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 } else if (k < mirror) {
-                    spectrum.paired.AddPulse((k + s.on) * toAngle, (k + s.off) * toAngle, 1.0);
+                    spectrum.paired.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 }
             }
-            if (sketch) spread(sketch->dutyColumns, k, 0, 1, on);
+            if (sketch) spread(sketch->dutyColumns, k, 0, 1, level);
         }
         // Each slot of the group as every voltage sees it.
         for (int g = 0; g < group; ++g) {
@@ -313,11 +459,11 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                 copies.resize(v.terms.size());
                 for (std::size_t t = 0; t < v.terms.size(); ++t) {
                     const int back = (((v.terms[t].delaySlots % slots) + slots) % slots) / step;
-                    copies[t] = read[static_cast<std::size_t>(((g - back) % group + group) % group)];
+                    copies[t] = &read[static_cast<std::size_t>(((g - back) % group + group) % group)];
                 }
                 return copies.data();
             };
-            Levels(model.output, copiesFor(model.output), [&](double from, double to, double level) {
+            Levels(model.output, copiesFor(model.output), cuts, [&](double from, double to, double level) {
                 outputSquares += level * level * (to - from);
                 if (keepSegments) segments.push_back({(k + from) * slotSeconds, level});
                 if (!sketch || level == 0) return;
@@ -329,7 +475,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                 sketch->levelMaxV = std::max(sketch->levelMaxV, std::fabs(level));
             });
             if (model.lineToLine) {
-                Levels(*model.lineToLine, copiesFor(*model.lineToLine),
+                Levels(*model.lineToLine, copiesFor(*model.lineToLine), cuts,
                        [&](double from, double to, double level) { lineSquares += level * level * (to - from); });
             }
         }

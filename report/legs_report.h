@@ -25,13 +25,20 @@ struct LegInterval {
     double on = 0;
     double off = 0;
     bool clipped = false;  // the duty was held to 0 or 1 (over-modulation)
+    // The leg's level while on: 1, or less where its current is held at 0
+    // in a dead-time gap and its pole floats (see switched_leg.h).
+    double height = 1;
 };
 
 class LegSource {
 public:
     virtual ~LegSource() = default;
     virtual LegInterval Slot(int k) const = 0;  // 0 <= k < S
+    // Every stretch the leg is on in slot k, in order: a leg with a dead
+    // time may have none, or more than one (an edge moved past its slot).
+    virtual void Pulses(int k, std::vector<LegInterval>& out) const { out.assign(1, Slot(k)); }
 };
+
 
 struct LegTerm {
     double weightV = 0;
@@ -85,13 +92,20 @@ struct LegsSketch {
     double levelMaxV = 0;               // the largest |level| the output takes
 };
 
-// Highest order: highestOrder, or 4N + 1 when 0; either way 3 ... 2001.
-// One pass over the slots (memory O(H)); sketch may be null. With a dead
-// time, a first pass over the command finds the current's phase, and the
-// second moves each edge of the leg by it (see leg_dead_time.h): the
-// figures are of the output as it really switches. With a load (null: none)
-// the current's figures are added (O(S) memory for an R-L load's ripple).
+// Highest order: highestOrder, or 4N + 1 when 0; either way 3 ... 2001. One pass over the slots (memory O(H)); sketch may be
+// null. With a dead time the leg's edges over the whole period are one
+// sequence (see switched_leg.h); after each both switches are off for the
+// dead time, and in that gap the leg sits on the rail its current picks.
+// FirstOrder takes the current's fundamental from a first pass over the
+// command; Exact (with an R-L or L-C-R load whose L > 0; otherwise
+// FirstOrder) starts from there, solves the periodic steady state for the
+// gaps' rails, takes each gap's rail from the sign of the solved current at
+// the gap's start, and repeats until the rails no longer change (or come
+// back to rails seen before: a cycle). The figures are of the output as it
+// really switches. With a load (null: none) the current's figures are
+// added. Raises DeadTimeCoversPeriod (switched_leg.h).
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
-                         double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr);
+                         double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr,
+                         DeadTimeModel deadTimeModel = DeadTimeModel::Exact);
 
 }  // namespace tesmora

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "steady_state.h"
+
 namespace tesmora {
 
 std::complex<double> LoadImpedance(const Load& load, double omega) {
@@ -11,30 +13,6 @@ std::complex<double> LoadImpedance(const Load& load, double omega) {
     if (load.farad <= 0) return load.ohms + inductor;
     return inductor + load.ohms / std::complex<double>(1, omega * load.ohms * load.farad);
 }
-
-namespace {
-
-// The current minus its fundamental inside one segment: from the start t0
-// with the current i0 towards the segment's end value v / R.
-struct SegmentCurrent {
-    double t0, i0, target, tau;  // tau 0: no inductance, the current is v / R at once
-    double omega;
-    std::complex<double> fundamental;
-
-    double Exponential(double t) const {
-        return tau > 0 ? (i0 - target) * std::exp(-(t - t0) / tau) : 0.0;
-    }
-    double Ripple(double t) const {
-        return target + Exponential(t) -
-               (fundamental * std::polar(1.0, omega * t)).imag();
-    }
-    double Slope(double t) const {
-        const double own = tau > 0 ? -Exponential(t) / tau : 0.0;
-        return own - (fundamental * std::complex<double>(0, omega) * std::polar(1.0, omega * t)).imag();
-    }
-};
-
-}  // namespace
 
 namespace {
 
@@ -77,42 +55,31 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
                              std::complex<double> fundamental, int columns) {
     CurrentTrace trace;
     if (segments.empty() || !(period > 0) || columns < 1) return trace;
+    const SteadyState state(load, segments, period);
     Columns drawing(period, columns);
-    const double r = load.ohms;
-    const double tau = load.henry / r;
-    auto end = [&](std::size_t k) {
-        return k + 1 < segments.size() ? segments[k + 1].start : period;
-    };
-    // The steady state: one period maps the starting current i0 to
-    // a i0 + b; a periodic current has i0 = b / (1 - a).
-    double i0 = segments.front().level / r;
-    if (tau > 0) {
-        double b = 0;
-        for (std::size_t k = 0; k < segments.size(); ++k) {
-            const double d = end(k) - segments[k].start;
-            b = b * std::exp(-d / tau) - segments[k].level / r * std::expm1(-d / tau);
-        }
-        i0 = b / -std::expm1(-period / tau);
-    }
     const double omega = 2 * std::numbers::pi / period;
-    // Finer than this, a segment could hide two turns of the fundamental's slope.
-    const double piece = period / 256;
+    auto first = [&](double t) { return (fundamental * std::polar(1.0, omega * t)).imag(); };
+    auto firstSlope = [&](double t) {
+        return (fundamental * std::complex<double>(0, omega) * std::polar(1.0, omega * t)).imag();
+    };
+    // Finer than this, a segment could hide two turns of the fundamental's
+    // slope, or of the filter's own.
+    const double piece = std::min(period / 256, state.Turn() / 16);
     double high = -INFINITY;
     double low = INFINITY;
-    double i = i0;
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-        const double t0 = segments[k].start;
-        const double t1 = end(k);
-        const SegmentCurrent s{t0, i, segments[k].level / r, tau, omega, fundamental};
+    for (std::size_t k = 0; k < state.Segments(); ++k) {
+        const double t0 = state.SegmentStart(k);
+        const double t1 = state.SegmentEnd(k);
+        // Without the mean, which only shifts the ripple: its digits stay.
+        auto ripple = [&](double t) { return state.VaryingIn(k, t) - first(t); };
         auto see = [&](double t) {
-            const double g = s.Ripple(t);
+            const double g = ripple(t);
             high = std::max(high, g);
             low = std::min(low, g);
         };
         see(t0);
         see(t1);
-        // The current itself is monotonic in a segment: its ends in each column do.
-        auto current = [&](double t) { return s.target + s.Exponential(t); };
+        auto current = [&](double t) { return state.CurrentIn(k, t); };
         for (std::size_t c = drawing.Of(t0); c <= drawing.Of(t1); ++c) {
             const double from = std::max(t0, drawing.Start(c));
             const double to = std::min(t1, c + 1 < static_cast<std::size_t>(columns) ? drawing.Start(c + 1) : period);
@@ -120,27 +87,38 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
             drawing.See(c, current(from));
             drawing.See(c, current(to));
         }
+        // Where the slope of the ripple, or of the current itself (for the
+        // drawing), changes sign inside the segment.
         const int parts = std::max(1, static_cast<int>(std::ceil((t1 - t0) / piece)));
-        for (int p = 0; p < parts; ++p) {
-            double a = t0 + (t1 - t0) * p / parts;
-            double b = p + 1 == parts ? t1 : t0 + (t1 - t0) * (p + 1) / parts;
-            double sa = s.Slope(a);
-            const double sb = s.Slope(b);
-            if ((sa > 0) == (sb > 0) || sa == 0 || sb == 0) continue;
-            for (int step = 0; step < 64 && b - a > 0; ++step) {
-                const double m = (a + b) / 2;
-                if (m <= a || m >= b) break;
-                const double sm = s.Slope(m);
-                if ((sm > 0) == (sa > 0)) {
-                    a = m;
-                    sa = sm;
+        for (int which = 0; which < 2; ++which) {
+            auto slope = [&](double t) { return state.SlopeIn(k, t) - (which == 0 ? firstSlope(t) : 0.0); };
+            for (int p = 0; p < parts; ++p) {
+                double a = t0 + (t1 - t0) * p / parts;
+                double b = p + 1 == parts ? t1 : t0 + (t1 - t0) * (p + 1) / parts;
+                double sa = slope(a);
+                const double sb = slope(b);
+                if ((sa > 0) == (sb > 0) || sa == 0 || sb == 0) continue;
+                for (int step = 0; step < 64 && b - a > 0; ++step) {
+                    const double m = (a + b) / 2;
+                    if (m <= a || m >= b) break;
+                    const double sm = slope(m);
+                    if ((sm > 0) == (sa > 0)) {
+                        a = m;
+                        sa = sm;
+                    } else {
+                        b = m;
+                    }
+                }
+                const double at = (a + b) / 2;
+                if (which == 0) {
+                    see(at);
                 } else {
-                    b = m;
+                    drawing.See(drawing.Of(at), current(at));
                 }
             }
-            see((a + b) / 2);
+            // R-L: the current alone is monotonic in a segment.
+            if (load.farad <= 0) break;
         }
-        i = tau > 0 ? s.target + s.Exponential(t1) : s.target;
     }
     trace.ripplePeakToPeak = high - low;
     drawing.Into(trace);
@@ -204,21 +182,29 @@ ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
         c.phaseDeg = Clean(phase);
     }
     std::vector<VoltageHarmonic> currents;
+    // Each order against the fundamental as |Vn| / |V1| |Z1| / |Zn|: no
+    // square of a current over- or underflows at an extreme R.
+    const double v1 = std::abs(voltage.front().phasor);
+    const std::complex<double> z1 = LoadImpedance(load, omega);
     double sum = 0;
     for (std::size_t k = 1; k < voltage.size(); ++k) {
         const int n = voltage[k].order;
-        const std::complex<double> in = voltage[k].phasor / LoadImpedance(load, n * omega);
+        const std::complex<double> zn = LoadImpedance(load, n * omega);
+        const std::complex<double> in = voltage[k].phasor / zn;
         currents.push_back({n, in});
         const double a = std::abs(in);
-        sum += a * a;
         HarmonicFigure figure{n, Clean(a), std::nullopt};
-        if (c.fundamentalA > 0) figure.percentOfFundamental = Clean(a / c.fundamentalA * 100);
+        if (v1 > 0) {
+            const double ratio = std::abs(voltage[k].phasor) / v1 * (std::abs(z1) / std::abs(zn));
+            sum += ratio * ratio;
+            figure.percentOfFundamental = Clean(ratio * 100);
+        }
         c.harmonics.push_back(figure);
     }
-    if (c.fundamentalA > 0) c.thdPercent = Clean(std::sqrt(sum) / c.fundamentalA * 100);
-    c.powerW = Clean(std::norm(i1) * LoadImpedance(load, omega).real() / 2);
+    if (v1 > 0) c.thdPercent = Clean(std::sqrt(sum) * 100);
+    c.powerW = Clean(v1 * (v1 / std::abs(z1)) * (z1.real() / std::abs(z1)) / 2);
     CurrentTrace trace;
-    if (load.farad > 0 || onePeriod.empty()) {
+    if (onePeriod.empty()) {
         c.rippleExact = false;
         trace = TraceFromHarmonics(i1, currents, columns);
     } else {

@@ -34,10 +34,9 @@ struct CurrentTrace {
     std::vector<double> high;
 };
 
-// The steady state current of an R-L load (C = 0) driven by the segments.
-// Exact: between two edges the current is an exponential, solved in closed
-// form; the extremes of i - i1 inside a segment are found where its slope
-// changes sign.
+// The steady state current of the load driven by the segments (see
+// steady_state.h), exact for R-L and the L-C filter alike; the extremes of
+// i - i1 inside a segment are found where its slope changes sign.
 CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
                              std::complex<double> fundamental, int columns);
 
@@ -50,8 +49,8 @@ CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
 // The load's current from the voltage's harmonics (order 1 first, then
 // ascending: odd orders alone for a half-wave symmetric voltage, or all),
 // each through Z(n w); its ripple and the trace for drawing from the
-// voltage's segments over one period (exact, R-L), or without them (with
-// C) from the harmonics. For any waveform the report describes this way.
+// voltage's segments over one period (exact), or without them from the
+// harmonics. For any waveform the report describes this way.
 ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
                                  const std::vector<VoltageHarmonic>& voltage,
                                  const std::vector<Segment>& onePeriod, int columns);

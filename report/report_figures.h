@@ -96,6 +96,17 @@ struct ReportFigures {
     int shorterGaps = 0;    // slots whose off-time is shorter than the dead time
     double deadTimeFundamentalChangeV = 0;  // V1 with the dead time minus V1 without
     std::vector<HarmonicFigure> deadTimeHarmonics;  // of the difference it makes, 3 ... 11
+    // For a bridge with a dead time: how its gaps were solved.
+    struct DeadTimeSolution {
+        std::string model = "first-order";  // or "exact"
+        int passes = 1;                     // steady states solved
+        bool converged = true;              // the last pass changed no gap's rail
+        bool cycle = false;                 // the rails came back to ones seen before
+        int gaps = 0;                       // of one leg in one period
+        int againstFundamental = 0;         // gaps whose rail the fundamental would not pick
+        std::vector<double> crossingGapsUs;  // starts of the gaps in which the current changed sign
+    };
+    std::optional<DeadTimeSolution> deadTimeSolution;
 
     // With the firmware's values (--timer-clock, --min-pulse, --max-duty):
     // what they change against the exact widths.

@@ -124,6 +124,17 @@ std::string ReportJson(const ReportFigures& r) {
                       {"shorter_gaps", r.shorterGaps},
                       {"fundamental_change_v", r.deadTimeFundamentalChangeV},
                       {"harmonics", std::move(deadTimeHarmonics)}};
+    if (r.deadTimeSolution) {
+        const ReportFigures::DeadTimeSolution& s = *r.deadTimeSolution;
+        ordered_json& d = j["dead_time"];
+        d["model"] = s.model;
+        d["passes"] = s.passes;
+        d["converged"] = s.converged;
+        d["cycle"] = s.cycle;
+        d["gaps"] = s.gaps;
+        d["against_fundamental"] = s.againstFundamental;
+        d["crossing_gaps_us"] = s.crossingGapsUs;
+    }
     if (r.timer) {
         const ReportFigures::Timer& t = *r.timer;
         j["timer"] = {{"tick_ns", OrNull(t.tickNs)},

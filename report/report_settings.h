@@ -13,6 +13,12 @@ struct Load {
     double farad = 0;   // C >= 0; 0: no capacitor
 };
 
+// How a bridge's dead-time gaps are judged (see LegsReport).
+enum class DeadTimeModel {
+    Exact,       // by the sign of the load's steady-state current at each gap
+    FirstOrder,  // by the sign of the current's fundamental
+};
+
 // What a report is asked to show beside the table itself.
 struct ReportSettings {
     int highestOrder = 0;      // 0: 4N + 1; held to 3 ... 2001

@@ -108,6 +108,17 @@ std::string ReportText(const ReportFigures& r) {
     for (const HarmonicFigure& h : r.deadTimeHarmonics) {
         out.Item("死区时间带来的 " + std::to_string(h.order) + " 次谐波", Fixed(h.amplitudeV, 4), "V");
     }
+    if (r.deadTimeSolution) {
+        const ReportFigures::DeadTimeSolution& s = *r.deadTimeSolution;
+        out.Item("死区模型", s.model == "exact" ? "精确稳态（exact）" : "一阶（first-order）");
+        std::string passes = std::to_string(s.passes);
+        if (s.cycle) passes += "（循环）";
+        else if (!s.converged) passes += "（未收敛）";
+        out.Item("求解轮数", passes);
+        out.Item("每周期死区间隙", std::to_string(s.gaps), "个");
+        out.Item("电流方向与基波不同的间隙", std::to_string(s.againstFundamental), "个");
+        out.Item("电流在其中过零的间隙", std::to_string(s.crossingGapsUs.size()), "个");
+    }
     if (r.timer) {
         const ReportFigures::Timer& t = *r.timer;
         out.Heading("定时器（按固件中的值计算）");

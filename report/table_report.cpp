@@ -278,13 +278,11 @@ ReportFigures TableReport::Figures() const {
         for (int n = 1; n <= r.highestOrder; n += 2) voltages.push_back({n, Phasor(*h, n)});
         // One whole period: the second half is the first negated.
         std::vector<Segment> period;
-        if (settings_.load->farad <= 0) {
-            period.reserve(2 * edges_.size() + 1);
-            period.push_back({0.0, 0.0});
-            for (const double half : {0.0, 1.0}) {
-                for (const Segment& e : edges_) {
-                    period.push_back({e.start + half * period_ / 2, half == 0 ? e.level : -e.level});
-                }
+        period.reserve(2 * edges_.size() + 1);
+        period.push_back({0.0, 0.0});
+        for (const double half : {0.0, 1.0}) {
+            for (const Segment& e : edges_) {
+                period.push_back({e.start + half * period_ / 2, half == 0 ? e.level : -e.level});
             }
         }
         r.current = CurrentOf(*settings_.load, period_, voltages, period, CurrentColumns);

@@ -348,6 +348,29 @@ TEST(LegsReportDeadTime, AgreesWithTheAverageModel) {
     }
 }
 
+TEST(LegsReportDeadTime, TheExactModelReachesTheTextbookAtAStiffInductiveLoad) {
+    // L / R of a second: the ripple is a hair of the current, whose sign is
+    // then its own fundamental's at nearly every gap (that fundamental is
+    // the one with the dead time: its phase moves some gaps against the
+    // command's); the error of V_AB is two legs' square waves, harmonic h
+    // 2 * 4 td fs Udc / (h pi).
+    for (const PulseAlignment alignment : {PulseAlignment::Center, PulseAlignment::Edge}) {
+        const ModulatedLeg leg({ModulationKind::Bipolar, ReferenceKind::Sine, SamplingRule::EqualArea, alignment},
+                               Inputs(50, 200, 300, 150));
+        const LegsModel model = ModelOfLeg(leg);
+        const Load load{1, 1, 0};
+        const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load);
+        ASSERT_TRUE(r.deadTimeSolution);
+        EXPECT_EQ(r.deadTimeSolution->model, "exact");
+        EXPECT_TRUE(r.deadTimeSolution->converged);
+        const double fs = model.slots / model.periodSeconds;
+        for (const HarmonicFigure& h : r.deadTimeHarmonics) {
+            const double square = 2 * 4 * 2e-6 * fs * 300 / (h.order * Pi);
+            EXPECT_NEAR(h.amplitudeV, square, 0.03 * square) << h.order;
+        }
+    }
+}
+
 TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
     // An inductive load lags the current, and the error follows the current:
     // the voltage's fundamental loses less than the square wave's amplitude.
@@ -357,7 +380,7 @@ TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
     const LegsModel model = ModelOfLeg(leg);
     const Load load{5, 0.02, 0};  // 51 degrees
     const ReportFigures plain = LegsReport(model, ReportedLeg(leg), 0, 0);
-    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load);
+    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 2, nullptr, &load, DeadTimeModel::FirstOrder);
     const double square = 4 * 2e-6 * (model.slots / model.periodSeconds) * 300 / Pi;
     const double lag = std::atan(2 * Pi * 50 * 0.02 / 5);
     // V1 plus the error, a phasor of the square wave's amplitude against the

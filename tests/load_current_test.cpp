@@ -152,10 +152,11 @@ TEST(LoadCurrent, RippleFromHarmonicsOfOneSineIsTwiceItsAmplitude) {
         low = std::min(low, v);
     }
     EXPECT_NEAR(trace.ripplePeakToPeak, high - low, 1e-3);
-    // A filter's ripple: from the harmonics, flagged as such.
+    // A filter's ripple is the time domain's too (see steady_state_test.cpp),
+    // whatever the harmonics reach.
     const ReportFigures r = Report(50, 200, 300, 220, Load{8, 0.002, 20e-6});
     ASSERT_TRUE(r.current);
-    EXPECT_FALSE(r.current->rippleExact);
+    EXPECT_TRUE(r.current->rippleExact);
     EXPECT_GT(r.current->ripplePeakToPeakA, 0);
 }
 

@@ -141,6 +141,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.plot = true;
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
+    request.deadTimeModel = command.report.deadTimeModel;
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {

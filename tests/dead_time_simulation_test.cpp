@@ -1,0 +1,204 @@
+// The bridge's dead time against a time-step simulation of the circuit
+// written here: the legs gated from the command with each turn-on delayed
+// by the dead time, every switch ideal with its antiparallel diode, and an
+// R-L load (a star of three for three phases), stepped from rest in steps
+// of a few nanoseconds until it has settled. In a gap a leg's pole sits on
+// the rail its own diode picks by the current's sign at that instant; a
+// current that reaches 0 there stays 0 (the diodes block) until a switch
+// turns on. The report's exact steady state must agree with it in the
+// current's fundamental and its 3rd, 5th and 7th harmonic, within the
+// simulation's own error (its step halved).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "legs_model.h"
+#include "legs_report.h"
+#include "modulated_leg.h"
+
+namespace {
+
+using namespace tesmora;
+constexpr double Pi = std::numbers::pi;
+
+TableInputs Inputs(int f, int n, int udc, int usin) {
+    TableInputs in;
+    in.frequency = static_cast<std::int16_t>(f);
+    in.pulses = static_cast<std::int16_t>(n);
+    in.udc = static_cast<std::int16_t>(udc);
+    in.usin = static_cast<std::int16_t>(usin);
+    return in;
+}
+
+// The current's harmonics 1 ... 7 as phasors of I sin(n w t + phase).
+using Spectrum = std::array<std::complex<double>, 8>;
+
+Spectrum Simulate(const ModulatedLeg& leg, const Load& load, double deadTime, double step) {
+    const double period = leg.PeriodSeconds(), slot = leg.SlotSeconds(), udc = leg.Inputs().udc;
+    const int slots = leg.Slots();
+    std::vector<LegSlot> a(static_cast<std::size_t>(slots));
+    for (int k = 0; k < slots; ++k) a[static_cast<std::size_t>(k)] = leg.Slot(k);
+    // Leg A's command at t; the others copy it as the kind says.
+    auto commandA = [&](double t) {
+        double x = std::fmod(t, period) / slot;
+        int k = std::min(static_cast<int>(x), slots - 1);
+        const LegSlot& s = a[static_cast<std::size_t>(k)];
+        x -= k;
+        return s.on <= x && x < s.off;
+    };
+    const ModulationKind kind = leg.Settings().kind;
+    const int legs = kind == ModulationKind::ThreePhase ? 3 : 2;
+    auto command = [&](int x, double t) {
+        switch (kind) {
+        case ModulationKind::Bipolar: return x == 0 ? commandA(t) : !commandA(t);
+        case ModulationKind::Unipolar: return commandA(t + (x == 0 ? 0 : period / 2));
+        default: return commandA(t + period - x * period / 3);
+        }
+    };
+    std::array<bool, 3> level{};
+    std::array<double, 3> lastEdge{-1, -1, -1};
+    std::array<double, 3> current{};  // out of each leg into the load
+    for (int x = 0; x < legs; ++x) level[static_cast<std::size_t>(x)] = command(x, 0);
+    const int periods = static_cast<int>(std::ceil(20 * load.henry / load.ohms / period)) + 2;
+    const long steps = std::lround(period / step);
+    const double dt = period / static_cast<double>(steps);
+    const double decay = std::exp(-dt * load.ohms / load.henry);
+    Spectrum sums{};
+    for (int p = 0; p < periods; ++p) {
+        for (long n = 0; n < steps; ++n) {
+            const double t = (static_cast<double>(n) + 0.5) * dt;
+            std::array<bool, 3> defined{};
+            std::array<double, 3> pole{};
+            std::array<bool, 3> inGap{};
+            for (int x = 0; x < legs; ++x) {
+                const std::size_t i = static_cast<std::size_t>(x);
+                const bool c = command(x, t);
+                if (c != level[i]) {
+                    level[i] = c;
+                    lastEdge[i] = p * period + t;
+                }
+                inGap[i] = lastEdge[i] >= 0 && p * period + t - lastEdge[i] < deadTime;
+                if (!inGap[i]) {
+                    defined[i] = true;
+                    pole[i] = c ? udc : 0;
+                } else if (current[i] != 0) {
+                    defined[i] = true;
+                    pole[i] = current[i] > 0 ? 0 : udc;  // the lower diode carries it out, the upper in
+                }
+            }
+            const std::array<double, 3> before = current;
+            if (legs == 2) {
+                if (defined[0] && defined[1]) {
+                    const double v = pole[0] - pole[1];
+                    current[0] = v / load.ohms + (current[0] - v / load.ohms) * decay;
+                }
+                current[1] = -current[0];
+            } else {
+                int count = 0;
+                double neutral = 0;
+                for (int x = 0; x < 3; ++x) {
+                    if (defined[static_cast<std::size_t>(x)]) {
+                        ++count;
+                        neutral += pole[static_cast<std::size_t>(x)];
+                    }
+                }
+                if (count >= 2) {
+                    neutral /= count;
+                    for (std::size_t x = 0; x < 3; ++x) {
+                        if (!defined[x]) continue;
+                        const double v = pole[x] - neutral;
+                        current[x] = v / load.ohms + (current[x] - v / load.ohms) * decay;
+                    }
+                }
+            }
+            // A gap's diode stops a current at 0.
+            int open = 0;
+            double sum = 0;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(legs); ++x) {
+                if (inGap[x] && before[x] != 0 && (current[x] > 0) != (before[x] > 0)) current[x] = 0;
+                if (current[x] != 0 || !inGap[x]) ++open;
+                sum += current[x];
+            }
+            if (legs == 2) {
+                // One current through both legs.
+                if (current[0] == 0 || current[1] == 0) current[0] = 0;
+                current[1] = -current[0];
+            } else if (open > 0) {
+                for (std::size_t x = 0; x < 3; ++x) {
+                    if (current[x] != 0 || !inGap[x]) current[x] -= sum / open;
+                }
+            }
+            if (p == periods - 1) {
+                for (int h = 1; h < 8; ++h) {
+                    sums[static_cast<std::size_t>(h)] +=
+                        current[0] * std::polar(2 * dt / period, -h * 2 * Pi * (t + dt / 2) / period);
+                }
+            }
+        }
+    }
+    // i = Im(P e^(j h w t)): the integral of i e^(-j h w t) over a period, times 2 / T, is -j P.
+    for (auto& s : sums) s *= std::complex<double>(0, 1);
+    return sums;
+}
+
+struct Case {
+    std::string name;
+    ModulationKind kind;
+    PulseAlignment alignment;
+    int n, usin;
+    Load load;
+    double deadTimeUs;
+};
+
+TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
+    const Case cases[] = {
+        {"bipolar 20 deg", ModulationKind::Bipolar, PulseAlignment::Center, 99, 220, {10, 0.0116, 0}, 2},
+        {"bipolar 60 deg", ModulationKind::Bipolar, PulseAlignment::Center, 60, 220, {5, 0.0275, 0}, 3},
+        {"bipolar edge-aligned", ModulationKind::Bipolar, PulseAlignment::Edge, 99, 220, {10, 0.02, 0}, 2},
+        {"bipolar light load", ModulationKind::Bipolar, PulseAlignment::Center, 99, 220, {200, 0.05, 0}, 2},
+        {"unipolar 60 deg", ModulationKind::Unipolar, PulseAlignment::Center, 60, 220, {5, 0.0275, 0}, 3},
+        {"unipolar light", ModulationKind::Unipolar, PulseAlignment::Center, 40, 200, {100, 0.01, 0}, 3},
+        {"three-phase 20 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 60, 120, {10, 0.0116, 0}, 3},
+        {"three-phase 60 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 99, 120, {3, 0.0165, 0}, 3},
+        {"three-phase light", ModulationKind::ThreePhase, PulseAlignment::Edge, 60, 120, {100, 0.01, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModulatedLeg leg({c.kind, ReferenceKind::Sine, SamplingRule::EqualArea, c.alignment},
+                               Inputs(50, c.n, 300, c.usin));
+        const LegsModel model = ModelOfLeg(leg);
+        const ReportFigures exact = LegsReport(model, ReportedLeg(leg), 0, c.deadTimeUs, nullptr, &c.load);
+        const ReportFigures first =
+            LegsReport(model, ReportedLeg(leg), 0, c.deadTimeUs, nullptr, &c.load, DeadTimeModel::FirstOrder);
+        ASSERT_TRUE(exact.current && first.current);
+        const double step = 4e-9;
+        const Spectrum fine = Simulate(leg, c.load, c.deadTimeUs * 1e-6, step);
+        const Spectrum coarse = Simulate(leg, c.load, c.deadTimeUs * 1e-6, 2 * step);
+        auto reported = [](const ReportFigures& r, int h) {
+            if (h == 1) return r.current->fundamentalA;
+            for (const HarmonicFigure& f : r.current->harmonics) {
+                if (f.order == h) return f.amplitudeV;
+            }
+            return 0.0;
+        };
+        const double i1 = std::abs(fine[1]);
+        for (int h : {1, 3, 5, 7}) {
+            SCOPED_TRACE(h);
+            const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
+            // The step's error; and a floor of 2e-4 of I1 for where the edges
+            // fall on the grid of steps, which halving the step does not show
+            // (the first-order model misses by 4e-3 of I1 and more).
+            const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 2e-4 * i1;
+            EXPECT_NEAR(reported(exact, h), simulated, error) << "first-order " << reported(first, h);
+        }
+        EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.02);
+    }
+}
+
+}  // namespace
