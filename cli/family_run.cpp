@@ -181,7 +181,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return fail(error.what(), 2);
+        return fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     }

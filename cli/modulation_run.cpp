@@ -44,7 +44,7 @@ int RunModulation(const CommandLine& command) {
     } catch (const RunError& error) {
         return Fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return Fail(error.what(), 2);
+        return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return Fail(error.what(), 2);
     }
