@@ -10,6 +10,7 @@
 
 #include "bridge_design.h"
 #include "console.h"
+#include "error_line.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "family_report.h"
@@ -171,14 +172,14 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return fail(error.what(), 2);
+        return fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     }
     try {
         if (header) {
             for (const std::string& warning : warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string name = FileName(command);
             const std::string head = family.Head(command.familyArguments, name);
@@ -258,7 +259,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
         if (header) {
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string fileName = FileName(command);
             const std::string head = FamilyHeaderHead(plan, fileName);

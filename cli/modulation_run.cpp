@@ -6,6 +6,7 @@
 
 #include "bridge_design.h"
 #include "console.h"
+#include "error_line.h"
 #include "header_plan.h"
 #include "output_paths.h"
 #include "replacing_file.h"
@@ -16,8 +17,10 @@
 namespace tesmora {
 namespace {
 
+// One line, whatever the message repeats of the arguments (a path with a
+// line end in it).
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, ErrorLine(message));
     return status;
 }
 
@@ -42,12 +45,12 @@ int RunModulation(const CommandLine& command) {
     } catch (const RunError& error) {
         return Fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return Fail(error.what(), 2);
+        return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return Fail(error.what(), 2);
     }
     for (const std::string& warning : design->HeaderWarnings()) {
-        Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+        Print(stderr, WarningLine(warning));
     }
     // Every file is made whole under a temporary name, then the report goes
     // out, and only then do they take their places, as for the classic table.

@@ -182,6 +182,10 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {"每周期死区间隙", "Dead-time gaps a period"},
         {"电流方向与基波不同的间隙", "Gaps whose current flows against its fundamental's"},
         {"电流在其中过零的间隙", "Gaps in which the current crosses zero"},
+        {"目标定时器", "Target timer"},
+        {"寄存器 ", "Register "},
+        {"定时器无法照原值输出的时隙", "Slots the timer cannot play as written"},
+        {"定时器规则使基波变化", "Change of the fundamental by the timer's rules"},
         {"=== 表 ", "=== Table "},
         {"：Usin ", ": Usin "},
     };

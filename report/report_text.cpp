@@ -152,6 +152,12 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(t("被 --min-pulse 改变的脉冲"), std::to_string(timer.minPulseChanged), t("个"));
         out.Item(t("被 --max-duty 改变的脉冲"), std::to_string(timer.maxDutyChanged), t("个"));
         out.Item(t("脉宽限制使基波变化"), Fixed(timer.limitsChangeV, 4), "V");
+        if (!timer.target.empty()) {
+            out.Item(t("目标定时器"), timer.target);
+            for (const auto& [name, value] : timer.registers) out.Item(t("寄存器 ") + name, Fixed(value, 0));
+            out.Item(t("定时器无法照原值输出的时隙"), std::to_string(timer.inexactSlots), "个");
+            out.Item(t("定时器规则使基波变化"), Fixed(timer.playbackChangeV, 4), "V");
+        }
     }
     if (r.current) {
         const ReportFigures::Current& c = *r.current;

@@ -77,7 +77,7 @@
   const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
-    "sampling", "alignment", "csv", "lang"]);
+    "sampling", "alignment", "csv", "lang", "target"]);
   let english = false;
 
   // The words of "other", or none while it does not parse.
@@ -111,6 +111,7 @@
     ["qualifier", "timer-clock", "prescaler"].forEach(add);
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
+    if (given("target")) a.push("--target", opt("target").value);
     ["modulation", "reference", "sampling", "alignment", "csv"].forEach(add);
     a.push(...otherWords());
     const values = fields.map((field) => field.value);
@@ -174,6 +175,7 @@
     opt("min-pulse").value = number(s.minPulse, 0);
     opt("max-duty").value = number(s.maxDuty, 0);
     const named = (value, none) => (value === none ? "" : value);
+    opt("target").value = named(s.target, "generic");
     opt("modulation").value = named(s.modulation, "unipolar-half");
     opt("reference").value = named(s.reference, "sine");
     opt("sampling").value = named(s.sampling, "equal-area");
@@ -406,7 +408,7 @@
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
   for (const name of ["report", "dead-time-model", "type", "radix", "no-files", "center-aligned", "directory",
-    "modulation", "reference", "sampling", "alignment"]) {
+    "modulation", "reference", "sampling", "alignment", "target"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
   }
