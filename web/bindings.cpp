@@ -115,6 +115,7 @@ val Settings(const CommandLine& c) {
     s.set("centerAligned", h.centerAligned);
     s.set("minPulse", h.minPulseUs);
     s.set("maxDuty", h.maxDuty);
+    s.set("target", std::string(Name(h.target)));
     const ModulationSettings& m = c.modulation;
     s.set("modulation", std::string(Name(m.kind)));
     s.set("reference", std::string(Name(m.reference)));
