@@ -127,6 +127,7 @@ struct ReportFigures {
         std::string target;  // empty: generic counts
         std::vector<std::pair<std::string, double>> registers;
         int inexactSlots = 0;
+        std::optional<double> playbackChangeV;  // V1 as played minus the values' own
     };
     std::optional<Timer> timer;
 

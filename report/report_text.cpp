@@ -136,6 +136,7 @@ std::string ReportText(const ReportFigures& r) {
             out.Item("目标定时器", t.target);
             for (const auto& [name, value] : t.registers) out.Item("寄存器 " + name, Fixed(value, 0));
             out.Item("定时器无法照原值输出的时隙", std::to_string(t.inexactSlots), "个");
+            out.Item("定时器规则使基波变化", Fixed(t.playbackChangeV, 4), "V");
         }
     }
     if (r.current) {
