@@ -135,9 +135,9 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         if (s.cycle) passes += t("（循环）");
         else if (!s.converged) passes += t("（未收敛）");
         out.Item(t("求解轮数"), passes);
-        out.Item(t("每周期死区间隙"), std::to_string(s.gaps), "个");
-        out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), "个");
-        out.Item(t("电流在其中过零的间隙"), std::to_string(s.crossingGapsUs.size()), "个");
+        out.Item(t("每周期死区间隙"), std::to_string(s.gaps), t("个"));
+        out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), t("个"));
+        out.Item(t("电流在其中过零的间隙"), std::to_string(s.crossingGapsUs.size()), t("个"));
     }
     if (r.timer) {
         const ReportFigures::Timer& timer = *r.timer;
@@ -155,7 +155,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         if (!timer.target.empty()) {
             out.Item(t("目标定时器"), timer.target);
             for (const auto& [name, value] : timer.registers) out.Item(t("寄存器 ") + name, Fixed(value, 0));
-            out.Item(t("定时器无法照原值输出的时隙"), std::to_string(timer.inexactSlots), "个");
+            out.Item(t("定时器无法照原值输出的时隙"), std::to_string(timer.inexactSlots), t("个"));
             out.Item(t("定时器规则使基波变化"), Fixed(timer.playbackChangeV, 4), "V");
         }
     }
@@ -174,6 +174,24 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(c.rippleExact ? t("纹波峰峰值（精确）") : t("纹波峰峰值（由至 ") + order + t(" 次谐波）"),
                  Fixed(c.ripplePeakToPeakA, 6), "A");
         out.Item(t("基波功率"), Fixed(c.powerW, 4), "W");
+    }
+    if (r.switching) {
+        const ReportFigures::Switching& w = *r.switching;
+        out.Heading(t("开关（A 桥臂一个周期，不计死区）"));
+        out.Item(t("开关次数"), std::to_string(w.edgesPerLeg), t("次"));
+        out.Item(t("开关损耗指标 Σ|i|（各开关时刻的负载电流）"), Fixed(w.lossIndexA, 3), "A");
+        out.Item(t("与同采样的 sine 之比"), Fixed(w.relativeToSine, 4));
+        out.Item(t("负载电流滞后电压"), Fixed(w.loadAngleDeg, 2), "°");
+        if (!w.references.empty()) {
+            out.Raw(t("  参考波            开关次数   Σ|i| (A)   与 sine 之比"));
+            for (const ReportFigures::Switching::Reference& x : w.references) {
+                char line[128];
+                std::snprintf(line, sizeof line, "  %-16s  %8d  %10s  %12s", x.name.c_str(), x.edgesPerLeg,
+                              Fixed(x.lossIndexA, 3).c_str(), Fixed(x.relativeToSine, 4).c_str());
+                out.Raw(line);
+            }
+            out.Item(t("在此负载下开关电流最小的参考波"), w.least);
+        }
     }
     out.Heading(t("警告"));
     if (r.warnings.empty()) out.Raw(t("  无"));

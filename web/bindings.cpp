@@ -125,6 +125,7 @@ val Settings(const CommandLine& c) {
     const ModulationSettings& m = c.modulation;
     s.set("modulation", std::string(Name(m.kind)));
     s.set("reference", std::string(Name(m.reference)));
+    s.set("clampAngle", m.clampAngleDeg);
     s.set("sampling", std::string(Name(m.sampling)));
     s.set("alignment", std::string(Name(m.alignment)));
     s.set("csv", c.csvPath);

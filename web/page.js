@@ -72,12 +72,12 @@
   const opt = (name) => $("opt-" + name);
   const textOptions = ["harmonics", "dead-time", "load-r", "load-l", "load-c", "plot", "usin-steps",
     "usin-list", "header", "name", "per-line", "qualifier", "timer-clock", "prescaler", "min-pulse",
-    "max-duty", "csv", "other"];
+    "max-duty", "clamp-angle", "csv", "other"];
   // The options the controls stand for; any other is kept in "other" as typed.
   const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
-    "sampling", "alignment", "csv", "lang", "target"]);
+    "clamp-angle", "sampling", "alignment", "csv", "lang", "target"]);
   let english = false;
 
   // The words of "other", or none while it does not parse.
@@ -112,7 +112,7 @@
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
     if (given("target")) a.push("--target", opt("target").value);
-    ["modulation", "reference", "sampling", "alignment", "csv"].forEach(add);
+    ["modulation", "reference", "clamp-angle", "sampling", "alignment", "csv"].forEach(add);
     a.push(...otherWords());
     const values = fields.map((field) => field.value);
     if (values.some(Arguments.looksLikeOption)) a.push("--");
@@ -178,6 +178,7 @@
     opt("target").value = named(s.target, "generic");
     opt("modulation").value = named(s.modulation, "unipolar-half");
     opt("reference").value = named(s.reference, "sine");
+    opt("clamp-angle").value = number(s.clampAngle, 0);
     opt("sampling").value = named(s.sampling, "equal-area");
     // With a timer the counting decides it; it was not given then.
     opt("alignment").value = s.timerClock ? "" : named(s.alignment, "center");
