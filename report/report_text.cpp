@@ -155,6 +155,24 @@ std::string ReportText(const ReportFigures& r) {
                  Fixed(c.ripplePeakToPeakA, 6), "A");
         out.Item("基波功率", Fixed(c.powerW, 4), "W");
     }
+    if (r.switching) {
+        const ReportFigures::Switching& w = *r.switching;
+        out.Heading("开关（A 桥臂一个周期，不计死区）");
+        out.Item("开关次数", std::to_string(w.edgesPerLeg), "次");
+        out.Item("开关损耗指标 Σ|i|（各开关时刻的负载电流）", Fixed(w.lossIndexA, 3), "A");
+        out.Item("与同采样的 sine 之比", Fixed(w.relativeToSine, 4));
+        out.Item("负载电流滞后电压", Fixed(w.loadAngleDeg, 2), "°");
+        if (!w.references.empty()) {
+            out.Raw("  参考波            开关次数   Σ|i| (A)   与 sine 之比");
+            for (const ReportFigures::Switching::Reference& x : w.references) {
+                char line[128];
+                std::snprintf(line, sizeof line, "  %-16s  %8d  %10s  %12s", x.name.c_str(), x.edgesPerLeg,
+                              Fixed(x.lossIndexA, 3).c_str(), Fixed(x.relativeToSine, 4).c_str());
+                out.Raw(line);
+            }
+            out.Item("在此负载下开关电流最小的参考波", w.least);
+        }
+    }
     out.Heading("警告");
     if (r.warnings.empty()) out.Raw("  无");
     for (ReportWarning w : r.warnings) {
