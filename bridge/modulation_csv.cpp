@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "number_text.h"
+#include "space_vector.h"
 
 namespace tesmora {
 
@@ -30,10 +31,14 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
             for (int v = 0; v < values; ++v) column(copy.name, parts[values - 1][v], "_counts");
         }
     }
+    // Three phases: the same slots as a space-vector modulator's sector
+    // and dwell times.
+    const bool spaceVector = leg.Settings().kind == ModulationKind::ThreePhase && legs.size() == 3;
+    if (spaceVector) text += ",sector,t1_us,t2_us,t0_us,t7_us";
     text += "\r\n";
     // About 20 characters a number: one allocation for most tables.
-    text.reserve(text.size() + static_cast<std::size_t>(slots) *
-                                   (8 + legs.size() * static_cast<std::size_t>(values) * (counts ? 2 : 1) * 20));
+    const std::size_t numbers = legs.size() * static_cast<std::size_t>(values) * (counts ? 2 : 1) + (spaceVector ? 5 : 0);
+    text.reserve(text.size() + static_cast<std::size_t>(slots) * (8 + numbers * 20));
     // Every slot of every table solved once: the copies read them back.
     std::vector<LegSlot> solved(static_cast<std::size_t>(slots * leg.Sources()));
     for (int p = 0; p < leg.Sources(); ++p) {
@@ -43,9 +48,13 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
         text += std::to_string(k);
         text += ',';
         AppendShortestNumberText(text, k * slotUs);
+        double onUs[3] = {0, 0, 0};
         for (const LegCopy& copy : legs) {
             const int from = ((k - copy.delaySlots) % slots + slots) % slots;
             const LegSlot& slot = solved[static_cast<std::size_t>(copy.source * slots + from)];
+            if (spaceVector) {
+                for (int v = 0; v < values; ++v) onUs[copy.name - 'A'] += slot.values[v] * slotUs;
+            }
             for (int v = 0; v < values; ++v) {
                 const double us = slot.values[v] * slotUs;
                 text += ',';
@@ -57,6 +66,15 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
                     text += ',';
                     AppendShortestNumberText(text, copy.complement ? counts->Top() - count : count);
                 }
+            }
+        }
+        if (spaceVector) {
+            const SpaceVectorSlot sv = SpaceVectorOf(onUs[0], onUs[1], onUs[2], slotUs);
+            text += ',';
+            text += std::to_string(sv.sector);
+            for (double us : {sv.t1, sv.t2, sv.t0, sv.t7}) {
+                text += ',';
+                AppendShortestNumberText(text, us + 0.0);
             }
         }
         text += "\r\n";
