@@ -232,8 +232,10 @@ const std::vector<Option>& Options() {
         {"harmonics", 0, true,
          [](CommandLine& c, const std::string& v) {
              const auto h = ParseInteger(v);
-             if (!h || *h < 3 || *h > 2001) {
-                 return "--harmonics needs a whole number from 3 to 2001, not '" + v + "'";
+             // Up to 4N + 1 at the largest N; each report holds it to the
+             // larger of 2001 and its own 4N + 1.
+             if (!h || *h < 3 || *h > 131069) {
+                 return "--harmonics needs a whole number from 3 to 131069, not '" + v + "'";
              }
              c.report.harmonics = *h;
              return std::string();
@@ -564,8 +566,8 @@ std::string UsageText() {
            "Report on the output waveform:\n"
            "      --report[=text|json]  print harmonics, THD, modulation and pulse\n"
            "                       checks on standard output (text by default)\n"
-           "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1,\n"
-           "                       at most 2001)\n"
+           "      --harmonics H    show orders up to H (3 to 131069; default 4N + 1,\n"
+           "                       at most the larger of 4N + 1 and 2001)\n"
            "      --dead-time US   the driver's dead time: each pulse starts US later\n"
            "                       (a shorter one is lost); counts short pulses and gaps\n"
            "      --dead-time-model exact|first-order  a bridge's gaps by the sign of\n"

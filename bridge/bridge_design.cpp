@@ -93,11 +93,15 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
-    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel);
+    const ParallelRunner* runner = request.runner;
+    ReportFigures r =
+        LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel, runner);
     const FlashedLeg rounded(table, leg, o, true);
-    const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
-    const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;
-    const double limitedV1 = LegsReport(model, flashed, highest, 0).fundamental.amplitudeV;
+    const DeadTimeModel e = DeadTimeModel::Exact;  // no dead time here: either
+    const double roundedV1 = LegsReport(model, rounded, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
+    const double exactV1 =
+        LegsReport(exactModel, ReportedLeg(leg), highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
+    const double limitedV1 = LegsReport(model, flashed, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
     ReportFigures::Timer t;
     if (table.TimerCounts()) {
         t.tickNs = o.prescaler / o.timerClockHz * 1e9;
@@ -169,7 +173,7 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
                 figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
             } else {
                 figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
-                                      drawn, load, request.deadTimeModel);
+                                      drawn, load, request.deadTimeModel, request.runner);
             }
         } catch (const DeadTimeCoversPeriod& error) {
             char us[32];

@@ -8,6 +8,7 @@
 #include "console.h"
 #include "header_plan.h"
 #include "output_paths.h"
+#include "parallel_for.h"
 #include "replacing_file.h"
 #include "report_json.h"
 #include "report_text.h"
@@ -34,6 +35,7 @@ int RunModulation(const CommandLine& command) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.deadTimeModel = command.report.deadTimeModel;
+    request.runner = &CoreRunner();
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {

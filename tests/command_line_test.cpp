@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--no-files"},
                       std::vector<std::string>{"--no-files", "-C", "out"},
                       std::vector<std::string>{"--report", "--harmonics", "2"},
-                      std::vector<std::string>{"--report", "--harmonics", "2003"},
+                      std::vector<std::string>{"--report", "--harmonics", "131071"},
                       std::vector<std::string>{"--report", "--harmonics", "7.5"},
                       std::vector<std::string>{"--report", "--harmonics"},
                       std::vector<std::string>{"--report", "--dead-time", "-1"},
@@ -218,6 +218,7 @@ TEST(ParseCommandLine, ReportOptions) {
         {{"--plot", "p.svg", "--harmonics", "3"}, Format::None, 3, 0, "p.svg", true},
         {{"--plot=p.svg", "--no-files", "--dead-time", "0"}, Format::None, 0, 0, "p.svg", false},
         {{"--report", "--harmonics=2001", "--dead-time", "1.5"}, Format::Text, 2001, 1.5, "", true},
+        {{"--report", "--harmonics=131069"}, Format::Text, 131069, 0, "", true},
     };
     for (const Case& c : cases) {
         const CommandLine r = ParseCommandLine(c.arguments);
