@@ -268,6 +268,30 @@ const std::vector<Option>& Options() {
              c.report.load = load;
              return std::string();
          }},
+        {"limits", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             GridLimits limits = c.report.limits.value_or(GridLimits{});
+             if (v == "ieee1547") {
+                 limits.standard = LimitsStandard::Ieee1547;
+             } else if (v == "iec61000-3-2-a") {
+                 limits.standard = LimitsStandard::Iec61000_3_2A;
+             } else {
+                 return "--limits needs ieee1547 or iec61000-3-2-a, not '" + v + "'";
+             }
+             c.report.limits = limits;
+             return std::string();
+         }},
+        {"rated-current", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto a = ParseNumber(v);
+             if (!a || !(*a > 0) || !std::isfinite(*a)) {
+                 return "--rated-current needs a number of amperes above 0, not '" + v + "'";
+             }
+             GridLimits limits = c.report.limits.value_or(GridLimits{});
+             limits.ratedCurrentA = *a;
+             c.report.limits = limits;
+             return std::string();
+         }},
         {"usin-steps", 0, true,
          [](CommandLine& c, const std::string& v) {
              const std::string problem = ParseUsinSteps(v, c.usinFamily);
@@ -514,8 +538,19 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         }
         if (!was("dead-time")) return std::string("--dead-time-model needs --dead-time");
     }
+    if (was("rated-current") && !was("limits")) return std::string("--rated-current needs --limits ieee1547");
+    if (was("limits")) {
+        if (!was("load")) return std::string("--limits needs --load: the limits judge the load's current");
+        const bool ieee = c.report.limits->standard == LimitsStandard::Ieee1547;
+        if (ieee && !was("rated-current")) {
+            return std::string("--limits ieee1547 needs --rated-current: its limits are shares of it");
+        }
+        if (!ieee && was("rated-current")) {
+            return std::string("--rated-current needs --limits ieee1547: IEC 61000-3-2's limits are amperes");
+        }
+    }
     if (!c.report.Wanted()) {
-        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load"}) {
+        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load", "limits"}) {
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }
@@ -576,6 +611,10 @@ std::string UsageText() {
            "      --load R=OHMS,L=HENRY[,C=FARAD]  the load: R-L in series, or an L-C\n"
            "                       filter with R across C; adds its current's harmonics,\n"
            "                       THD, ripple and power\n"
+           "      --limits ieee1547|iec61000-3-2-a  judge the load's current against\n"
+           "                       IEEE 1547-2018 (with --rated-current A, RMS) or\n"
+           "                       IEC 61000-3-2 Class A, order by order (with --load)\n"
+           "      --rated-current A  the rated current for --limits ieee1547\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
            "                       relative to the current directory, not to -C)\n"
            "\n"

@@ -175,6 +175,9 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
                 figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
                                       drawn, load, request.deadTimeModel, request.runner);
             }
+            if (request.limits && figures_->current) {
+                figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);
+            }
         } catch (const DeadTimeCoversPeriod& error) {
             char us[32];
             std::snprintf(us, sizeof us, "%g", request.deadTimeUs);

@@ -36,6 +36,7 @@ int RunModulation(const CommandLine& command) {
     request.deadTimeUs = command.report.deadTimeUs;
     request.deadTimeModel = command.report.deadTimeModel;
     request.runner = &CoreRunner();
+    request.limits = command.report.limits;
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {

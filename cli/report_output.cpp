@@ -10,7 +10,8 @@ namespace tesmora {
 ReportOutput::ReportOutput(const ReportOptions& options, const HeaderOptions& header)
     : options_(options),
       flashed_(header),
-      report_(ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, &CoreRunner()},
+      report_(ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, &CoreRunner(),
+                             options.limits},
               FlashedHeaderValues::Asked(header) ? &flashed_ : nullptr),
       sketch_(options.edgeAligned) {}
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "grid_limits.h"
 #include "report_settings.h"
 
 namespace tesmora {
@@ -139,6 +140,9 @@ struct ReportFigures {
         std::vector<double> high;
     };
     std::optional<Current> current;
+
+    // With --limits and --load: the current's harmonics against a grid's limits.
+    std::optional<LimitsFigures> limits;
 
     std::vector<ReportWarning> warnings;
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "grid_limits.h"
 #include "parallel_runner.h"
 
 namespace tesmora {
@@ -28,6 +29,7 @@ struct ReportSettings {
     std::optional<Load> load;  // none: no current figures, a resistive load for the dead time
     bool edgeAligned = false;  // pulses at their slot's start, not in its middle
     const ParallelRunner* runner = nullptr;  // the harmonics' orders over the cores; none: one thread
+    std::optional<GridLimits> limits = std::nullopt;  // judged on the load's current
 };
 
 }  // namespace tesmora

@@ -288,6 +288,7 @@ ReportFigures TableReport::Figures() const {
         r.current = CurrentOf(*settings_.load, period_, voltages, period, CurrentColumns);
     }
 
+    if (settings_.limits && r.current) r.limits = JudgeLimits(*settings_.limits, r.current->harmonics, r.highestOrder);
     if (clippedCount_ > 0) r.warnings.push_back(ReportWarning::Overmodulation);
     if (pulses_ > 0 && minUs_ < 0) r.warnings.push_back(ReportWarning::NegativeWidths);
     if (zeroCount_ > 0) r.warnings.push_back(ReportWarning::ZeroPulses);
