@@ -18,6 +18,8 @@
 #include "c_names.h"
 #include "c_qualifier.h"
 #include "integer_type.h"
+#include "number_text.h"
+#include "timer_target.h"
 
 namespace tesmora {
 namespace {
@@ -247,6 +249,7 @@ const std::vector<Option>& Options() {
                  return "--dead-time needs a number of microseconds, 0 or more, not '" + v + "'";
              }
              c.report.deadTimeUs = *us;
+             c.header.deadTimeUs = *us;
              return std::string();
          }},
         {"dead-time-model", 0, true,
@@ -375,6 +378,13 @@ const std::vector<Option>& Options() {
              c.header.centerAligned = true;
              return std::string();
          }},
+        {"target", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto target = ParseTimerTarget(v);
+             if (!target) return "--target needs generic, stm32, avr or rp2040, not '" + v + "'";
+             c.header.target = *target;
+             return std::string();
+         }},
         {"min-pulse", 0, true,
          [](CommandLine& c, const std::string& v) {
              return Positive("--min-pulse", v, c.header.minPulseUs);
@@ -393,10 +403,20 @@ const std::vector<Option>& Options() {
          [](CommandLine& c, const std::string& v) {
              const auto reference = ParseReferenceKind(v);
              if (!reference) {
-                 return "--reference needs sine, third-harmonic, min-max, dpwm-min, dpwm-max or "
-                        "dpwm1, not '" + v + "'";
+                 return "--reference needs sine, third-harmonic, min-max, dpwm-min, dpwm-max, "
+                        "dpwm0, dpwm1, dpwm2, dpwm3 or gdpwm, not '" + v + "'";
              }
              c.modulation.reference = *reference;
+             return std::string();
+         }},
+        {"clamp-angle", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto d = ParseNumber(v);
+             if (!d || *d < -30 || *d > 30) {
+                 return "--clamp-angle needs degrees from -30 to 30 (where each phase's 60 degree "
+                        "clamp is centred after its peak), not '" + v + "'";
+             }
+             c.modulation.clampAngleDeg = *d;
              return std::string();
          }},
         {"sampling", 0, true,
@@ -456,6 +476,10 @@ std::string CheckModulation(CommandLine& c, const std::function<bool(std::string
     for (const char* name : {"modulation", "reference", "sampling", "alignment"}) {
         if (was(name)) c.modulationGiven = true;
     }
+    if (was("clamp-angle") && c.modulation.reference != ReferenceKind::Gdpwm) {
+        return std::string("--clamp-angle places the clamps of --reference gdpwm; dpwm0, dpwm1 and "
+                           "dpwm2 are gdpwm at -30, 0 and 30");
+    }
     const bool timer = c.header.timerClockHz > 0;
     if (timer) {
         // The timer's counting decides where its pulses sit.
@@ -487,6 +511,60 @@ std::string CheckModulation(CommandLine& c, const std::function<bool(std::string
     }
     // The classic files are only the classic table's.
     c.writeFiles = false;
+    return {};
+}
+
+// A timer's own registers: what its prescaler, alignment and dead time can be.
+std::string CheckTarget(const CommandLine& c, const std::function<bool(std::string_view)>& was) {
+    const TimerTarget target = c.header.target;
+    if (target == TimerTarget::Generic) return {};
+    const std::string option = "--target " + std::string(Name(target));
+    if (!c.header.Wanted() && !c.report.Wanted()) return option + " needs --header, --report or --plot";
+    if (c.header.timerClockHz == 0) return option + " needs --timer-clock: its registers count that clock";
+    if (!c.modulation.Classic()) {
+        return option + " makes the registers of the classic table; with --modulation " +
+               std::string(Name(c.modulation.kind)) + " leave --target out";
+    }
+    if (!c.usinFamily.empty()) {
+        return option + " makes the registers of one table; a family (--" +
+               (was("usin-steps") ? "usin-steps" : "usin-list") + ") leaves --target out";
+    }
+    const double p = c.header.prescaler;
+    const double dead = c.header.deadTimeUs;
+    const bool centre = c.header.centerAligned;
+    switch (target) {
+    case TimerTarget::Generic: break;
+    case TimerTarget::Stm32:
+        if (p != std::floor(p) || p > 65536) {
+            return option + ": TIMx_PSC + 1 is a whole prescaler from 1 to 65536, not " + NumberText(p);
+        }
+        if (dead > 0 && !EncodeStm32DeadTime(dead * 1e-6 * c.header.timerClockHz)) {
+            return "--dead-time " + NumberText(dead) + " is longer than the STM32's longest at " +
+                   NumberText(c.header.timerClockHz) + " Hz: " +
+                   NumberText(Stm32LongestDeadTimeTicks / c.header.timerClockHz * 1e6) +
+                   " us (DTG 0xFF, CKD: tDTS = 4 * tCK_INT)";
+        }
+        break;
+    case TimerTarget::Avr:
+        if (!AvrClockSelect(p)) {
+            return option + ": Timer1's prescaler is 1, 8, 64, 256 or 1024, not " + NumberText(p);
+        }
+        if (dead > 0 && !centre) {
+            return option + " with --dead-time needs --center-aligned: in fast PWM both outputs "
+                            "switch together at BOTTOM, so Timer1 cannot hold one back";
+        }
+        break;
+    case TimerTarget::Rp2040:
+        if (!Rp2040DividerOf(p)) {
+            return option + ": the divider DIV_INT + DIV_FRAC / 16 is a whole number of sixteenths "
+                            "from 1 to 255.9375, not " + NumberText(p);
+        }
+        if (dead > 0 && !centre) {
+            return option + " with --dead-time needs --center-aligned: counting up, both channels "
+                            "switch together at the wrap, so the slice cannot hold one back";
+        }
+        break;
+    }
     return {};
 }
 
@@ -538,6 +616,7 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         }
         if (!was("dead-time")) return std::string("--dead-time-model needs --dead-time");
     }
+    if (const std::string problem = CheckTarget(c, was); !problem.empty()) return problem;
     if (was("rated-current") && !was("limits")) return std::string("--rated-current needs --limits ieee1547");
     if (was("limits")) {
         if (!was("load")) return std::string("--limits needs --load: the limits judge the load's current");
@@ -550,7 +629,10 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         }
     }
     if (!c.report.Wanted()) {
+        // A target's header makes its dead-time registers of it.
+        const bool deadTimeRegisters = c.header.target != TimerTarget::Generic && c.header.Wanted();
         for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load", "limits"}) {
+            if (deadTimeRegisters && std::string_view(name) == "dead-time") continue;
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }
@@ -647,12 +729,21 @@ std::string UsageText() {
            "      --min-pulse US   make the header's pulses shorter than US zero\n"
            "      --max-duty D     cap the header's pulses at D times the slot\n"
            "                       (0 < D <= 1)\n"
+           "      --target T       generic (default), stm32, avr or rp2040 (with\n"
+           "                       --timer-clock): the header adds that timer's register\n"
+           "                       values, NAME_HALF_PERIOD and an init function behind\n"
+           "                       NAME_WANT_INIT, and the report plays them back by its\n"
+           "                       rules; with --dead-time its dead-time registers\n"
            "\n"
            "Bridges and three phases (the classic files are not written for these):\n"
            "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"
-           "                       unipolar or three-phase (2N must be a multiple of 3)\n"
+           "                       unipolar or three-phase (any N; where 3 does not divide\n"
+           "                       2N each leg has a table of its own)\n"
            "      --reference REF  sine (default); for three-phase also third-harmonic,\n"
-           "                       min-max, dpwm-min, dpwm-max or dpwm1\n"
+           "                       min-max, dpwm-min, dpwm-max, the discontinuous dpwm0,\n"
+           "                       dpwm1, dpwm2, dpwm3, or gdpwm\n"
+           "      --clamp-angle DEG  gdpwm: each phase's 60-degree clamp centred DEG after\n"
+           "                       its peak, -30 to 30 (default 0; -30, 0, 30: dpwm0, 1, 2)\n"
            "      --sampling RULE  equal-area (default), regular, regular-asymmetric or\n"
            "                       natural (the last two: two values a slot when centred)\n"
            "      --alignment A    center (default) or edge; with --timer-clock it follows\n"

@@ -61,7 +61,11 @@ std::string ErrorLine(std::string_view message) {
 }
 
 std::string UsageErrorLine(std::string_view reason) {
-    return "tesmora-tables: " + ShownOnOneLine(reason) + " (see tesmora-tables --help)\n";
+    return "tesmora-tables: " + ShownOnOneLine(WithHelpPointer(reason)) + "\n";
+}
+
+std::string WithHelpPointer(std::string_view reason) {
+    return std::string(reason) + " (see tesmora-tables --help)";
 }
 
 std::string WarningLine(std::string_view message) {

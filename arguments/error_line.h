@@ -18,6 +18,8 @@ std::string ErrorLine(std::string_view message);
 
 // A usage error: the reason and a pointer to --help, on the same one line.
 std::string UsageErrorLine(std::string_view reason);
+// The reason with that pointer, for a caller that writes the line itself.
+std::string WithHelpPointer(std::string_view reason);
 
 // The line tesmora-tables and the page give when a run runs out of memory:
 // a constant, so that writing it needs no more memory.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "generate_tables.h"
 #include "legs_model.h"
@@ -21,12 +23,6 @@ std::string InputsProblem(const ModulationSettings& settings, const TableInputs&
     if (in.pulses < 1) {
         return kind + " needs at least one pulse, and the divisions value gives " +
                std::to_string(in.pulses);
-    }
-    if (settings.kind == ModulationKind::ThreePhase && in.pulses % 3 != 0) {
-        const int nearest = in.pulses % 3 == 1 ? in.pulses - 1 : in.pulses + 1;
-        return kind + " shares 2N slots among three phases, so N must be a multiple of 3: N = " +
-               std::to_string(in.pulses) + " does not work, N = " +
-               std::to_string(nearest > 0 ? nearest : 3) + " does";
     }
     return {};
 }
@@ -54,13 +50,16 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
                 ", sampling " + std::string(Name(m.sampling)) + ", alignment " +
                 std::string(Name(m.alignment)) + ", m = " +
                 (family ? std::string(formula) + " of the row" : std::string(index) + " (" + formula + ")"));
-    d.push_back("Slots:    " + name + "_SLOTS = 2N slots a period, " + name +
-                "_VALUES_PER_SLOT values each: leg A's upper switch");
+    // With a table for each leg, its row first: NAME[leg][k].
+    const bool rows = leg.Sources() > 1;
+    const std::string cell = rows ? name + "[leg][" : name + "[";
+    d.push_back("Slots:    " + name + "_SLOTS = 2N slots a period, " + name + "_VALUES_PER_SLOT values each: " +
+                (rows ? "a leg's" : "leg A's") + " upper switch");
     if (leg.ValuesPerSlot() == 2) {
-        d.push_back("          on-time in slot k is " + name + "[2k] in its first half (counting");
-        d.push_back("          down from the carrier's peak) plus " + name + "[2k + 1] in its second");
+        d.push_back("          on-time in slot k is " + cell + "2k] in its first half (counting");
+        d.push_back("          down from the carrier's peak) plus " + cell + "2k + 1] in its second");
     } else {
-        d.push_back(std::string("          on-time in slot k is ") + name + "[k], " +
+        d.push_back(std::string("          on-time in slot k is ") + cell + "k], " +
                     (m.alignment == PulseAlignment::Center ? "centred in the slot"
                                                            : "from the slot's start"));
     }
@@ -73,6 +72,12 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
                     "_LEG_B_OFFSET) % " + name + "_SLOTS");
         break;
     case ModulationKind::ThreePhase:
+        if (leg.Sources() == 3) {
+            d.push_back("Legs:     " + name + "_SLOTS is no multiple of 3, so the legs are no whole number");
+            d.push_back("          of slots apart: " + name + "[0] is leg A, " + name + "[1] leg B (r 120 deg");
+            d.push_back("          later), " + name + "[2] leg C (240 deg later), each a table of its own");
+            break;
+        }
         d.push_back("Legs:     leg B in slot k = leg A in slot (k + " + name + "_SLOTS - " + name +
                     "_PHASE_OFFSET) % " + name + "_SLOTS,");
         d.push_back("          leg C the same with 2 * " + name + "_PHASE_OFFSET");
@@ -96,6 +101,11 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     const ParallelRunner* runner = request.runner;
     ReportFigures r =
         LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel, runner);
+    // The period, the slot and 2Nf stay the asked ones, as for the classic
+    // table; what the timer achieves is under timer.
+    r.periodUs = leg.PeriodSeconds() * 1e6;
+    r.slotUs = leg.SlotSeconds() * 1e6;
+    r.switchingHz = leg.Slots() / leg.PeriodSeconds();
     const FlashedLeg rounded(table, leg, o, true);
     const DeadTimeModel e = DeadTimeModel::Exact;  // no dead time here: either
     const double roundedV1 = LegsReport(model, rounded, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
@@ -111,10 +121,9 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
         t.centreAligned = o.centerAligned;
     }
     double largest = 0;
-    for (int k = 0; k < leg.Slots(); ++k) {
-        const LegSlot s = leg.Slot(k);
+    for (int k = 0; k < leg.Slots() * leg.Sources(); ++k) {
         for (int v = 0; v < leg.ValuesPerSlot(); ++v) {
-            const double exact = s.values[v] * leg.SlotSeconds();
+            const double exact = table.Seconds(k, v);
             largest = std::max(largest, std::fabs(table.Unlimited(k, v) * flashed.ValueSeconds() - exact));
         }
     }
@@ -139,6 +148,12 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
     if (inputs_.frequency == 0 || inputs_.udc == 0) throw RunError::ArithmeticFault();
     leg_.emplace(request.modulation, inputs_);
     const ModulatedLeg& leg = *leg_;
+    if (request.deadTimeUs > 0 && leg.Sources() > 1 && (request.report || request.plot)) {
+        const int n = inputs_.pulses, nearest = n % 3 == 1 ? n - 1 : n + 1;
+        throw BridgeProblem("--dead-time follows three legs that are one table a third of the period apart: "
+                            "at N = " + std::to_string(n) + " each leg has a table of its own, which it does "
+                            "not model; N = " + std::to_string(std::max(nearest, 3)) + " does");
+    }
 
     // Whatever has timer counts (the header, the CSV) takes them from one plan.
     if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
@@ -153,12 +168,17 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         layout.description = PatternDescription(leg, request.header.name, false);
         if (request.modulation.kind == ModulationKind::Unipolar) {
             layout.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
-        } else if (request.modulation.kind == ModulationKind::ThreePhase) {
+        } else if (request.modulation.kind == ModulationKind::ThreePhase && leg.Sources() == 1) {
             layout.defines.emplace_back("PHASE_OFFSET", leg.Slots() / 3);
         }
+        layout.legs = leg.Sources();
         const double slotSeconds = leg.SlotSeconds();
-        layout.seconds = [&leg, slotSeconds](int k, int value) {
-            return leg.Slot(k).values[value] * slotSeconds;
+        const int slots = leg.Slots();
+        // The values of a slot are asked one after the other: each slot is solved once.
+        auto last = std::make_shared<std::pair<int, LegSlot>>(-1, LegSlot{});
+        layout.seconds = [&leg, slotSeconds, slots, last](int k, int value) {
+            if (last->first != k) *last = {k, leg.Slot(k % slots, k / slots)};
+            return last->second.values[value] * slotSeconds;
         };
         table_.emplace(std::move(layout));
     }

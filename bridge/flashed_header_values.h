@@ -25,6 +25,7 @@ public:
     double SlotSeconds() const override;
     bool Centred() const override;
     std::optional<FlashedTimer> Timer() const override;
+    std::optional<double> DeadTimeSeconds() const override;
 
 private:
     HeaderOptions options_;

@@ -12,7 +12,8 @@ namespace tesmora {
 class ReportedLeg : public LegSource {
 public:
     explicit ReportedLeg(const ModulatedLeg& leg) : leg_(leg) {}
-    LegInterval Slot(int k) const override;
+    LegInterval Slot(int k) const override { return SlotOf(0, k); }
+    LegInterval SlotOf(int source, int k) const override;
 
 private:
     const ModulatedLeg& leg_;
@@ -28,7 +29,9 @@ class FlashedLeg : public LegSource {
 public:
     FlashedLeg(const SlotTableHeader& table, const ModulatedLeg& leg, const HeaderOptions& options,
                bool unlimited = false);
-    LegInterval Slot(int k) const override;
+    LegInterval Slot(int k) const override { return SlotOf(0, k); }
+    // Legs with tables of their own are rows 1 and 2 of the header.
+    LegInterval SlotOf(int source, int k) const override;
     double SlotSeconds() const { return slot_; }  // as played back; 0: no slot at all
     double ValueSeconds() const { return unit_; }  // one step of the values
 
@@ -44,7 +47,8 @@ private:
 //   bipolar      V_AB = Udc (s_A - s_B) = 2 Udc s_A - Udc
 //   unipolar     V_AB = Udc s_A(t) - Udc s_A(t - N slots)
 //   three-phase  V_AN = Udc (2 s_A - s_B - s_C) / 3, and V_AB = Udc (s_A - s_B)
-// and for every kind the pole voltage Udc s_A - Udc / 2.
+// and for every kind the pole voltage Udc s_A - Udc / 2. When three phases
+// have tables of their own, s_B and s_C are sources 1 and 2, not copies.
 LegsModel ModelOfLeg(const ModulatedLeg& leg);
 
 }  // namespace tesmora

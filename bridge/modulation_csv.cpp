@@ -37,13 +37,18 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
         }
     }
     text += "\r\n";
+    // Every slot of every table solved once: the copies read them back.
+    std::vector<LegSlot> solved(static_cast<std::size_t>(slots * leg.Sources()));
+    for (int p = 0; p < leg.Sources(); ++p) {
+        for (int k = 0; k < slots; ++k) solved[static_cast<std::size_t>(p * slots + k)] = leg.Slot(k, p);
+    }
     for (int k = 0; k < slots; ++k) {
         text += std::to_string(k);
         text += ',';
         text += Exact(k * slotUs);
         for (const LegCopy& copy : legs) {
             const int from = ((k - copy.delaySlots) % slots + slots) % slots;
-            const LegSlot slot = leg.Slot(from);
+            const LegSlot& slot = solved[static_cast<std::size_t>(copy.source * slots + from)];
             for (int v = 0; v < values; ++v) {
                 const double us = slot.values[v] * slotUs;
                 text += ',';
@@ -51,7 +56,7 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
             }
             if (counts) {
                 for (int v = 0; v < values; ++v) {
-                    const double count = counts->Value(from, v);
+                    const double count = counts->Value(copy.source * slots + from, v);
                     text += ',';
                     text += Exact(copy.complement ? counts->Top() - count : count);
                 }

@@ -10,6 +10,7 @@
 
 #include "bridge_design.h"
 #include "console.h"
+#include "error_line.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "flashed_header_values.h"
@@ -181,7 +182,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const RunError& error) {
         return fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return fail(error.what(), 2);
+        return fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     }

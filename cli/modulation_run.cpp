@@ -6,6 +6,7 @@
 
 #include "bridge_design.h"
 #include "console.h"
+#include "error_line.h"
 #include "header_plan.h"
 #include "output_paths.h"
 #include "parallel_for.h"
@@ -44,7 +45,7 @@ int RunModulation(const CommandLine& command) {
     } catch (const RunError& error) {
         return Fail(error.what(), 1);
     } catch (const BridgeProblem& error) {
-        return Fail(error.what(), 2);
+        return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return Fail(error.what(), 2);
     }

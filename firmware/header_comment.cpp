@@ -39,6 +39,10 @@ std::vector<std::string> ReproducingArguments(const HeaderPlan& plan) {
         if (o.prescaler != 1) a.insert(a.end(), {"--prescaler", ExactNumberText(o.prescaler)});
         if (o.centerAligned) a.push_back("--center-aligned");
     }
+    if (o.Registers()) {
+        a.insert(a.end(), {"--target", std::string(Name(o.target))});
+        if (o.deadTimeUs > 0) a.insert(a.end(), {"--dead-time", ExactNumberText(o.deadTimeUs)});
+    }
     if (o.minPulseUs > 0) a.insert(a.end(), {"--min-pulse", ExactNumberText(o.minPulseUs)});
     if (o.maxDuty > 0) a.insert(a.end(), {"--max-duty", ExactNumberText(o.maxDuty)});
     // The texts as given, so the comment comes out the same too; after "--"

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "timer_target.h"
+
 namespace tesmora {
 
 // --header: the table as a typed C header for a firmware build.
@@ -17,9 +19,12 @@ struct HeaderOptions {
     bool centerAligned = false;
     double minPulseUs = 0;  // 0: no limit
     double maxDuty = 0;     // 0: no limit, else 0 < D <= 1
+    TimerTarget target = TimerTarget::Generic;  // --target: whose registers
+    double deadTimeUs = 0;  // --dead-time, for a target's dead-time registers
 
     bool Wanted() const { return !path.empty(); }
     bool TimerCounts() const { return timerClockHz > 0; }
+    bool Registers() const { return target != TimerTarget::Generic && TimerCounts(); }
 };
 
 }  // namespace tesmora

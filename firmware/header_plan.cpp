@@ -54,7 +54,11 @@ public:
                      index, v.value);
             Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
         }
-        if (values_->Timer() && std::fabs(v.value) >= values_->Top()) {
+        if (const auto& target = values_->Target()) {
+            Remember(negative_, v.counts < 0, index, v.value);
+            if (!target->Exact(v.counts)) ++inexact_;
+        }
+        if (values_->Timer() && std::fabs(v.counts) >= values_->Top()) {
             Remember(firstFull_, true, index, v.value);
             ++full_;
         }
@@ -85,7 +89,13 @@ public:
                                   std::string(WidestIntegerType(negative).name));
             }
         }
+        if (negative_.index >= 0) {
+            throw HeaderError(Shown(negative_) + " is negative, and --target " +
+                              std::string(Name(options_.target)) +
+                              "'s compare register holds no negative count");
+        }
         if (values_->Timer()) TimerWarnings(plan);
+        if (values_->Target()) TargetWarnings(plan);
         return plan;
     }
 
@@ -141,6 +151,27 @@ private:
         }
     }
 
+    void TargetWarnings(HeaderPlan& plan) const {
+        const TargetTimer& target = *values_->Target();
+        if (target.Target() == TimerTarget::Avr && inexact_ > 0) {
+            plan.warnings.push_back(std::to_string(inexact_) +
+                                    (inexact_ == 1 ? " pulse is" : " pulses are") +
+                                    " 0 counts, which fast PWM cannot make: OCR1A = 0 is a pulse "
+                                    "of one tick (--center-aligned makes 0 exact)");
+        }
+        if (target.Target() == TimerTarget::Rp2040 && std::fmod(options_.prescaler, 1.0) != 0) {
+            const std::string pulses =
+                inexact_ == 0 ? "the pulses keep their lengths"
+                              : std::to_string(inexact_) + (inexact_ == 1 ? " pulse is" : " pulses are") +
+                                    " a clock off now and then";
+            plan.warnings.push_back("the divider " + NumberText(options_.prescaler) +
+                                    " is fractional: its ticks are whole system clocks, some one "
+                                    "longer than others, so " + pulses +
+                                    " and the edges move by up to a clock (a whole divider makes "
+                                    "them exact)");
+        }
+    }
+
     HeaderOptions options_;
     const IntegerType* type_;  // nullptr: auto
     TableInputs inputs_;
@@ -154,6 +185,8 @@ private:
     Item outsideSigned_;
     Item firstFull_;
     int full_ = 0;
+    Item negative_;
+    int inexact_ = 0;  // pulses the target cannot make as asked
 };
 
 }  // namespace

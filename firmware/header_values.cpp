@@ -18,6 +18,10 @@ HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inpu
         top_ = timer_->Top(inputs.pulses, inputs.frequency);
         // The timer's slot is what it really counts: TOP.
         slot_ = top_;
+        if (options.Registers()) {
+            target_.emplace(options.target, options.timerClockHz, options.prescaler,
+                            options.centerAligned, top_, options.deadTimeUs * 1e-6);
+        }
     } else {
         slot_ = 1e6 / (2.0 * inputs.pulses * std::fabs(static_cast<double>(inputs.frequency)));
     }
@@ -43,6 +47,8 @@ HeaderValue HeaderValues::Limited(double seconds, std::int16_t width) const {
         result.value = 0;
         result.zeroed = true;
     }
+    result.counts = result.value;
+    if (target_) result.value = target_->Compare(result.value);
     return result;
 }
 

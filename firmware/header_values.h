@@ -6,12 +6,16 @@
 #include "generate_tables.h"
 #include "header_options.h"
 #include "timer_scale.h"
+#include "timer_target.h"
 
 namespace tesmora {
 
 // The value one pulse has in the header, and what the pulse limits did to it.
 struct HeaderValue {
     double value = 0;  // a whole number: microseconds or timer counts
+    // With a target, value is what its compare register gets, and counts
+    // the pulse that asks for (after the limits).
+    double counts = 0;
     bool capped = false;  // cut down to the --max-duty cap
     bool zeroed = false;  // shorter than --min-pulse, made zero
 };
@@ -29,11 +33,13 @@ public:
     // seconds is read only with timer counts. Inline for the usual header,
     // whose values are the widths as they are.
     HeaderValue Of(double seconds, std::int16_t width) const {
-        if (widthsAsTheyAre_) return HeaderValue{static_cast<double>(width)};
+        if (widthsAsTheyAre_) return HeaderValue{static_cast<double>(width), static_cast<double>(width)};
         return Limited(seconds, width);
     }
 
     const std::optional<TimerScale>& Timer() const { return timer_; }
+    // The target's registers and rules; none for the generic target.
+    const std::optional<TargetTimer>& Target() const { return target_; }
     // The slot period in counts, before and after rounding; 0 without a timer.
     double ExactTop() const { return exactTop_; }
     double Top() const { return top_; }
@@ -50,6 +56,7 @@ private:
 
     bool widthsAsTheyAre_ = false;  // microseconds, no cap, no shortest pulse
     std::optional<TimerScale> timer_;
+    std::optional<TargetTimer> target_;
     double exactTop_ = 0;
     double top_ = 0;
     double slot_ = 0;

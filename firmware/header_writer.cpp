@@ -7,6 +7,7 @@
 #include "c_qualifier.h"
 #include "c_names.h"
 #include "header_comment.h"
+#include "target_header.h"
 
 namespace tesmora {
 namespace {
@@ -37,6 +38,7 @@ void HeaderWriter::Start(const TableInputs& inputs) {
         text += "#define " + o.name + "_TOP " +
                 UnsignedLiteral(values_->Top()) + "\n";
     }
+    if (values_->Target()) text += TargetDefines(plan_, *values_->Target());
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
@@ -45,6 +47,13 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     text_.reserve(text_.size() + static_cast<std::size_t>(inputs.pulses) * (itemWidth_ + 3) + 64);
     hasItem_ = false;
     column_ = 0;
+    low_.clear();
+    lowColumn_ = 0;
+    if (values_->Target() && values_->Target()->HasLowTable()) {
+        low_ = "\n";
+        if (!o.qualifier.empty()) low_ += o.qualifier + " ";
+        low_ += std::string(plan_.type->name) + " " + o.name + "_LOW[" + o.name + "_LENGTH] = {\n";
+    }
 }
 
 void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
@@ -53,6 +62,17 @@ void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
     // value).
     const double value = values_->Of(seconds, width).value;
     const bool last = i == plan_.inputs.pulses;
+    if (!low_.empty()) {
+        const std::string literal =
+            IntegerLiteral(values_->Target()->LowCompare(value), *plan_.type, plan_.options.hexadecimal);
+        low_ += lowColumn_ == 0 ? "   " : "";
+        low_ += std::string(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ') + literal;
+        if (!last) low_ += ',';
+        if (++lowColumn_ == plan_.options.perLine || last) {
+            low_ += '\n';
+            lowColumn_ = 0;
+        }
+    }
     if (!hasItem_ || value != itemValue_ || last) FormatItem(value, last);
     // Four spaces before the first item of a line, one before the others.
     if (column_ == 0) text_.append("   ");
@@ -78,7 +98,10 @@ void HeaderWriter::FormatItem(double value, bool last) {
 }
 
 void HeaderWriter::Prepare() {
-    text_ += "};\n\n#endif /* " + guard_ + " */\n";
+    text_ += "};\n";
+    if (!low_.empty()) text_ += low_ + "};\n";
+    if (values_->Target()) text_ += TargetInit(plan_, *values_->Target());
+    text_ += "\n#endif /* " + guard_ + " */\n";
     file_.Prepare(text_);
 }
 

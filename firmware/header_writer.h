@@ -53,6 +53,9 @@ private:
     double itemValue_ = 0;
     bool hasItem_ = false;
     int column_ = 0;  // items already on the current line
+    // The low side's table of a target that has one (NAME_LOW).
+    std::string low_;
+    int lowColumn_ = 0;
 };
 
 }  // namespace tesmora

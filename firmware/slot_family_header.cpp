@@ -52,6 +52,7 @@ std::string SlotFamilyHeader::Guard(const std::string& fileName) const {
     std::vector<std::string> taken{o.name,          o.name + "_LENGTH", o.name + "_TOP",
                                    o.name + "_SLOTS", o.name + "_VALUES_PER_SLOT", o.name + "_COUNT",
                                    o.name + "_USIN_V", o.name + "_INDEX_PERMILLE"};
+    if (layout_.legs > 1) taken.push_back(o.name + "_LEGS");
     for (const auto& [suffix, value] : layout_.defines) taken.push_back(o.name + "_" + suffix);
     return IncludeGuard(fileName, o.name, taken);
 }
@@ -75,7 +76,9 @@ std::string SlotFamilyHeader::Head(const std::vector<std::string>& familyArgumen
     command.insert(command.begin() + 4, layout.arguments.begin(), layout.arguments.end());
     std::string c = "/*\n";
     auto line = [&c](const std::string& text) { c += text.empty() ? " *\n" : " * " + text + "\n"; };
-    line(ShellQuote(fileName) + ": " + count + " SPWM tables of one leg over one period, " +
+    const int legs = layout.legs;
+    line(ShellQuote(fileName) + ": " + count + " SPWM tables of " +
+         (legs > 1 ? std::to_string(legs) + " legs" : std::string("one leg")) + " over one period, " +
          std::to_string(layout.slots) + " slots, one for each Usin.");
     line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
     line("  " + ShellCommand(command));
@@ -115,6 +118,7 @@ std::string SlotFamilyHeader::Head(const std::vector<std::string>& familyArgumen
     if (timerCounts_) c += "#define " + o.name + "_TOP " + UnsignedLiteral(top_) + "\n";
     c += "#define " + o.name + "_SLOTS " + std::to_string(layout.slots) + "\n";
     c += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(layout.valuesPerSlot) + "\n";
+    if (legs > 1) c += "#define " + o.name + "_LEGS " + std::to_string(legs) + "\n";
     for (const auto& [suffix, value] : layout.defines) {
         c += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
@@ -132,8 +136,8 @@ std::string SlotFamilyHeader::Head(const std::vector<std::string>& familyArgumen
         c += (k % 10 == 0 ? "\n    " : " ") + IntegerLiteral(permille_[k], int32, false) + (k + 1 < count_ ? "," : "");
     }
     c += "\n};\n\n";
-    c += qualifier + std::string(type->name) + " " + o.name + "[" + o.name + "_COUNT][" + o.name +
-         "_LENGTH] = {\n";
+    c += qualifier + std::string(type->name) + " " + o.name + "[" + o.name + "_COUNT]" +
+         (legs > 1 ? "[" + o.name + "_LEGS]" : std::string()) + "[" + o.name + "_LENGTH] = {\n";
     return c;
 }
 
@@ -146,17 +150,24 @@ std::string SlotFamilyHeader::Row(const SlotTableHeader& t, std::size_t k) const
                                        IntegerLiteral(max_, type, o.hexadecimal).size());
     std::string c = "    {  /* Usin " + std::to_string(t.Layout().inputs.usin) + " V */\n";
     std::string item;
-    for (int index = 0; index < length; ++index) {
-        const std::string literal =
-            IntegerLiteral(t.Value(index / layout.valuesPerSlot, index % layout.valuesPerSlot), type, o.hexadecimal);
-        const bool firstOnLine = index % o.perLine == 0;
-        const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
-        item.assign(firstOnLine ? "        " : " ");
-        item.append(width - std::min(width, literal.size()), ' ');
-        item += literal;
-        if (index + 1 != length) item += ',';
-        if (last) item += '\n';
-        c += item;
+    // With a table for each leg, a row of legs for each Usin.
+    const int legs = layout.legs;
+    const std::string indent = legs > 1 ? "            " : "        ";
+    for (int leg = 0; leg < legs; ++leg) {
+        if (legs > 1) c += "        {  /* leg " + std::string(1, static_cast<char>('A' + leg)) + " */\n";
+        for (int index = 0; index < length; ++index) {
+            const int slot = leg * layout.slots + index / layout.valuesPerSlot;
+            const std::string literal = IntegerLiteral(t.Value(slot, index % layout.valuesPerSlot), type, o.hexadecimal);
+            const bool firstOnLine = index % o.perLine == 0;
+            const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
+            item.assign(firstOnLine ? indent : " ");
+            item.append(width - std::min(width, literal.size()), ' ');
+            item += literal;
+            if (index + 1 != length) item += ',';
+            if (last) item += '\n';
+            c += item;
+        }
+        if (legs > 1) c += std::string("        }") + (leg + 1 < legs ? ",\n" : "\n");
     }
     c += std::string("    }") + (k + 1 < count_ ? ",\n" : "\n");
     return c;

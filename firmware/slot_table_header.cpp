@@ -32,6 +32,14 @@ std::string Plural(int count, const char* one, const char* many) {
 }  // namespace
 
 SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(layout)) {
+    // Each value is worked out once; the passes below and the text read it back.
+    const int rows = layout_.legs * layout_.slots;
+    seconds_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(layout_.valuesPerSlot));
+    for (int s = 0; s < rows; ++s) {
+        for (int v = 0; v < layout_.valuesPerSlot; ++v) {
+            seconds_[static_cast<std::size_t>(s * layout_.valuesPerSlot + v)] = layout_.seconds(s, v);
+        }
+    }
     const HeaderOptions& o = layout_.options;
     const int n = layout_.inputs.pulses;
     const double f = layout_.inputs.frequency;
@@ -68,7 +76,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
     int outside = -1;
     double outsideValue = 0;
     int full = 0;
-    for (int s = 0; s < layout_.slots; ++s) {
+    for (int s = 0; s < rows; ++s) {
         bool zeroedSlot = false;
         for (int v = 0; v < layout_.valuesPerSlot; ++v) {
             const double unlimited = Unlimited(s, v);
@@ -125,7 +133,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
 }
 
 double SlotTableHeader::Unlimited(int slot, int value) const {
-    const double seconds = layout_.seconds(slot, value);
+    const double seconds = seconds_[static_cast<std::size_t>(slot * layout_.valuesPerSlot + value)];
     if (!timer_) return std::nearbyint(seconds * 1e6) + 0.0;
     // A half of a centred slot is compared tick for tick: twice the seconds
     // through the halving scale.
@@ -138,7 +146,9 @@ double SlotTableHeader::Value(int slot, int value) const {
     const double minUs = layout_.options.minPulseUs;
     if (minUs > 0 && result != 0) {
         double onSeconds = 0;
-        for (int v = 0; v < layout_.valuesPerSlot; ++v) onSeconds += layout_.seconds(slot, v);
+        for (int v = 0; v < layout_.valuesPerSlot; ++v) {
+            onSeconds += seconds_[static_cast<std::size_t>(slot * layout_.valuesPerSlot + v)];
+        }
         if (onSeconds * 1e6 < minUs * (1 - Slack)) result = 0;
     }
     return result;
@@ -158,8 +168,9 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
     std::string c;
     auto line = [&c](const std::string& text) { c += text.empty() ? " *\n" : " * " + text + "\n"; };
     c += "/*\n";
-    line(ShellQuote(fileName) + ": SPWM on-times of one leg over one period, " +
-         std::to_string(layout_.slots) + " slots.");
+    line(ShellQuote(fileName) + ": SPWM on-times of " +
+         (layout_.legs > 1 ? std::to_string(layout_.legs) + " legs" : std::string("one leg")) +
+         " over one period, " + std::to_string(layout_.slots) + " slots.");
     line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
     line("  " + ShellCommand(command));
     line("");
@@ -209,6 +220,7 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     const HeaderOptions& o = layout_.options;
     std::vector<std::string> taken{o.name, o.name + "_LENGTH", o.name + "_TOP", o.name + "_SLOTS",
                                    o.name + "_VALUES_PER_SLOT"};
+    if (layout_.legs > 1) taken.push_back(o.name + "_LEGS");
     for (const auto& [suffix, value] : layout_.defines) taken.push_back(o.name + "_" + suffix);
     const std::string guard = IncludeGuard(fileName, o.name, taken);
     const std::size_t width = std::max(IntegerLiteral(min_, *type_, o.hexadecimal).size(),
@@ -222,26 +234,34 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     if (timer_) text += "#define " + o.name + "_TOP " + UnsignedLiteral(top_) + "\n";
     text += "#define " + o.name + "_SLOTS " + std::to_string(layout_.slots) + "\n";
     text += "#define " + o.name + "_VALUES_PER_SLOT " + std::to_string(layout_.valuesPerSlot) + "\n";
+    if (layout_.legs > 1) text += "#define " + o.name + "_LEGS " + std::to_string(layout_.legs) + "\n";
     for (const auto& [suffix, value] : layout_.defines) {
         text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
-    text += std::string(type_->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
+    const bool rows = layout_.legs > 1;
+    text += std::string(type_->name) + " " + o.name + (rows ? "[" + o.name + "_LEGS]" : std::string()) + "[" +
+            o.name + "_LENGTH] = {\n";
 
     std::string item;
-    for (int index = 0; index < length; ++index) {
-        const std::string literal =
-            IntegerLiteral(Value(index / layout_.valuesPerSlot, index % layout_.valuesPerSlot), *type_,
-                           o.hexadecimal);
-        const bool first = index % o.perLine == 0;
-        const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
-        item.assign(first ? "    " : " ");
-        item.append(width - std::min(width, literal.size()), ' ');
-        item += literal;
-        if (index + 1 != length) item += ',';
-        if (last) item += '\n';
-        text += item;
+    const std::string indent = rows ? "        " : "    ";
+    for (int leg = 0; leg < layout_.legs; ++leg) {
+        if (rows) text += "    {  /* leg " + std::string(1, static_cast<char>('A' + leg)) + " */\n";
+        for (int index = 0; index < length; ++index) {
+            const int slot = leg * layout_.slots + index / layout_.valuesPerSlot;
+            const std::string literal =
+                IntegerLiteral(Value(slot, index % layout_.valuesPerSlot), *type_, o.hexadecimal);
+            const bool first = index % o.perLine == 0;
+            const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
+            item.assign(first ? indent : " ");
+            item.append(width - std::min(width, literal.size()), ' ');
+            item += literal;
+            if (index + 1 != length) item += ',';
+            if (last) item += '\n';
+            text += item;
+        }
+        if (rows) text += std::string("    }") + (leg + 1 < layout_.legs ? ",\n" : "\n");
     }
     text += "};\n\n#endif /* " + guard + " */\n";
     return text;

@@ -36,6 +36,11 @@ struct SlotTableLayout {
     std::vector<std::string> arguments;    // that shaped the pattern, for the reproducing command
     std::vector<std::string> description;  // comment lines: what the pattern is, how to unfold it
     std::vector<std::pair<std::string, int>> defines;  // NAME_ + first, in slots
+    // Legs with a table each (three phases whose legs are no whole number
+    // of slots apart): NAME[NAME_LEGS][NAME_LENGTH], and the slots of leg
+    // p are numbered p * slots ... (p + 1) * slots - 1 below.
+    int legs = 1;
+    // Asked once for each value, in order.
     std::function<double(int slot, int value)> seconds;
 };
 
@@ -49,10 +54,14 @@ public:
     const std::vector<std::string>& Warnings() const { return warnings_; }
     bool TimerCounts() const { return timer_.has_value(); }
     double Top() const { return top_; }  // 0 without a timer
-    // The header's value k of slot s, as written.
+    // The header's value k of slot s (0 <= s < legs * slots), as written.
     double Value(int slot, int value) const;
     // The same before --max-duty and --min-pulse.
     double Unlimited(int slot, int value) const;
+    // The exact on-time in seconds that the value is made from.
+    double Seconds(int slot, int value) const {
+        return seconds_[static_cast<std::size_t>(slot * layout_.valuesPerSlot + value)];
+    }
     int Capped() const { return capped_; }  // values changed by --max-duty
     int Zeroed() const { return zeroed_; }  // by --min-pulse
     // The whole header for a file of this name (UTF-8, the name as the
@@ -80,6 +89,7 @@ private:
     int capped_ = 0;
     int zeroed_ = 0;
     std::vector<std::string> warnings_;
+    std::vector<double> seconds_;  // every value's seconds, slot by slot
 };
 
 }  // namespace tesmora

@@ -23,7 +23,7 @@ ModulatedLeg::ModulatedLeg(const ModulationSettings& settings, const TableInputs
       index_(IndexOf(settings, inputs)),
       reference_(settings.kind == ModulationKind::ThreePhase ? settings.reference
                                                                : ReferenceKind::Sine,
-                 inputs.frequency < 0 ? -index_ : index_) {}
+                 index_, settings.clampAngleDeg) {}
 
 int ModulatedLeg::ValuesPerSlot() const {
     const bool twoSamples = settings_.sampling == SamplingRule::RegularAsymmetric ||
@@ -37,24 +37,30 @@ double ModulatedLeg::PeriodSeconds() const {
 
 double ModulatedLeg::SlotSeconds() const { return PeriodSeconds() / slots_; }
 
-double ModulatedLeg::AngleAt(int k, double fraction) const {
-    return 2 * std::numbers::pi * (k + fraction) / slots_;
+int ModulatedLeg::Forward() const { return inputs_.frequency < 0 ? -1 : 1; }
+
+double ModulatedLeg::AngleAt(int k, double fraction, int source) const {
+    // A negative frequency runs the reference backwards: r(-theta).
+    const double theta = 2 * std::numbers::pi * (k + fraction) / slots_;
+    const double shifted = source == 0 ? theta : theta - source * (2 * std::numbers::pi / 3);
+    return inputs_.frequency < 0 ? -shifted : shifted;
 }
 
-double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom, double carrierTo,
+double ModulatedLeg::Crossing(int k, int source, double from, double to, double carrierFrom, double carrierTo,
                               double gFrom, double gTo) const {
     auto g = [&](double x) {
         const double carrier = carrierFrom + (carrierTo - carrierFrom) * (x - from) / (to - from);
-        const double inside = std::clamp(x, CrossingTolerance, 1 - CrossingTolerance);
-        return reference_.At(AngleAt(k, inside)) - carrier;
+        return reference_.At(AngleAt(k, x, source), Forward()) - carrier;
     };
     // Regula falsi with the Illinois step: r - carrier is nearly a straight
     // line (the carrier's slope is 4 a slot, far steeper than r's), so a few
     // steps land on the crossing. The bracket always holds it; a bisection
     // step whenever two steps in a row did not shrink it much.
     double lo = from, hi = to, glo = gFrom, ghi = gTo;
-    if (glo == 0) return lo;
-    if (ghi == 0) return hi;
+    // A crossing within the tolerance of an end is that end (r may meet the
+    // carrier's peak there exactly, as a clamped phase hands over).
+    if (std::fabs(glo) < CrossingTolerance) return lo;
+    if (std::fabs(ghi) < CrossingTolerance) return hi;
     int side = 0;
     double x = lo;
     for (int iteration = 0; iteration < 100; ++iteration) {
@@ -80,26 +86,35 @@ double ModulatedLeg::Crossing(int k, double from, double to, double carrierFrom,
     return (lo + hi) / 2;
 }
 
-LegSlot ModulatedLeg::Slot(int k) const {
+LegSlot ModulatedLeg::Slot(int k, int source) const {
     LegSlot slot;
     const bool centred = settings_.alignment == PulseAlignment::Center;
     auto clippedAt = [](double r) { return std::fabs(r) > 1 + ClipTolerance; };
+    // r at a fraction of the slot; where r jumps, the side after that
+    // instant (timeSide > 0) or before it, in time.
+    auto r = [&](double fraction, int timeSide) {
+        return reference_.At(AngleAt(k, fraction, source), Forward() * timeSide);
+    };
+    auto meanOverSlot = [&] {
+        const double from = AngleAt(k, 0, source), to = AngleAt(k, 1, source);
+        return from < to ? reference_.Mean(from, to) : reference_.Mean(to, from);
+    };
     if (settings_.sampling == SamplingRule::Natural) {
-        // The reference as it is inside the slot: dpwm1 jumps where a slot
-        // may begin or end, and the edge belongs to the side it bounds.
-        const double start = reference_.At(AngleAt(k, CrossingTolerance));
-        const double end = reference_.At(AngleAt(k, 1 - CrossingTolerance));
+        // The reference as it is inside the slot: at a jump on the slot's
+        // start or end, the side that lies in the slot.
+        const double start = r(0, 1);
+        const double end = r(1, -1);
         if (centred) {
             // The carrier falls from +1 at the slot's start to -1 in its middle
             // and rises again; the switch is on while r is above it.
-            const double middle = reference_.At(AngleAt(k, 0.5));
+            const double before = r(0.5, -1), after = r(0.5, 1);
             slot.on = start - 1 >= 0    ? 0.0
-                      : middle + 1 <= 0 ? 0.5
-                                        : Crossing(k, 0, 0.5, 1, -1, start - 1, middle + 1);
-            slot.off = end - 1 >= 0      ? 1.0
-                       : middle + 1 <= 0 ? 0.5
-                                         : Crossing(k, 0.5, 1, -1, 1, middle + 1, end - 1);
-            slot.clipped = clippedAt(start) || clippedAt(middle) || clippedAt(end);
+                      : before + 1 <= 0 ? 0.5
+                                        : Crossing(k, source, 0, 0.5, 1, -1, start - 1, before + 1);
+            slot.off = end - 1 >= 0     ? 1.0
+                       : after + 1 <= 0 ? 0.5
+                                        : Crossing(k, source, 0.5, 1, -1, 1, after + 1, end - 1);
+            slot.clipped = clippedAt(start) || clippedAt(before) || clippedAt(after) || clippedAt(end);
             slot.values[0] = 0.5 - slot.on;
             slot.values[1] = slot.off - 0.5;
         } else {
@@ -107,27 +122,29 @@ LegSlot ModulatedLeg::Slot(int k) const {
             slot.on = 0;
             slot.off = end - 1 >= 0    ? 1.0
                        : start + 1 <= 0 ? 0.0
-                                        : Crossing(k, 0, 1, -1, 1, start + 1, end - 1);
+                                        : Crossing(k, source, 0, 1, -1, 1, start + 1, end - 1);
             slot.clipped = clippedAt(start) || clippedAt(end);
             slot.values[0] = slot.off;
         }
+        slot.demanded = slot.clipped ? (1 + meanOverSlot()) / 2 : slot.off - slot.on;
         return slot;
     }
     if (settings_.sampling == SamplingRule::RegularAsymmetric) {
-        const double first = reference_.At(AngleAt(k, 0));
-        const double second = reference_.At(AngleAt(k, 0.5));
+        // Each sample opens its half: it reads the side inside that half.
+        const double first = r(0, 1);
+        const double second = r(0.5, 1);
         slot.values[0] = Clamp01((1 + first) / 2) / 2;
         slot.values[1] = Clamp01((1 + second) / 2) / 2;
         slot.on = 0.5 - slot.values[0];
         slot.off = 0.5 + slot.values[1];
         slot.clipped = clippedAt(first) || clippedAt(second);
+        slot.demanded = (2 + first + second) / 4;
         return slot;
     }
-    const double r = settings_.sampling == SamplingRule::Regular
-                         ? reference_.At(AngleAt(k, 0))
-                         : reference_.Mean(AngleAt(k, 0), AngleAt(k, 1));
-    const double duty = Clamp01((1 + r) / 2);
-    slot.clipped = clippedAt(r);
+    const double reference = settings_.sampling == SamplingRule::Regular ? r(0, 1) : meanOverSlot();
+    const double duty = Clamp01((1 + reference) / 2);
+    slot.clipped = clippedAt(reference);
+    slot.demanded = (1 + reference) / 2;
     slot.values[0] = duty;
     if (centred) {
         slot.on = 0.5 - duty / 2;
@@ -139,11 +156,16 @@ LegSlot ModulatedLeg::Slot(int k) const {
     return slot;
 }
 
+int ModulatedLeg::Sources() const {
+    return settings_.kind == ModulationKind::ThreePhase && slots_ % 3 != 0 ? 3 : 1;
+}
+
 std::vector<LegCopy> ModulatedLeg::Legs() const {
     switch (settings_.kind) {
     case ModulationKind::Bipolar: return {{'A', 0, false}, {'B', 0, true}};
     case ModulationKind::Unipolar: return {{'A', 0, false}, {'B', inputs_.pulses, false}};
     case ModulationKind::ThreePhase:
+        if (Sources() == 3) return {{'A', 0, false, 0}, {'B', 0, false, 1}, {'C', 0, false, 2}};
         return {{'A', 0, false}, {'B', slots_ / 3, false}, {'C', 2 * slots_ / 3, false}};
     case ModulationKind::UnipolarHalf: break;
     }

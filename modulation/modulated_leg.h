@@ -20,11 +20,14 @@ namespace tesmora {
 // falling at (k + off) Ts. Whatever is made of a pattern (the header, the
 // CSV, the spectrum) starts from these intervals.
 //
-// Only leg A is computed; every other leg is a copy of it (Legs()):
+// Leg A is computed; every other leg is a copy of it (Legs()):
 //   bipolar      B = the complement of A (1 - s_A), the same slots
 //   unipolar     B = A delayed by N slots (its reference is -r = r(theta - 180 deg))
-//   three-phase  B = A delayed by S/3 slots, C by 2S/3
+//   three-phase  B = A delayed by S/3 slots, C by 2S/3, when 3 divides S
 // A copy delayed by L slots has in slot k what A has in slot (k - L) mod S.
+// When 3 does not divide S, legs B and C are no whole number of slots
+// behind A: each has a table of its own (source 1 and 2), sampled from
+// r(theta - 120 deg) and r(theta - 240 deg) in the same slots.
 // The output is a sum of leg levels times Udc: V_AB = Udc (s_A - s_B) for
 // the bridges, V_AN = Udc (2 s_A - s_B - s_C) / 3 for three phases.
 
@@ -38,6 +41,11 @@ struct LegSlot {
     // second, off - 1/2.
     double values[2] = {0, 0};
     bool clipped = false;  // the reference left [-1, 1]: the duty was held to 0 or 1
+    // The on-time the slot asks before that holding, a fraction of the slot
+    // (may leave [0, 1]): (1 + r) / 2 of the sample or the mean, the halves'
+    // sum; for natural sampling the on-time itself, or (1 + mean r) / 2
+    // where r left [-1, 1].
+    double demanded = 0;
 };
 
 // A leg that copies leg A, delayed by some slots, or its complement.
@@ -45,14 +53,15 @@ struct LegCopy {
     char name = 'A';
     int delaySlots = 0;
     bool complement = false;
+    int source = 0;  // whose table: 0 leg A's, 1 and 2 the own tables of B and C
 };
 
 class ModulatedLeg {
 public:
-    // Needs N >= 1, f != 0 and Udc != 0 (the caller checks them), and for
-    // three phases an S that 3 divides. The index is Usin / Udc for the
-    // bridges and 2 Usin / Udc for three phases; a negative frequency turns
-    // the reference over, as it does the classic table's widths.
+    // Needs N >= 1, f != 0 and Udc != 0 (the caller checks them). The index
+    // is Usin / Udc for the bridges and 2 Usin / Udc for three phases; a
+    // negative frequency runs the reference backwards in time, r(-theta),
+    // as it does the classic table's widths.
     ModulatedLeg(const ModulationSettings& settings, const TableInputs& inputs);
 
     const ModulationSettings& Settings() const { return settings_; }
@@ -63,9 +72,13 @@ public:
     double PeriodSeconds() const;
     double SlotSeconds() const;
 
-    // Slot k of leg A, 0 <= k < S.
-    LegSlot Slot(int k) const;
+    // Slot k of leg A (source 0), or of the table of its own that leg B or
+    // C has (source 1, 2), 0 <= k < S.
+    LegSlot Slot(int k, int source = 0) const;
     std::vector<LegCopy> Legs() const;
+    // How many tables the legs need: 3 for three phases whose slots 3 does
+    // not divide, else 1.
+    int Sources() const;
     // r(theta) of leg A, before clipping.
     const ReferenceSignal& Reference() const { return reference_; }
 
@@ -75,18 +88,19 @@ public:
     // samples lag the slot centres). Looks at up to 8192 slots.
     bool MirrorsQuarterPeriod() const;
 
-    // The solver's tolerance for natural crossings, in fractions of a slot;
-    // the reference at a slot's ends is taken this far inside it.
+    // The solver's tolerance for natural crossings, in fractions of a slot.
     static constexpr double CrossingTolerance = 1e-13;
     // A reference this far outside [-1, 1] counts as over-modulation.
     static constexpr double ClipTolerance = 1e-9;
 
 private:
-    double AngleAt(int k, double fraction) const;
+    double AngleAt(int k, double fraction, int source) const;
+    // Which way the angle runs in time: -1 for a negative frequency.
+    int Forward() const;
     // The fraction in [from, to] where r - carrier changes sign, with the
     // carrier linear from carrierFrom to carrierTo over the interval.
     // g is r - carrier, whose values at from and to are given.
-    double Crossing(int k, double from, double to, double carrierFrom, double carrierTo,
+    double Crossing(int k, int source, double from, double to, double carrierFrom, double carrierTo,
                     double gFrom, double gTo) const;
 
     ModulationSettings settings_;

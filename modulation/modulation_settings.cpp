@@ -13,12 +13,16 @@ constexpr Names<ModulationKind, 4> KindNames{{{ModulationKind::UnipolarHalf, "un
                                               {ModulationKind::Bipolar, "bipolar"},
                                               {ModulationKind::Unipolar, "unipolar"},
                                               {ModulationKind::ThreePhase, "three-phase"}}};
-constexpr Names<ReferenceKind, 6> ReferenceNames{{{ReferenceKind::Sine, "sine"},
-                                                  {ReferenceKind::ThirdHarmonic, "third-harmonic"},
-                                                  {ReferenceKind::MinMax, "min-max"},
-                                                  {ReferenceKind::DpwmMin, "dpwm-min"},
-                                                  {ReferenceKind::DpwmMax, "dpwm-max"},
-                                                  {ReferenceKind::Dpwm1, "dpwm1"}}};
+constexpr Names<ReferenceKind, 10> ReferenceNames{{{ReferenceKind::Sine, "sine"},
+                                                   {ReferenceKind::ThirdHarmonic, "third-harmonic"},
+                                                   {ReferenceKind::MinMax, "min-max"},
+                                                   {ReferenceKind::DpwmMin, "dpwm-min"},
+                                                   {ReferenceKind::DpwmMax, "dpwm-max"},
+                                                   {ReferenceKind::Dpwm0, "dpwm0"},
+                                                   {ReferenceKind::Dpwm1, "dpwm1"},
+                                                   {ReferenceKind::Dpwm2, "dpwm2"},
+                                                   {ReferenceKind::Dpwm3, "dpwm3"},
+                                                   {ReferenceKind::Gdpwm, "gdpwm"}}};
 constexpr Names<SamplingRule, 4> SamplingNames{{{SamplingRule::EqualArea, "equal-area"},
                                                 {SamplingRule::Regular, "regular"},
                                                 {SamplingRule::RegularAsymmetric, "regular-asymmetric"},

@@ -15,7 +15,7 @@ enum class ModulationKind {
 
 // The reference of leg A, r(angle), and for three phases the zero-sequence
 // signal added to all three (see reference_signal.h).
-enum class ReferenceKind { Sine, ThirdHarmonic, MinMax, DpwmMin, DpwmMax, Dpwm1 };
+enum class ReferenceKind { Sine, ThirdHarmonic, MinMax, DpwmMin, DpwmMax, Dpwm1, Dpwm0, Dpwm2, Dpwm3, Gdpwm };
 
 // How a slot's duty follows the reference.
 enum class SamplingRule {
@@ -34,6 +34,9 @@ struct ModulationSettings {
     ReferenceKind reference = ReferenceKind::Sine;
     SamplingRule sampling = SamplingRule::EqualArea;
     PulseAlignment alignment = PulseAlignment::Center;
+    // gdpwm: where each phase's 60 degree clamp is centred, in degrees after
+    // its peak (-30 ... 30).
+    double clampAngleDeg = 0;
 
     bool Classic() const { return kind == ModulationKind::UnipolarHalf; }
 };
@@ -51,5 +54,11 @@ std::optional<PulseAlignment> ParsePulseAlignment(std::string_view text);
 // What is wrong with these settings together, empty when nothing is: one
 // line that says why and what would work.
 std::string_view SettingsProblem(const ModulationSettings& settings);
+
+// The references a three-phase bridge can take, in the order of --help.
+inline constexpr ReferenceKind ThreePhaseReferences[] = {
+    ReferenceKind::Sine,  ReferenceKind::ThirdHarmonic, ReferenceKind::MinMax, ReferenceKind::DpwmMin,
+    ReferenceKind::DpwmMax, ReferenceKind::Dpwm0, ReferenceKind::Dpwm1, ReferenceKind::Dpwm2,
+    ReferenceKind::Dpwm3, ReferenceKind::Gdpwm};
 
 }  // namespace tesmora

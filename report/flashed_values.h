@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "generate_tables.h"
 
@@ -15,6 +18,7 @@ struct FlashedValue {
     double delivered = 0;  // after --max-duty and --min-pulse
     bool capped = false;   // changed by --max-duty
     bool zeroed = false;   // changed by --min-pulse
+    bool inexact = false;  // the target's timer cannot play it as asked
 };
 
 // The timer that plays the values back, for the report's `timer` figures.
@@ -24,6 +28,9 @@ struct FlashedTimer {
     double switchingHz = 0;      // what that TOP gives
     double outputHz = 0;
     bool centreAligned = false;  // up-down counting: one count is two ticks
+    // A timer's own registers (--target); empty target: generic counts.
+    std::string target;
+    std::vector<std::pair<std::string, double>> registers;
 };
 
 // How the values that go into the firmware are made from the table's
@@ -44,6 +51,9 @@ public:
     virtual bool Centred() const = 0;
     // None: the values are microseconds, not timer counts.
     virtual std::optional<FlashedTimer> Timer() const = 0;
+    // The dead time the timer itself makes, when it makes one (an STM32's
+    // dead-time generator), instead of the one asked for.
+    virtual std::optional<double> DeadTimeSeconds() const { return std::nullopt; }
 };
 
 }  // namespace tesmora

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <complex>
 #include <numeric>
 #include <numbers>
@@ -91,10 +92,11 @@ struct LegSpectrum {
 };
 
 // The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
-VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots, double legMean,
-                         double meanSquare, std::vector<VoltageHarmonic>* phasors = nullptr) {
+VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& legs, int slots,
+                         const std::vector<double>& legMeans, double meanSquare,
+                         std::vector<VoltageHarmonic>* phasors = nullptr) {
     VoltageFigures f;
-    const int highest = leg.HighestOrder();
+    const int highest = legs.front().HighestOrder();
     double scale = std::fabs(v.offsetV);
     for (const LegTerm& t : v.terms) scale += std::fabs(t.weightV);
     std::vector<HarmonicTerm> terms(static_cast<std::size_t>(highest) + 1);
@@ -106,7 +108,7 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
             const std::int64_t turns =
                 (static_cast<std::int64_t>(n) * t.delaySlots % slots + slots) % slots;
             const double phi = 2 * std::numbers::pi * static_cast<double>(turns) / slots;
-            sum += t.weightV * leg.Edges(n) *
+            sum += t.weightV * legs[static_cast<std::size_t>(t.source)].Edges(n) *
                    (turns == 0 ? std::complex<double>(1, 0) : std::polar(1.0, phi));
         }
         terms[static_cast<std::size_t>(n)] = TermFromEdges(sum, n);
@@ -144,7 +146,7 @@ VoltageFigures VoltageOf(const LegVoltage& v, const LegSpectrum& leg, int slots,
     if (hasFundamental) {
         if (meanSquare >= 0) {
             double dc = v.offsetV;
-            for (const LegTerm& t : v.terms) dc += t.weightV * legMean;
+            for (const LegTerm& t : v.terms) dc += t.weightV * legMeans[static_cast<std::size_t>(t.source)];
             const double ratio = 2.0 * (meanSquare - dc * dc) / (v1 * v1) - 1.0;
             f.thdPercent = Clean(std::sqrt(std::max(ratio, 0.0)) * 100);
         }
@@ -180,7 +182,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     // Leg A (no delay) drives the output with its weight's sign.
     double legSign = 1;
     for (const LegTerm& t : model.output.terms) {
-        if (t.delaySlots % slots == 0 && t.weightV < 0) legSign = -1;
+        if (t.source == 0 && t.delaySlots % slots == 0 && t.weightV < 0) legSign = -1;
     }
     current *= legSign;
     const double phase = std::abs(current) > 0 ? std::arg(current) : 0.0;
@@ -365,7 +367,9 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     const TableInputs& in = model.inputs;
     const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
     const int highest = std::clamp(wanted, 3, TableReport::MaxOrderFor(in.pulses));
-    LegSpectrum spectrum{EdgeSpectrum(highest, runner), EdgeSpectrum(highest, runner)};
+    const int sources = std::max(model.sources, 1);
+    std::vector<LegSpectrum> spectra;
+    for (int p = 0; p < sources; ++p) spectra.push_back({EdgeSpectrum(highest, runner), EdgeSpectrum(highest, runner)});
     const int half = slots / 2;
 
     // The copies of the leg that any voltage uses repeat every `step` slots:
@@ -385,7 +389,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     std::vector<bool> seen(static_cast<std::size_t>(std::nearbyint(slotUs)) + 2, false);
     int minUs = 0, maxUs = 0, zeroCount = 0, clippedCount = 0, shorter = 0;
     double maxDuty = 0, legOn = 0, unroundedUs = 0;
-    std::int64_t tableUs = 0;
+    std::int64_t tableUs = 0, demandedUs = 0;
     double outputSquares = 0, lineSquares = 0;
     // The output over one period, for an R-L load's exact current.
     const bool keepSegments = load != nullptr;
@@ -414,12 +418,23 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         }
     };
 
-    std::vector<std::vector<LegInterval>> read(static_cast<std::size_t>(group));
+    // read[p * group + g]: slot j + g step of source p.
+    std::vector<std::vector<LegInterval>> read(static_cast<std::size_t>(sources * group));
+    std::vector<double> sourceOn(static_cast<std::size_t>(sources), 0.0);
     std::vector<const std::vector<LegInterval>*> copies;
     std::vector<double> cuts;
     for (int j = 0; j < step; ++j) {
         for (int g = 0; g < group; ++g) {
             const int k = j + g * step;
+            // The legs with patterns of their own add their edges alone.
+            for (int p = 1; p < sources; ++p) {
+                const LegInterval o = leg.SlotOf(p, k);
+                read[static_cast<std::size_t>(p * group + g)].assign(1, o);
+                sourceOn[static_cast<std::size_t>(p)] += o.off - o.on;
+                if (o.off > o.on) {
+                    spectra[static_cast<std::size_t>(p)].single.AddPulse((k + o.on) * toAngle, (k + o.off) * toAngle, 1.0);
+                }
+            }
             std::vector<LegInterval>& pulses = read[static_cast<std::size_t>(g)];
             leg.Pulses(k, pulses);
             const LegInterval s = pulses.empty() ? LegInterval{} : pulses.front();
@@ -442,13 +457,16 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             legOn += level;
             unroundedUs += us;
             tableUs += rounded;
+            // |w| as the classic table counts it: what clipping took off at either rail shows.
+            const double asked = std::isnan(s.demanded) ? on : s.demanded;
+            demandedUs += std::llabs(static_cast<long long>(std::nearbyint(asked * slotUs)));
             const int mirror = ((half - 1 - k) % slots + slots) % slots;
             for (const LegInterval& p : pulses) {
                 if (!(p.off > p.on)) continue;
                 if (!model.legMirrored || mirror == k) {
-                    spectrum.single.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
+                    spectra.front().single.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 } else if (k < mirror) {
-                    spectrum.paired.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
+                    spectra.front().paired.AddPulse((k + p.on) * toAngle, (k + p.off) * toAngle, p.height);
                 }
             }
             if (sketch) spread(sketch->dutyColumns, k, 0, 1, level);
@@ -460,7 +478,8 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                 copies.resize(v.terms.size());
                 for (std::size_t t = 0; t < v.terms.size(); ++t) {
                     const int back = (((v.terms[t].delaySlots % slots) + slots) % slots) / step;
-                    copies[t] = &read[static_cast<std::size_t>(((g - back) % group + group) % group)];
+                    copies[t] = &read[static_cast<std::size_t>(v.terms[t].source * group +
+                                                              ((g - back) % group + group) % group)];
                 }
                 return copies.data();
             };
@@ -481,9 +500,12 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             }
         }
     }
-    spectrum.single.Finish();
-    spectrum.paired.Finish();
-    const double legMean = legOn / slots;
+    std::vector<double> legMeans;
+    for (int p = 0; p < sources; ++p) {
+        spectra[static_cast<std::size_t>(p)].single.Finish();
+        spectra[static_cast<std::size_t>(p)].paired.Finish();
+        legMeans.push_back((p == 0 ? legOn : sourceOn[static_cast<std::size_t>(p)]) / slots);
+    }
 
     ReportFigures r;
     r.inputs = in;
@@ -492,7 +514,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.periodUs = Finite(model.periodSeconds * 1e6);
     r.slotUs = Finite(slotUs);
     r.switchingHz = static_cast<double>(slots) / model.periodSeconds;
-    r.highestOrder = spectrum.HighestOrder();
+    r.highestOrder = spectra.front().HighestOrder();
 
     r.widths.minUs = minUs;
     r.widths.maxUs = maxUs;
@@ -501,6 +523,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.widths.maxDuty = Clean(maxDuty);
     r.widths.distinctCount = static_cast<int>(std::count(seen.begin(), seen.end(), true));
     r.area.tableUs = tableUs;
+    r.area.demandedUs = static_cast<double>(demandedUs);
     r.area.unroundedUs = Clean(unroundedUs);
     r.area.exactUs = Finite(model.exactOnSeconds * 1e6);
     if (r.area.exactUs && *r.area.exactUs > 0) {
@@ -508,7 +531,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     }
 
     const VoltageFigures out =
-        VoltageOf(model.output, spectrum, slots, legMean, outputSquares / slots, outputPhasors);
+        VoltageOf(model.output, spectra, slots, legMeans, outputSquares / slots, outputPhasors);
     r.fundamental.amplitudeV = out.amplitudeV;
     r.fundamental.phaseDeg = out.phaseDeg;
     if (out.phaseDeg && in.usin != 0) {
@@ -519,9 +542,9 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     r.thdPercent = out.thdPercent;
     r.thdBandwidthPercent = out.thdBandwidthPercent;
     r.wthdPercent = out.wthdPercent;
-    r.pole = VoltageOf(model.pole, spectrum, slots, legMean, -1);
+    r.pole = VoltageOf(model.pole, spectra, slots, legMeans, -1);
     if (model.lineToLine) {
-        r.lineToLine = VoltageOf(*model.lineToLine, spectrum, slots, legMean, lineSquares / slots);
+        r.lineToLine = VoltageOf(*model.lineToLine, spectra, slots, legMeans, lineSquares / slots);
     }
 
     if (load && out.phaseDeg) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct LegInterval {
     // The leg's level while on: 1, or less where its current is held at 0
     // in a dead-time gap and its pole floats (see switched_leg.h).
     double height = 1;
+    // The on-time before that holding, a fraction of the slot (below 0 or
+    // above 1 where the reference left the rails); NaN: off - on.
+    double demanded = std::numeric_limits<double>::quiet_NaN();
 };
 
 class LegSource {
@@ -38,12 +42,16 @@ public:
     // Every stretch the leg is on in slot k, in order: a leg with a dead
     // time may have none, or more than one (an edge moved past its slot).
     virtual void Pulses(int k, std::vector<LegInterval>& out) const { out.assign(1, Slot(k)); }
+    // Slot k of a leg with a pattern of its own (source 1, 2 ... of
+    // LegsModel::sources; source 0 is Slot(k)).
+    virtual LegInterval SlotOf(int source, int k) const { return source == 0 ? Slot(k) : LegInterval{}; }
 };
 
 
 struct LegTerm {
     double weightV = 0;
     int delaySlots = 0;
+    int source = 0;  // whose pattern: 0 the leg's, else a leg with its own
 };
 
 struct LegVoltage {
@@ -54,6 +62,11 @@ struct LegVoltage {
 struct LegsModel {
     TableInputs inputs;
     int slots = 0;  // S
+    // How many patterns the voltages are made of: 1, or 3 for three phases
+    // whose legs are no whole number of slots apart. The widths, the area
+    // and the symmetry are those of source 0; each source's current is the
+    // output's, 360 / sources degrees later for each.
+    int sources = 1;
     double periodSeconds = 0;
     ModulationFigures modulation;
     LegVoltage output;                     // the main figures describe this one

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "generate_tables.h"
@@ -122,6 +123,11 @@ struct ReportFigures {
         int minPulseChanged = 0;
         int maxDutyChanged = 0;
         double limitsChangeV = 0;           // V1 with the limits minus without
+        // --target: whose registers play the values back, their values, and
+        // the slots it cannot play as asked.
+        std::string target;  // empty: generic counts
+        std::vector<std::pair<std::string, double>> registers;
+        int inexactSlots = 0;
     };
     std::optional<Timer> timer;
 

@@ -163,6 +163,13 @@ std::string ReportJson(const ReportFigures& r) {
                       {"limits", {{"min_pulse_changed", t.minPulseChanged},
                                   {"max_duty_changed", t.maxDutyChanged},
                                   {"fundamental_change_v", t.limitsChangeV}}}};
+        if (!t.target.empty()) {
+            ordered_json registers = ordered_json::object();
+            for (const auto& [name, value] : t.registers) registers[name] = static_cast<long long>(value);
+            j["timer"]["target"] = t.target;
+            j["timer"]["registers"] = std::move(registers);
+            j["timer"]["inexact_slots"] = t.inexactSlots;
+        }
     } else {
         j["timer"] = nullptr;
     }

@@ -132,6 +132,11 @@ std::string ReportText(const ReportFigures& r) {
         out.Item("被 --min-pulse 改变的脉冲", std::to_string(t.minPulseChanged), "个");
         out.Item("被 --max-duty 改变的脉冲", std::to_string(t.maxDutyChanged), "个");
         out.Item("脉宽限制使基波变化", Fixed(t.limitsChangeV, 4), "V");
+        if (!t.target.empty()) {
+            out.Item("目标定时器", t.target);
+            for (const auto& [name, value] : t.registers) out.Item("寄存器 " + name, Fixed(value, 0));
+            out.Item("定时器无法照原值输出的时隙", std::to_string(t.inexactSlots), "个");
+        }
     }
     if (r.current) {
         const ReportFigures::Current& c = *r.current;

@@ -70,6 +70,7 @@ void TableReport::Start(const TableInputs& inputs) {
         flashed_->Start(inputs);
         const double slot = flashed_->SlotSeconds();
         useFlashed_ = std::isfinite(slot) && slot > 0;
+        if (const auto made = flashed_->DeadTimeSeconds(); made && deadTime_ > 0) deadTime_ = *made;
         if (useFlashed_) {
             slot_ = slot;
             period_ = 2.0 * inputs.pulses * slot;
@@ -122,6 +123,7 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
         const bool centred = flashed_->Centred() && !settings_.edgeAligned;
         capped_ += v.capped;
         zeroed_ += v.zeroed;
+        inexact_ += v.inexact;
         largestErrorSeconds_ =
             std::max(largestErrorSeconds_, std::abs(v.rounded - v.exact) * unit);
         pulse = Place(i, std::abs(v.delivered) * unit, Sign(v.delivered), slot_, centred);
@@ -258,6 +260,8 @@ ReportFigures TableReport::Figures() const {
                 t.achievedOutputHz = Finite(timer->outputHz);
             }
             t.centreAligned = timer->centreAligned;
+            t.target = timer->target;
+            t.registers = timer->registers;
         }
     }
     if (useFlashed_) {
@@ -267,6 +271,7 @@ ReportFigures TableReport::Figures() const {
         t.quantizationChangeV = Clean(rounded_->Amplitude(1) - exact_->Amplitude(1));
         t.minPulseChanged = zeroed_;
         t.maxDutyChanged = capped_;
+        t.inexactSlots = inexact_;
         t.limitsChangeV = Clean((withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1) - rounded_->Amplitude(1));
         r.timer = t;
     } else if (flashed_ && hasSlots) {

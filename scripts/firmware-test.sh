@@ -136,6 +136,42 @@ cross counts32 uint32_t "50 20 300 220" --timer-clock 4e9 --dec
 cross signed32 int32_t "50 20 300 -220" --timer-clock 4e9
 cross small8 int8_t "50 200 300 -220" --per-line 16
 
+# Timer targets: the registers and the init function behind NAME_WANT_INIT,
+# compiled for the real CPUs (the STM32 with a device header of the TIM
+# layout from the manual, the AVR with avr-libc's own <avr/io.h>).
+target() {
+  case_name="$1"; cpu="$2"; shift 2
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name.h" "$@" -- 50 200 300 220
+  case "$cpu" in
+    cortex-m3)
+      run "$case_name.cc.log" arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 -Os $strict \
+        -DDEVICE_HEADER='"stm32_device.h"' -DTABLE_HEADER="\"$case_name.h\"" -I. -I"$src" \
+        -c "$src/init_target.c" -o "$case_name.o" ;;
+    cortex-m0plus)
+      run "$case_name.cc.log" arm-none-eabi-gcc -mcpu=cortex-m0plus -mthumb -std=c99 -Os $strict \
+        -DTABLE_HEADER="\"$case_name.h\"" -I. -c "$src/init_target.c" -o "$case_name.o" ;;
+    atmega328p)
+      run "$case_name.cc.log" avr-gcc -mmcu=atmega328p -std=c99 -Os $strict \
+        -DDEVICE_HEADER='<avr/io.h>' -DTABLE_HEADER="\"$case_name.h\"" -I. -c "$src/init_target.c" \
+        -o "$case_name.o" ;;
+  esac
+  grep -q "^#define SPWMTABLE_HALF_PERIOD 200$" "$case_name.h" || fail "$case_name.h lacks SPWMTABLE_HALF_PERIOD"
+  compiled=$((compiled + 1))
+}
+target stm32_edge cortex-m3 --timer-clock 72e6 --target stm32
+target stm32_centre_dead cortex-m3 --timer-clock 72e6 --target stm32 --center-aligned --dead-time 1.5
+target stm32_ckd cortex-m3 --timer-clock 168e6 --prescaler 2 --target stm32 --dead-time 7 --dec
+target stm32_tim8 cortex-m3 --timer-clock 72e6 --target stm32 --name SPWMTABLE --type uint32_t
+target rp2040_edge cortex-m0plus --timer-clock 125e6 --target rp2040
+target rp2040_phase_dead cortex-m0plus --timer-clock 125e6 --prescaler 2.5 --target rp2040 \
+  --center-aligned --dead-time 0.4
+target avr_fast atmega328p --timer-clock 16e6 --prescaler 8 --target avr
+target avr_fast_progmem atmega328p --timer-clock 16e6 --target avr --qualifier "static const PROGMEM"
+target avr_mode8_dead atmega328p --timer-clock 16e6 --target avr --center-aligned --dead-time 0.5 \
+  --qualifier "static const PROGMEM"
+target avr_mode8_u8 atmega328p --timer-clock 16e6 --prescaler 64 --target avr --center-aligned \
+  --dead-time 8 --qualifier "static const PROGMEM"
+
 # A family of tables in one header: every row, its Usin and its index, read
 # back on the host and compiled for each target with its qualifier.
 cat >family.c <<'C'

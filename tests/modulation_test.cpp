@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "legs_model.h"
 #include "modulated_leg.h"
 
 namespace {
@@ -25,8 +26,32 @@ TableInputs Inputs(int f, int n, int udc, int usin) {
     return in;
 }
 
-// The references as their definitions say, phase A, index m.
-double Reference(ReferenceKind kind, double m, double theta) {
+// Degrees in [0, 360).
+double Turn(double degrees) { return degrees - 360 * std::floor(degrees / 360); }
+
+// The rail a discontinuous reference clamps one phase to, from where that
+// phase's angle (degrees after its zero crossing upwards) lies, as the
+// papers draw them: 0 while not clamped. The intervals are closed at their
+// start, so a jump belongs to the side after it.
+double Clamp(ReferenceKind kind, double psiDeg, double phaseDeg) {
+    const double x = Turn(phaseDeg);
+    auto in = [x](double from, double to) { return x >= from && x < to; };
+    if (kind == ReferenceKind::Dpwm3) {
+        if (in(30, 60) || in(120, 150)) return 1;
+        if (in(210, 240) || in(300, 330)) return -1;
+        return 0;
+    }
+    const double psi = kind == ReferenceKind::Dpwm0 ? -30 : kind == ReferenceKind::Dpwm2 ? 30
+                       : kind == ReferenceKind::Gdpwm ? psiDeg : 0;
+    if (Turn(x - 90 - psi + 30) < 60) return 1;   // 60 degrees centred psi after the positive peak
+    if (Turn(x - 270 - psi + 30) < 60) return -1;  // and after the negative one
+    return 0;
+}
+
+// The references as their definitions say, phase A, index m, at deg
+// degrees; psiDeg for gdpwm.
+double ReferenceAtDegrees(ReferenceKind kind, double m, double deg, double psiDeg = 0) {
+    const double theta = deg * Pi / 180;
     const double a = m * std::sin(theta);
     const double b = m * std::sin(theta - 2 * Pi / 3);
     const double c = m * std::sin(theta + 2 * Pi / 3);
@@ -37,9 +62,25 @@ double Reference(ReferenceKind kind, double m, double theta) {
     case ReferenceKind::MinMax: return a - (high + low) / 2;
     case ReferenceKind::DpwmMin: return a - 1 - low;
     case ReferenceKind::DpwmMax: return a + 1 - high;
-    case ReferenceKind::Dpwm1: return std::fabs(high) >= std::fabs(low) ? a + 1 - high : a - 1 - low;
+    case ReferenceKind::Dpwm0:
+    case ReferenceKind::Dpwm1:
+    case ReferenceKind::Dpwm2:
+    case ReferenceKind::Dpwm3:
+    case ReferenceKind::Gdpwm: {
+        const double phases[3] = {a, b, c};
+        const double at[3] = {deg, deg - 120, deg + 120};
+        for (int p = 0; p < 3; ++p) {
+            const double rail = Clamp(kind, psiDeg, at[p]);
+            if (rail != 0) return a + rail - phases[p];
+        }
+        return NAN;  // some phase is always clamped
+    }
     }
     return 0;
+}
+
+double Reference(ReferenceKind kind, double m, double theta, double psiDeg = 0) {
+    return ReferenceAtDegrees(kind, m, theta * 180 / Pi, psiDeg);
 }
 
 // Where g changes sign in [lo, hi], by bisection alone.
@@ -59,11 +100,12 @@ struct PatternCase {
     int n;
     int usin;  // Udc is 300
     PulseAlignment alignment;
+    double psi = 0;  // gdpwm's clamp angle, degrees
 };
 
 void PrintTo(const PatternCase& c, std::ostream* os) {
     *os << Name(c.kind) << " " << Name(c.reference) << " N=" << c.n << " Usin=" << c.usin << " "
-        << Name(c.alignment);
+        << Name(c.alignment) << " psi=" << c.psi;
 }
 
 double IndexOf(const PatternCase& c) {
@@ -75,16 +117,16 @@ class NaturalSampling : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(NaturalSampling, EdgesAreTheCrossingsWithTheCarrier) {
     const PatternCase& c = GetParam();
-    const ModulationSettings settings{c.kind, c.reference, SamplingRule::Natural, c.alignment};
+    const ModulationSettings settings{c.kind, c.reference, SamplingRule::Natural, c.alignment, c.psi};
     const ModulatedLeg leg(settings, Inputs(50, c.n, 300, c.usin));
     const int slots = 2 * c.n;
     const double m = IndexOf(c);
     for (int k = 0; k < slots; ++k) {
-        // At its ends the reference is taken from inside the slot (dpwm1
-        // jumps at slot boundaries).
+        // At its ends the reference is taken from inside the slot (the
+        // discontinuous ones jump at slot boundaries).
         auto r = [&](double x) {
             x = std::clamp(x, 1e-13, 1 - 1e-13);
-            return Reference(c.reference, m, 2 * Pi * (k + x) / slots);
+            return Reference(c.reference, m, 2 * Pi * (k + x) / slots, c.psi);
         };
         const LegSlot slot = leg.Slot(k);
         if (c.alignment == PulseAlignment::Center) {
@@ -118,6 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::ThirdHarmonic, 30, 170, PulseAlignment::Edge},
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm1, 60, 160, PulseAlignment::Center},
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::DpwmMin, 201, 170, PulseAlignment::Center},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm0, 9, 150, PulseAlignment::Center},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm2, 30, 170, PulseAlignment::Edge},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm3, 21, 140, PulseAlignment::Center},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Gdpwm, 33, 160, PulseAlignment::Center, 12.5},
                       // Over-modulated: whole halves on or off.
                       PatternCase{ModulationKind::Bipolar, ReferenceKind::Sine, 12, 400, PulseAlignment::Center}));
 
@@ -125,17 +171,28 @@ class EqualArea : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(EqualArea, DutyIsTheMeanOfTheReferenceOverTheSlot) {
     const PatternCase& c = GetParam();
-    const ModulationSettings settings{c.kind, c.reference, SamplingRule::EqualArea, c.alignment};
+    const ModulationSettings settings{c.kind, c.reference, SamplingRule::EqualArea, c.alignment, c.psi};
     const ModulatedLeg leg(settings, Inputs(50, c.n, 300, c.usin));
     const int slots = 2 * c.n;
     const double m = IndexOf(c);
     for (int k = 0; k < slots; ++k) {
-        // The midpoint rule with many points: the kinks of min-max and the
-        // jumps of dpwm1 cost it a little accuracy, still far below 1e-8.
+        // The midpoint rule with many points on each piece between the
+        // jumps (every 60 degrees after psi): the kinks of min-max cost it
+        // a little accuracy, still far below 1e-8.
+        const double from = 360.0 * k / slots, to = 360.0 * (k + 1) / slots;
+        std::vector<double> cuts{from, to};
+        for (double jump = c.psi - 360; jump < 360; jump += 60) {
+            if (jump > from && jump < to) cuts.push_back(jump);
+        }
+        std::sort(cuts.begin(), cuts.end());
         const int points = 20000;
         double sum = 0;
-        for (int p = 0; p < points; ++p) {
-            sum += Reference(c.reference, m, 2 * Pi * (k + (p + 0.5) / points) / slots);
+        for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+            const double width = cuts[piece + 1] - cuts[piece];
+            for (int p = 0; p < points; ++p) {
+                const double deg = cuts[piece] + width * (p + 0.5) / points;
+                sum += ReferenceAtDegrees(c.reference, m, deg, c.psi) * width / (to - from);
+            }
         }
         const double duty = std::clamp((1 + sum / points) / 2, 0.0, 1.0);
         const LegSlot slot = leg.Slot(k);
@@ -156,7 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::MinMax, 3, 170, PulseAlignment::Center},
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm1, 33, 165, PulseAlignment::Center},
                       PatternCase{ModulationKind::ThreePhase, ReferenceKind::DpwmMax, 21, 100, PulseAlignment::Edge},
-                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::ThirdHarmonic, 9, 172, PulseAlignment::Center}));
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::ThirdHarmonic, 9, 172, PulseAlignment::Center},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm0, 12, 150, PulseAlignment::Center},
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Dpwm3, 15, 170, PulseAlignment::Edge},
+                      // Jumps at 7 + k 60 degrees, inside slots.
+                      PatternCase{ModulationKind::ThreePhase, ReferenceKind::Gdpwm, 10, 165, PulseAlignment::Center, 7}));
 
 TEST(RegularSampling, SamplesAtTheSlotStartAndForTheSecondHalfInItsMiddle) {
     const TableInputs in = Inputs(50, 12, 300, 210);
@@ -188,6 +249,23 @@ TEST(QuarterPeriodSymmetry, RegularSamplesBreakItTheOthersKeepIt) {
             EXPECT_EQ(leg.MirrorsQuarterPeriod(), !regular) << Name(rule) << " " << Name(reference);
         }
     }
+}
+
+// dpwm0 and dpwm2 clamp to one side of the peak: their tables do not mirror
+// the quarter period, and the report does not call that a fault of the table.
+TEST(QuarterPeriodSymmetry, ShiftedClampsHaveNoneToLose) {
+    const TableInputs in = Inputs(50, 30, 300, 170);
+    for (ReferenceKind reference : {ReferenceKind::Dpwm0, ReferenceKind::Dpwm2, ReferenceKind::Gdpwm}) {
+        const ModulatedLeg leg({ModulationKind::ThreePhase, reference, SamplingRule::EqualArea,
+                                PulseAlignment::Center, 10}, in);
+        EXPECT_FALSE(leg.MirrorsQuarterPeriod()) << Name(reference);
+        EXPECT_FALSE(leg.Reference().MirrorsQuarterPeriod()) << Name(reference);
+        const LegsModel model = ModelOfLeg(leg);
+        EXPECT_TRUE(model.tableSymmetric) << Name(reference);
+        EXPECT_FALSE(model.legMirrored) << Name(reference);
+    }
+    const ModulatedLeg dpwm3({ModulationKind::ThreePhase, ReferenceKind::Dpwm3}, in);
+    EXPECT_TRUE(dpwm3.MirrorsQuarterPeriod());
 }
 
 TEST(Legs, AreCopiesOfLegAAsTheKindSays) {
@@ -226,6 +304,122 @@ TEST(OverModulation, ThirdHarmonicAndMinMaxReachTwoOverRootThreeSineStopsAtOne) 
     EXPECT_EQ(clipped(ReferenceKind::Sine, 150), 0);
     EXPECT_GT(clipped(ReferenceKind::Sine, 151), 0);
     EXPECT_GT(clipped(ReferenceKind::MinMax, 174), 0);
+}
+
+// The discontinuous references jump where a slot or its second half
+// begins (N a multiple of 3: every 60 degrees lands on a slot start; N = 9
+// with dpwm0 and dpwm2: on slot middles). Each sample reads the side in its
+// own slot: the table is the definition sampled there, it keeps the
+// half-wave symmetry d_k + d_(k+N) = 1, leg A is clamped for a third of the
+// period, and a clamped slot is exactly 0 or the whole slot.
+TEST(DiscontinuousReferences, SamplesOnAJumpReadTheSideInTheirOwnSlot) {
+    struct Case {
+        ReferenceKind reference;
+        double psi;
+        int n;
+    };
+    const Case cases[] = {{ReferenceKind::Dpwm1, 0, 9},  {ReferenceKind::Dpwm1, 0, 300},
+                          {ReferenceKind::Dpwm0, 0, 9},  {ReferenceKind::Dpwm2, 0, 9},
+                          {ReferenceKind::Dpwm2, 0, 12}, {ReferenceKind::Dpwm3, 0, 9},
+                          {ReferenceKind::Dpwm3, 0, 30}, {ReferenceKind::Gdpwm, -30, 9},
+                          {ReferenceKind::Gdpwm, 30, 9}, {ReferenceKind::Gdpwm, 15, 24}};
+    for (const Case& c : cases) {
+        for (SamplingRule rule : {SamplingRule::Regular, SamplingRule::RegularAsymmetric}) {
+            const ModulatedLeg leg({ModulationKind::ThreePhase, c.reference, rule, PulseAlignment::Center, c.psi},
+                                   Inputs(50, c.n, 300, 100));
+            const int slots = 2 * c.n;
+            const double m = 2 * 100 / 300.0;
+            int clamped = 0;
+            for (int k = 0; k < slots; ++k) {
+                const std::string where = std::string(Name(c.reference)) + " psi " + std::to_string(c.psi) +
+                                          " N " + std::to_string(c.n) + " " + std::string(Name(rule)) +
+                                          " slot " + std::to_string(k);
+                // Degrees as the test counts them: exact multiples where the slots fall on them.
+                auto at = [&](double fraction) {
+                    return ReferenceAtDegrees(c.reference, m, 360.0 * (k + fraction) / slots, c.psi);
+                };
+                const LegSlot slot = leg.Slot(k);
+                const LegSlot opposite = leg.Slot((k + c.n) % slots);
+                if (rule == SamplingRule::Regular) {
+                    const double duty = (1 + at(0)) / 2;
+                    ASSERT_NEAR(slot.values[0], duty, 1e-12) << where;
+                    ASSERT_NEAR(slot.values[0] + opposite.values[0], 1.0, 1e-12) << where;
+                    if (const double rail = Clamp(c.reference, c.psi, 360.0 * k / slots); rail != 0) {
+                        ++clamped;  // phase A itself on its rail
+                        ASSERT_EQ(slot.values[0], (1 + rail) / 2) << where;
+                    }
+                } else {
+                    ASSERT_NEAR(slot.values[0], (1 + at(0)) / 4, 1e-12) << where;
+                    ASSERT_NEAR(slot.values[1], (1 + at(0.5)) / 4, 1e-12) << where;
+                    ASSERT_NEAR(slot.values[0] + opposite.values[0], 0.5, 1e-12) << where;
+                    ASSERT_NEAR(slot.values[1] + opposite.values[1], 0.5, 1e-12) << where;
+                }
+            }
+            if (rule == SamplingRule::Regular) {
+                EXPECT_EQ(clamped, slots / 3) << Name(c.reference) << " N " << c.n;
+            }
+        }
+    }
+}
+
+// A slot inside a clamp is 0 or the whole slot, not a rounding beside it:
+// anyone counting clamped slots or edges from the CSV finds them.
+TEST(DiscontinuousReferences, ClampedSlotsAreExactlyEmptyOrFull) {
+    for (ReferenceKind reference : {ReferenceKind::DpwmMin, ReferenceKind::DpwmMax, ReferenceKind::Dpwm0,
+                                    ReferenceKind::Dpwm1, ReferenceKind::Dpwm2, ReferenceKind::Dpwm3}) {
+        for (SamplingRule rule : {SamplingRule::EqualArea, SamplingRule::Regular, SamplingRule::Natural}) {
+            const ModulatedLeg leg({ModulationKind::ThreePhase, reference, rule}, Inputs(50, 99, 300, 150));
+            int whole = 0;
+            for (int k = 0; k < leg.Slots(); ++k) {
+                // Clamped by the definition at 21 points across the slot.
+                bool up = true, down = true;
+                for (int p = 0; p <= 20; ++p) {
+                    const double x = std::clamp(p / 20.0, 1e-9, 1 - 1e-9);
+                    const double r = Reference(reference, 1.0, 2 * Pi * (k + x) / leg.Slots());
+                    up = up && std::fabs(r - 1) < 1e-12;
+                    down = down && std::fabs(r + 1) < 1e-12;
+                }
+                if (!up && !down) continue;
+                ++whole;
+                const LegSlot slot = leg.Slot(k);
+                for (int v = 0; v < leg.ValuesPerSlot(); ++v) {
+                    ASSERT_EQ(slot.values[v], up ? 1.0 / leg.ValuesPerSlot() : 0.0)
+                        << Name(reference) << " " << Name(rule) << " slot " << k;
+                }
+                ASSERT_EQ(slot.off - slot.on, up ? 1.0 : 0.0);
+            }
+            // dpwm-min and -max clamp a leg for 120 degrees, the others for twice 60.
+            EXPECT_GE(whole, leg.Slots() / 3 - 4) << Name(reference) << " " << Name(rule);
+        }
+    }
+}
+
+// gdpwm at -30, 0 and +30 degrees is dpwm0, dpwm1 and dpwm2 to the bit, and
+// every member of the family keeps the linear range of min-max.
+TEST(DiscontinuousReferences, GdpwmAtItsEndsAndCentreIsDpwm0To2AndAllReachTwoOverRootThree) {
+    const std::pair<double, ReferenceKind> same[] = {
+        {-30, ReferenceKind::Dpwm0}, {0, ReferenceKind::Dpwm1}, {30, ReferenceKind::Dpwm2}};
+    for (const auto& [psi, named] : same) {
+        for (SamplingRule rule : {SamplingRule::EqualArea, SamplingRule::Regular, SamplingRule::Natural}) {
+            const TableInputs in = Inputs(50, 21, 300, 160);
+            const ModulatedLeg general({ModulationKind::ThreePhase, ReferenceKind::Gdpwm, rule,
+                                        PulseAlignment::Center, psi}, in);
+            const ModulatedLeg fixed({ModulationKind::ThreePhase, named, rule}, in);
+            for (int k = 0; k < general.Slots(); ++k) {
+                ASSERT_EQ(general.Slot(k).values[0], fixed.Slot(k).values[0]) << psi << " slot " << k;
+                ASSERT_EQ(general.Slot(k).values[1], fixed.Slot(k).values[1]) << psi << " slot " << k;
+            }
+        }
+    }
+    // 2 * 173 / 300 = 1.1533 just below 2 / sqrt(3) = 1.1547.
+    for (double psi : {-30.0, -12.0, 0.0, 21.0, 30.0}) {
+        for (ReferenceKind reference : {ReferenceKind::Dpwm0, ReferenceKind::Dpwm2, ReferenceKind::Dpwm3,
+                                        ReferenceKind::Gdpwm}) {
+            const ModulatedLeg leg({ModulationKind::ThreePhase, reference, SamplingRule::Natural,
+                                    PulseAlignment::Center, psi}, Inputs(50, 201, 300, 173));
+            for (int k = 0; k < leg.Slots(); ++k) ASSERT_FALSE(leg.Slot(k).clipped) << Name(reference) << psi;
+        }
+    }
 }
 
 TEST(Settings, CombinationsThatDoNotFitAreNamed) {

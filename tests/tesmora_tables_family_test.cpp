@@ -244,8 +244,8 @@ TEST_F(TesmoraTablesFamily, BridgePlotAndErrors) {
     for (const std::vector<std::string>& arguments : {
              // The CSV lists the slots of one table.
              std::vector<std::string>{"--no-files", "--modulation", "bipolar", "--csv", "x.csv", "--usin-list", "1,2"},
-             // Three phases cannot share N = 20; nothing is written.
-             {"--no-files", "--modulation", "three-phase", "--header", "f.h", "--usin-list", "100,200", "50", "20", "300", "0"},
+             // No pulse at all; nothing is written.
+             {"--no-files", "--modulation", "three-phase", "--header", "f.h", "--usin-list", "100,200", "50", "0", "300", "0"},
          }) {
         SCOPED_TRACE(arguments[3]);
         const ProcessResult e = Run(arguments);

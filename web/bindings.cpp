@@ -115,6 +115,7 @@ val Settings(const CommandLine& c) {
     s.set("centerAligned", h.centerAligned);
     s.set("minPulse", h.minPulseUs);
     s.set("maxDuty", h.maxDuty);
+    s.set("target", std::string(Name(h.target)));
     const ModulationSettings& m = c.modulation;
     s.set("modulation", std::string(Name(m.kind)));
     s.set("reference", std::string(Name(m.reference)));
@@ -153,7 +154,7 @@ val BridgeResult(const CommandLine& command, val result) {
         return result;
     } catch (const BridgeProblem& error) {
         result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
+        result.set("message", UsageErrorLine(error.what()));
         return result;
     } catch (const HeaderError& error) {
         result.set("status", std::string("header"));

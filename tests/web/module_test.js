@@ -91,6 +91,8 @@ async function main() {
     ["--header", "h.h", "--timer-clock", "72e6", "--min-pulse", "0.35", "--max-duty", "0.95", "50", "200", "300", "220"],
     ["--header", "h.h", "--dec", "--per-line", "8", "--name", "sine_table", "--type", "int16_t", "50", "200", "300", "-220"],
     ["--header", "h.h", "--timer-clock", "16e6", "--prescaler", "8", "--center-aligned", "60", "100", "311", "220"],
+    ["--header", "h.h", "--timer-clock", "16e6", "--prescaler", "8", "--center-aligned", "--target", "avr",
+      "--dead-time", "1", "60", "100", "311", "220"],
     ["--header", "h.h", "--timer-clock", "1.5e7", "--min-pulse", "0.00001", "--qualifier", "static const __code", "50", "20", "300", "220"],
     ["--header", "h.h", "--min-pulse", "2.5e-3", "--max-duty", ".5", "--", "-50", "20", "300", "220V"],
     ["--harmonics", "61", "--dead-time", "0.5", "50", "48", "300", "220"],

@@ -232,6 +232,8 @@ designs = [
     ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--center-aligned",
      "--min-pulse", "1", "50", "32767", "300", "220"],
     ["--report", "--plot", "p.svg", "--", "50", "25", "300", "-220"],
+    ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--center-aligned",
+     "--target", "stm32", "--dead-time", "1", "50", "200", "300", "220"],
     ["--report=json", "--modulation", "unipolar", "--csv", "spwm.csv", "--header", "spwm.h",
      "--timer-clock", "72e6", "50", "40", "300", "220"],
 ]
@@ -255,6 +257,9 @@ for args in designs:
             check(value == args[args.index(option) + 1], "the fragment sets %s: %r" % (control, value))
     if "--center-aligned" in args:
         check(driver.find_element(By.ID, "opt-center-aligned").is_selected(), "the fragment ticks --center-aligned")
+    if "--target" in args:
+        value = driver.find_element(By.ID, "opt-target").get_attribute("value")
+        check(value == args[args.index("--target") + 1], "the fragment sets opt-target: %r" % value)
     if "--header" in args:
         folder = new_download_folder()
         driver.find_element(By.ID, "download-header").click()

@@ -1,0 +1,462 @@
+// tesmora-tables --target as a process: the usage errors, the generic header
+// as it always was, and the playback of each timer's registers. A model
+// written here from the reference manuals' words turns the header's
+// register values and table back into the pin's level tick by tick; its
+// pulses must give the report's fundamental, area, switching frequency and
+// count of slots the timer cannot play as asked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "posix_support.h"
+#include "report_reference.h"
+#include "tesmora_tables_process.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using tesmora::testing::Edge;
+using tesmora::testing::Fourier;
+using tesmora::testing::ProcessResult;
+
+class Target : public tesmora::testing::TesmoraTablesProcess {
+protected:
+    std::filesystem::path Dir() const { return dir_.path(); }
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+int Lines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+TEST_F(Target, UsageErrorsWriteNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--target", "avr", "--prescaler", "3"}, "1, 8, 64, 256 or 1024, not 3"},
+        {{"--target", "avr", "--prescaler", "8", "--dead-time", "1"}, "needs --center-aligned"},
+        {{"--target", "rp2040", "--prescaler", "0.3333333333"}, "sixteenths"},
+        {{"--target", "rp2040", "--prescaler", "1.3333333333"}, "sixteenths"},
+        {{"--target", "rp2040", "--dead-time", "1"}, "needs --center-aligned"},
+        // 4032 clocks at 72 MHz are 56 us.
+        {{"--target", "stm32", "--dead-time", "56.01"}, "longest at 72000000 Hz: 56 us"},
+        {{"--target", "stm32", "--prescaler", "2.5"}, "whole prescaler"},
+        {{"--target", "pic"}, "generic, stm32, avr or rp2040"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--header", "t.h", "--timer-clock", "72e6"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProcessResult r = Run(arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(Dir()));
+    }
+    // Without a clock there are no registers to count.
+    const ProcessResult r = Run({"--no-files", "--header", "t.h", "--target", "stm32"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("needs --timer-clock"), std::string::npos) << r.err;
+}
+
+TEST_F(Target, GenericIsTheHeaderAndReportOfBefore) {
+    const std::vector<std::vector<std::string>> options{
+        {"--timer-clock", "72e6"},
+        {"--timer-clock", "16e6", "--prescaler", "8", "--center-aligned", "--dec"},
+        {"--timer-clock", "48e6", "--max-duty", "0.9", "--min-pulse", "2"},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(testing::PrintToString(o));
+        std::vector<std::string> before{"--no-files", "--header", "before.h", "--report=json"};
+        std::vector<std::string> generic{"--no-files", "--header", "generic.h", "--report=json",
+                                         "--target", "generic"};
+        before.insert(before.end(), o.begin(), o.end());
+        generic.insert(generic.end(), o.begin(), o.end());
+        const ProcessResult a = Run(before);
+        const ProcessResult b = Run(generic);
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        ASSERT_EQ(b.exitCode, 0) << b.err;
+        EXPECT_EQ(a.out, b.out);
+        std::string headerA = tesmora::testing::ReadFile(Dir() / "before.h");
+        std::string headerB = tesmora::testing::ReadFile(Dir() / "generic.h");
+        // Only the file's own name differs: in the first line, the command and the guard.
+        headerB = Replaced(Replaced(headerB, "generic", "before"), "GENERIC", "BEFORE");
+        EXPECT_EQ(headerA, headerB);
+        EXPECT_EQ(headerA.find("_HALF_PERIOD"), std::string::npos);
+    }
+}
+
+// --- The model -----------------------------------------------------------
+
+struct Header {
+    std::map<std::string, double> defines;
+    std::vector<double> table;
+    std::vector<double> low;  // NAME_LOW, when there is one
+};
+
+std::vector<double> Items(const std::string& text, const std::string& array) {
+    std::vector<double> items;
+    const std::size_t at = text.find(array + "[SPWMTABLE_LENGTH] = {");
+    if (at == std::string::npos) return items;
+    const std::size_t open = text.find('{', at);
+    const std::size_t close = text.find('}', open);
+    std::stringstream list(text.substr(open + 1, close - open - 1));
+    std::string item;
+    while (std::getline(list, item, ',')) items.push_back(std::stod(item));
+    return items;
+}
+
+Header ReadHeader(const std::string& text) {
+    Header h;
+    // "#define SPWMTABLE_ARR 35999UL  /* ... */": a name and a whole number.
+    std::stringstream lines(text);
+    std::string line;
+    const std::string define = "#define SPWMTABLE_";
+    while (std::getline(lines, line)) {
+        if (line.rfind(define, 0) != 0) continue;
+        std::stringstream words(line.substr(define.size()));
+        std::string name, value;
+        words >> name >> value;
+        if (!value.empty() && value[0] >= '0' && value[0] <= '9') h.defines[name] = std::stod(value);
+    }
+    h.table = Items(text, "SPWMTABLE");
+    h.low = Items(text, "SPWMTABLE_LOW");
+    return h;
+}
+
+// One tick of the counter: its value and whether it counts up.
+struct Tick {
+    double value;
+    bool up;
+};
+
+// The counter's ticks over one slot, from one load of the compare value to
+// the next, as each manual describes the counting.
+std::vector<Tick> SlotTicks(const std::string& target, bool centre, const Header& h) {
+    std::vector<Tick> ticks;
+    auto up = [&](double from, double to) {
+        for (double v = from; v <= to; ++v) ticks.push_back({v, true});
+    };
+    auto down = [&](double from, double to) {
+        for (double v = from; v >= to; --v) ticks.push_back({v, false});
+    };
+    if (target == "stm32") {
+        const double arr = h.defines.at("ARR");
+        // Up-counting: 0 ... ARR, then an overflow. Centre-aligned: from 0 to
+        // ARR - 1, an overflow, then from ARR down to 1, an underflow; the
+        // update comes every second of these (RCR = 1) at the overflow.
+        if (centre) {
+            down(arr, 1);
+            up(0, arr - 1);
+        } else {
+            up(0, arr);
+        }
+    } else if (target == "avr") {
+        const double icr1 = h.defines.at("ICR1");
+        // Fast PWM: BOTTOM to TOP, then BOTTOM again. Phase and frequency
+        // correct: BOTTOM to TOP to BOTTOM, OCR1x updated at BOTTOM.
+        if (centre) {
+            up(0, icr1 - 1);
+            down(icr1, 1);
+        } else {
+            up(0, icr1);
+        }
+    } else {
+        const double top = h.defines.at("WRAP");
+        // Up to TOP then wrap to 0; phase-correct: up to TOP, down to 0, CC
+        // latched on the 0 to 0 transition.
+        up(0, top);
+        if (centre) down(top, 0);
+    }
+    return ticks;
+}
+
+// The pin's level in one tick, by the compare output rules.
+bool High(const std::string& target, bool centre, const Tick& t, double compare) {
+    if (target == "stm32") {
+        // PWM mode 1: counting up, active while CNT < CCR; counting down,
+        // inactive while CNT > CCR, else active.
+        return t.up ? t.value < compare : t.value <= compare;
+    }
+    if (target == "avr") {
+        // Inverting, phase and frequency correct: set on the match counting
+        // up, cleared on the match counting down.
+        if (centre) return t.up ? t.value >= compare : t.value > compare;
+        // Fast PWM, non-inverting: set at BOTTOM, cleared on the match; OCR1x
+        // = BOTTOM is a spike one tick long, so the match tick is still high.
+        return t.value <= compare;
+    }
+    // RP2040: high while the counter is below CC; channel A is inverted when
+    // counting up and down.
+    return centre ? !(t.value < compare) : t.value < compare;
+}
+
+// The low side's channel, not inverted, when counting up and down.
+bool LowHigh(const std::string& target, const Tick& t, double compare) {
+    if (target == "avr") return t.up ? t.value < compare : t.value <= compare;
+    return t.value < compare;
+}
+
+struct Played {
+    std::vector<Edge> pulses;  // both halves
+    double period = 0;         // seconds
+    double onUs = 0;           // of the first half
+    std::vector<double> onTicksPerSlot;
+    std::vector<double> onClocksPerSlot;  // in system clocks (the RP2040's divider)
+    double slotSeconds = 0;               // the first slot
+};
+
+// Plays the first half period and mirrors it. The tick lasts prescaler /
+// clock, or for the RP2040 DIV_INT system clocks, one more each time the
+// fraction's sixteenths add up past 16.
+Played Play(const std::string& target, bool centre, const Header& h, double clockHz,
+            double prescaler, double udc, double deadTimeSeconds) {
+    Played p;
+    const std::vector<Tick> slot = SlotTicks(target, centre, h);
+    const bool divider = target == "rp2040";
+    const int divInt = divider ? static_cast<int>(h.defines.at("DIV_INT")) : 0;
+    const int divFrac = divider ? static_cast<int>(h.defines.at("DIV_FRAC")) : 0;
+    int accumulator = 0;
+    double clocks = 0;  // system clocks so far
+    double t = 0;
+    for (std::size_t i = 0; i < h.table.size(); ++i) {
+        double onTicks = 0;
+        double onClocks = 0;
+        const double slotStart = t;
+        for (const Tick& tick : slot) {
+            double length = prescaler / clockHz;
+            if (divider) {
+                int c = divInt;
+                accumulator += divFrac;
+                if (accumulator >= 16) {
+                    accumulator -= 16;
+                    ++c;
+                }
+                length = c / clockHz;
+                clocks += c;
+            }
+            if (High(target, centre, tick, h.table[i])) {
+                ++onTicks;
+                onClocks += std::round(length * clockHz);
+                if (!p.pulses.empty() && p.pulses.back().to == t) {
+                    p.pulses.back().to = t + length;
+                } else {
+                    p.pulses.push_back({t, t + length, udc});
+                }
+            }
+            t += length;
+        }
+        if (i == 0) p.slotSeconds = t - slotStart;
+        p.onTicksPerSlot.push_back(onTicks);
+        p.onClocksPerSlot.push_back(onClocks);
+    }
+    (void)clocks;
+    // The report's area is of the pulses before the dead time.
+    for (const Edge& e : p.pulses) p.onUs += (e.to - e.from) * 1e6;
+    // An STM32's dead-time generator delays each rising edge of OCx; a pulse
+    // no longer than that is lost.
+    if (deadTimeSeconds > 0) {
+        std::vector<Edge> kept;
+        for (Edge e : p.pulses) {
+            e.from += deadTimeSeconds;
+            if (e.to > e.from) kept.push_back(e);
+        }
+        p.pulses = kept;
+    }
+    const std::size_t half = p.pulses.size();
+    for (std::size_t k = 0; k < half; ++k) {
+        const Edge e = p.pulses[k];
+        p.pulses.push_back({e.from + t, e.to + t, -e.height});
+    }
+    p.period = 2 * t;
+    return p;
+}
+
+// The widths before rounding, in seconds, by the equal-area formula.
+std::vector<double> ExactSeconds(int f, int n, int udc, int usin) {
+    const double pi = 3.1415926;
+    const double k = (((static_cast<double>(usin) / udc) / 2) / pi) / f;
+    std::vector<double> w;
+    for (int i = 1; i <= n; ++i) {
+        w.push_back(k * (std::cos((i - 1.0) / n * pi) - std::cos(static_cast<double>(i) / n * pi)));
+    }
+    return w;
+}
+
+struct PlaybackCase {
+    std::string target;
+    bool centre;
+    double clockHz;
+    double prescaler;
+    int usin;
+    double deadTimeUs;     // STM32: its DTG; 0: none
+    double tolerance;      // relative, of the fundamental
+    int expectedInexact;   // -1: whatever the model counts, but some
+};
+
+TEST_F(Target, RegistersPlayBackAsTheReportSays) {
+    const int f = 50, n = 20, udc = 300;
+    const PlaybackCase cases[] = {
+        // Slots of about 100 ticks (50 when counting up and down).
+        {"stm32", false, 200e3, 1, 220, 0, 1e-9, 0},
+        {"stm32", true, 200e3, 1, 220, 0, 1e-9, 0},
+        {"stm32", false, 400e3, 2, 150, 0, 1e-9, 0},
+        // 21 us is 4.2 ticks: DTG 5 makes 25 us.
+        {"stm32", true, 200e3, 1, 220, 21, 1e-9, 0},
+        {"avr", false, 1.6e6, 8, 220, 0, 1e-9, 0},
+        {"avr", true, 1.6e6, 8, 220, 0, 1e-9, 0},
+        // Usin 10 V: the first and last pulses are below half a count, and
+        // fast PWM plays each as a spike of one tick.
+        {"avr", false, 1.6e6, 8, 10, 0, 1e-9, 2},
+        {"avr", true, 1.6e6, 8, 10, 0, 1e-9, 0},
+        {"rp2040", false, 400e3, 2, 220, 0, 1e-9, 0},
+        {"rp2040", true, 400e3, 2, 220, 0, 1e-9, 0},
+        // 2 + 9/16: the ticks are 2 or 3 clocks; the mean is exact, single
+        // pulses are a clock off.
+        {"rp2040", false, 1e6, 2.5625, 220, 0, 2e-3, -1},
+        {"rp2040", true, 1e6, 2.5625, 220, 0, 2e-3, -1},
+    };
+    const std::vector<double> exact = ExactSeconds(f, n, udc, 220);
+    for (const PlaybackCase& c : cases) {
+        SCOPED_TRACE(c.target + (c.centre ? " centre-aligned" : " edge-aligned") + " at " +
+                     std::to_string(c.clockHz) + " / " + std::to_string(c.prescaler) + ", Usin " +
+                     std::to_string(c.usin));
+        std::vector<std::string> arguments{"--no-files", "--header", "t.h", "--dec", "--report=json",
+                                           "--target", c.target, "--timer-clock",
+                                           std::to_string(c.clockHz), "--prescaler",
+                                           std::to_string(c.prescaler)};
+        if (c.centre) arguments.push_back("--center-aligned");
+        if (c.deadTimeUs > 0) arguments.insert(arguments.end(), {"--dead-time", std::to_string(c.deadTimeUs)});
+        for (int v : {f, n, udc, c.usin}) arguments.push_back(std::to_string(v));
+        const ProcessResult r = Run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const json j = json::parse(r.out);
+        const Header h = ReadHeader(tesmora::testing::ReadFile(Dir() / "t.h"));
+        ASSERT_EQ(h.table.size(), static_cast<std::size_t>(n));
+
+        double deadTime = 0;
+        if (c.deadTimeUs > 0) {
+            // DTG below 128: DTG times tDTS, which is the clock with CKD = 0.
+            ASSERT_EQ(h.defines.at("CKD"), 0);
+            ASSERT_LT(h.defines.at("DTG"), 128);
+            deadTime = h.defines.at("DTG") / c.clockHz;
+            EXPECT_EQ(h.defines.at("DEAD_TIME_NS"), std::round(deadTime * 1e9));
+            EXPECT_GE(deadTime * 1e6, c.deadTimeUs);
+            EXPECT_LT((h.defines.at("DTG") - 1) / c.clockHz * 1e6, c.deadTimeUs);
+        }
+        const Played played = Play(c.target, c.centre, h, c.clockHz, c.prescaler, udc, deadTime);
+
+        const json& timer = j["timer"];
+        EXPECT_EQ(timer["target"], c.target);
+        for (const auto& [name, value] : timer["registers"].items()) {
+            EXPECT_EQ(value.get<double>(), h.defines.at(name)) << name;
+        }
+        const double fundamental = Fourier(played.pulses, played.period, 1).Amplitude();
+        EXPECT_NEAR(j["fundamental"]["amplitude_v"].get<double>(), fundamental, c.tolerance * fundamental);
+        EXPECT_NEAR(j["area"]["table_us"].get<double>(), played.onUs,
+                    c.tolerance == 1e-9 ? 1e-6 : 1e-3 * played.onUs);
+        EXPECT_NEAR(timer["achieved_switching_hz"].get<double>(), 2 * n / played.period,
+                    c.tolerance * 2 * n / played.period);
+
+        // The slot the registers make is the one asked for, to the nearest count.
+        const double counts = std::nearbyint(c.clockHz / c.prescaler / (2.0 * n * f) / (c.centre ? 2 : 1));
+        EXPECT_NEAR(played.slotSeconds, counts * (c.centre ? 2 : 1) * c.prescaler / c.clockHz,
+                    c.tolerance == 1e-9 ? 1e-12 : 2 / c.clockHz);
+
+        // The slots the timer cannot make as the table asks: the asked
+        // counts are round(w * clock / prescaler), halved up and down.
+        const double ticksPerCount = c.centre ? 2 : 1;
+        const std::vector<double> widths = ExactSeconds(f, n, udc, c.usin);
+        int inexact = 0;
+        for (int i = 0; i < n; ++i) {
+            const double asked = std::nearbyint(widths[i] * c.clockHz / c.prescaler / ticksPerCount);
+            if (c.target == "rp2040") {
+                inexact += played.onClocksPerSlot[i] != asked * ticksPerCount * c.prescaler;
+            } else {
+                inexact += played.onTicksPerSlot[i] != asked * ticksPerCount;
+            }
+        }
+        EXPECT_EQ(timer["inexact_slots"].get<int>(), inexact);
+        if (c.expectedInexact >= 0) {
+            EXPECT_EQ(inexact, c.expectedInexact);
+        } else {
+            EXPECT_GT(inexact, 0);
+        }
+        if (c.expectedInexact > 0 && c.target == "avr") {
+            EXPECT_NE(r.err.find("fast PWM cannot make"), std::string::npos) << r.err;
+        }
+        if (c.target == "rp2040" && c.prescaler != std::floor(c.prescaler)) {
+            EXPECT_NE(r.err.find("fractional"), std::string::npos) << r.err;
+        }
+    }
+    (void)exact;
+}
+
+// Timer1 and a PWM slice have no dead-time generator: the low side's own
+// table must keep it off for the dead time on both sides of every pulse.
+TEST_F(Target, LowTablesKeepTheDeadTime) {
+    struct Case {
+        std::string target;
+        double clockHz, prescaler, deadTimeUs, deadTicks;
+    };
+    for (const Case& c : {Case{"avr", 16e6, 8, 1, 2}, Case{"avr", 16e6, 1, 0.3, 5},
+                          Case{"rp2040", 125e6, 1, 0.5, 63}}) {
+        SCOPED_TRACE(c.target + " " + std::to_string(c.deadTimeUs) + " us");
+        const ProcessResult r = Run({"--no-files", "--header", "t.h", "--dec", "--target", c.target,
+                                     "--timer-clock", std::to_string(c.clockHz), "--prescaler",
+                                     std::to_string(c.prescaler), "--center-aligned", "--dead-time",
+                                     std::to_string(c.deadTimeUs), "50", "20", "300", "220"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Header h = ReadHeader(tesmora::testing::ReadFile(Dir() / "t.h"));
+        ASSERT_EQ(h.low.size(), h.table.size());
+        // In whole nanoseconds, an exact half to the even one (312.5 ns: 312).
+        EXPECT_EQ(h.defines.at("DEAD_TIME_NS"), std::nearbyint(c.deadTicks * c.prescaler / c.clockHz * 1e9));
+        // The pins over the half period, tick by tick.
+        const std::vector<Tick> slot = SlotTicks(c.target, true, h);
+        std::vector<bool> high, low;
+        for (std::size_t i = 0; i < h.table.size(); ++i) {
+            for (const Tick& t : slot) {
+                high.push_back(High(c.target, true, t, h.table[i]));
+                low.push_back(LowHigh(c.target, t, h.low[i]));
+            }
+        }
+        int edges = 0;
+        for (std::size_t k = 0; k < high.size(); ++k) {
+            ASSERT_FALSE(high[k] && low[k]) << "tick " << k;
+            const bool rises = k > 0 && high[k] && !high[k - 1];
+            const bool falls = k > 0 && !high[k] && high[k - 1];
+            const std::size_t d = static_cast<std::size_t>(c.deadTicks);
+            if (rises && k >= d + 1) {
+                // Off for exactly the dead time before the high side turns on.
+                EXPECT_TRUE(low[k - d - 1]) << "tick " << k;
+                for (std::size_t m = k - d; m < k; ++m) EXPECT_FALSE(low[m]) << "tick " << m;
+                ++edges;
+            }
+            if (falls && k + d < low.size()) {
+                for (std::size_t m = k; m < k + d; ++m) EXPECT_FALSE(low[m]) << "tick " << m;
+                EXPECT_TRUE(low[k + d]) << "tick " << k;
+                ++edges;
+            }
+        }
+        EXPECT_GE(edges, 38);
+    }
+}
+
+}  // namespace
