@@ -12,6 +12,7 @@
 #include "plot_svg.h"
 #include "slot_family_header.h"
 #include "switched_leg.h"
+#include "switching_loss.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -136,6 +137,43 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     return r;
 }
 
+// The switching of the table as reported, and for three phases with a load
+// that of every reference at the same load and sampling (exact patterns):
+// which of them switches the least current.
+ReportFigures::Switching SwitchingFigures(const ModulatedLeg& leg, const LegsModel& model, const LegSource& reported,
+                                          const Load* load) {
+    ReportFigures::Switching s = SwitchingOf(model, reported, load);
+    const ModulationSettings& m = leg.Settings();
+    if (!s.lossIndexA) return s;
+    auto indexOf = [&](ReferenceKind reference) {
+        ModulationSettings other = m;
+        other.reference = reference;
+        if (reference != ReferenceKind::Gdpwm) other.clampAngleDeg = 0;
+        const ModulatedLeg pattern(other, leg.Inputs());
+        return SwitchingOf(VoltagesOfLeg(pattern), ReportedLeg(pattern), load);
+    };
+    const ReportFigures::Switching sine = m.reference == ReferenceKind::Sine && m.kind != ModulationKind::ThreePhase
+                                              ? s
+                                              : indexOf(ReferenceKind::Sine);
+    auto relative = [&](const std::optional<double>& index) -> std::optional<double> {
+        if (!index || !sine.lossIndexA || !(*sine.lossIndexA > 0)) return std::nullopt;
+        return *index / *sine.lossIndexA;
+    };
+    s.relativeToSine = relative(s.lossIndexA);
+    if (m.kind != ModulationKind::ThreePhase) return s;
+    for (ReferenceKind reference : ThreePhaseReferences) {
+        // gdpwm only at the angle asked; at 0 it is dpwm1.
+        if (reference == ReferenceKind::Gdpwm && m.reference != ReferenceKind::Gdpwm) continue;
+        const ReportFigures::Switching one = reference == ReferenceKind::Sine ? sine : indexOf(reference);
+        s.references.push_back({std::string(Name(reference)), one.edgesPerLeg, one.lossIndexA, relative(one.lossIndexA)});
+    }
+    const auto least = std::min_element(s.references.begin(), s.references.end(), [](const auto& a, const auto& b) {
+        return a.lossIndexA.value_or(INFINITY) < b.lossIndexA.value_or(INFINITY);
+    });
+    if (least != s.references.end()) s.least = least->name;
+    return s;
+}
+
 }  // namespace
 
 BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
@@ -191,9 +229,14 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         try {
             if (flashed && flashed->SlotSeconds() > 0) {
                 figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
+                LegsModel played = VoltagesOfLeg(leg);
+                played.periodSeconds = played.slots * flashed->SlotSeconds();
+                figures_->switching = SwitchingFigures(leg, played, *flashed, load);
             } else {
-                figures_ = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), request.harmonics, request.deadTimeUs,
-                                      drawn, load, request.deadTimeModel, request.runner);
+                const LegsModel model = ModelOfLeg(leg);
+                figures_ = LegsReport(model, ReportedLeg(leg), request.harmonics, request.deadTimeUs, drawn, load,
+                                      request.deadTimeModel, request.runner);
+                figures_->switching = SwitchingFigures(leg, model, ReportedLeg(leg), load);
             }
             if (request.limits && figures_->current) {
                 figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);

@@ -14,6 +14,7 @@ FlashedValue FlashedHeaderValues::Of(double seconds, std::int16_t width) const {
     if (const auto& target = values_->Target()) {
         // What the timer makes of the compare value, by its own rules.
         result.delivered = target->Played(v.value);
+        result.limited = v.counts;
         result.inexact = !target->Exact(v.counts);
     }
     result.capped = v.capped;

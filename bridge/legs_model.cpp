@@ -45,7 +45,7 @@ LegInterval FlashedLeg::SlotOf(int source, int k) const {
     return {0.5 - on / 2, 0.5 + on / 2, exact.clipped, 1.0, demanded};
 }
 
-LegsModel ModelOfLeg(const ModulatedLeg& leg) {
+LegsModel VoltagesOfLeg(const ModulatedLeg& leg) {
     const TableInputs& in = leg.Inputs();
     const ModulationSettings& m = leg.Settings();
     const double udc = in.udc;
@@ -81,6 +81,13 @@ LegsModel ModelOfLeg(const ModulatedLeg& leg) {
         }
         break;
     }
+    return model;
+}
+
+LegsModel ModelOfLeg(const ModulatedLeg& leg) {
+    const ModulationSettings& m = leg.Settings();
+    const int s = leg.Slots();
+    LegsModel model = VoltagesOfLeg(leg);
     const double meanReference = leg.Reference().Mean(0, 2 * std::numbers::pi);
     model.exactOnSeconds = model.periodSeconds * (1 + meanReference) / 2;
     // A reference without the symmetry (a clamp to one side of the peak)

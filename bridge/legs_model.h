@@ -50,5 +50,8 @@ private:
 // and for every kind the pole voltage Udc s_A - Udc / 2. When three phases
 // have tables of their own, s_B and s_C are sources 1 and 2, not copies.
 LegsModel ModelOfLeg(const ModulatedLeg& leg);
+// The same voltages alone, without the figures of the table itself (its
+// symmetry, its reference for the plot).
+LegsModel VoltagesOfLeg(const ModulatedLeg& leg);
 
 }  // namespace tesmora

@@ -189,7 +189,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     try {
         if (header) {
             for (const std::string& warning : warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string name = FileName(command);
             const std::string head = family.Head(command.familyArguments, name);
@@ -270,7 +270,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
         if (header) {
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
             for (const std::string& warning : plan.warnings) {
-                Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+                Print(stderr, WarningLine(warning));
             }
             const std::string fileName = FileName(command);
             const std::string head = FamilyHeaderHead(plan, fileName);

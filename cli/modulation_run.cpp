@@ -18,8 +18,10 @@
 namespace tesmora {
 namespace {
 
+// One line, whatever the message repeats of the arguments (a path with a
+// line end in it).
 int Fail(const std::string& message, int status) {
-    Print(stderr, "tesmora-tables: " + message + "\n");
+    Print(stderr, ErrorLine(message));
     return status;
 }
 
@@ -50,7 +52,7 @@ int RunModulation(const CommandLine& command) {
         return Fail(error.what(), 2);
     }
     for (const std::string& warning : design->HeaderWarnings()) {
-        Print(stderr, "tesmora-tables: warning: " + warning + "\n");
+        Print(stderr, WarningLine(warning));
     }
     // Every file is made whole under a temporary name, then the report goes
     // out, and only then do they take their places, as for the classic table.

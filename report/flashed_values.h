@@ -15,7 +15,8 @@ namespace tesmora {
 struct FlashedValue {
     double exact = 0;      // before any rounding
     double rounded = 0;    // rounded to the unit, before the pulse limits
-    double delivered = 0;  // after --max-duty and --min-pulse
+    double delivered = 0;  // after --max-duty and --min-pulse, as the timer plays it
+    std::optional<double> limited;  // with a target: after the limits, before it plays them
     bool capped = false;   // changed by --max-duty
     bool zeroed = false;   // changed by --min-pulse
     bool inexact = false;  // the target's timer cannot play it as asked

@@ -128,6 +128,7 @@ struct ReportFigures {
         std::string target;  // empty: generic counts
         std::vector<std::pair<std::string, double>> registers;
         int inexactSlots = 0;
+        std::optional<double> playbackChangeV;  // V1 as played minus the values' own
     };
     std::optional<Timer> timer;
 
@@ -146,6 +147,24 @@ struct ReportFigures {
         std::vector<double> high;
     };
     std::optional<Current> current;
+
+    // A bridge's switching over one period, without dead time: what a
+    // discontinuous reference is chosen by (see switching_loss.h).
+    struct Switching {
+        int edgesPerLeg = 0;                   // leg A's edges in one period
+        std::optional<double> lossIndexA;      // sum of |i| at those edges, A; with an R-L load
+        std::optional<double> relativeToSine;  // over the sine's, the same sampling and load
+        std::optional<double> loadAngleDeg;    // how far the current's fundamental lags the voltage's
+        struct Reference {
+            std::string name;
+            int edgesPerLeg = 0;
+            std::optional<double> lossIndexA;
+            std::optional<double> relativeToSine;
+        };
+        std::vector<Reference> references;  // three phases with a load: each reference at this load
+        std::string least;                  // the reference with the smallest index among them
+    };
+    std::optional<Switching> switching;
 
     // With --limits and --load: the current's harmonics against a grid's limits.
     std::optional<LimitsFigures> limits;

@@ -169,6 +169,7 @@ std::string ReportJson(const ReportFigures& r) {
             j["timer"]["target"] = t.target;
             j["timer"]["registers"] = std::move(registers);
             j["timer"]["inexact_slots"] = t.inexactSlots;
+            j["timer"]["playback_change_v"] = OrNull(t.playbackChangeV);
         }
     } else {
         j["timer"] = nullptr;
@@ -185,6 +186,22 @@ std::string ReportJson(const ReportFigures& r) {
                         {"power_w", c.powerW}};
     } else {
         j["current"] = nullptr;
+    }
+    if (r.switching) {
+        const ReportFigures::Switching& w = *r.switching;
+        ordered_json references = ordered_json::array();
+        for (const ReportFigures::Switching::Reference& x : w.references) {
+            references.push_back({{"reference", x.name},
+                                  {"edges_per_leg", x.edgesPerLeg},
+                                  {"loss_index_a", OrNull(x.lossIndexA)},
+                                  {"relative_to_sine", OrNull(x.relativeToSine)}});
+        }
+        j["switching"] = {{"edges_per_leg", w.edgesPerLeg},
+                          {"loss_index_a", OrNull(w.lossIndexA)},
+                          {"relative_to_sine", OrNull(w.relativeToSine)},
+                          {"load_angle_deg", OrNull(w.loadAngleDeg)},
+                          {"references", std::move(references)},
+                          {"least", w.least.empty() ? ordered_json(nullptr) : ordered_json(w.least)}};
     }
     const JudgingFigure judge = JudgingFigureOf(r);
     j["judged_by"] = {{"figure", std::string(judge.key)}, {"value", OrNull(judge.value)}};

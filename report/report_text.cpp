@@ -136,6 +136,7 @@ std::string ReportText(const ReportFigures& r) {
             out.Item("目标定时器", t.target);
             for (const auto& [name, value] : t.registers) out.Item("寄存器 " + name, Fixed(value, 0));
             out.Item("定时器无法照原值输出的时隙", std::to_string(t.inexactSlots), "个");
+            out.Item("定时器规则使基波变化", Fixed(t.playbackChangeV, 4), "V");
         }
     }
     if (r.current) {
@@ -172,6 +173,24 @@ std::string ReportText(const ReportFigures& r) {
         }
         if (!l.complete) out.Raw("  （谐波只算到 " + order + " 次，未达 " + std::to_string(l.lastOrder) + " 次）");
         out.Item("结论", l.pass ? "通过" : "超限");
+    }
+    if (r.switching) {
+        const ReportFigures::Switching& w = *r.switching;
+        out.Heading("开关（A 桥臂一个周期，不计死区）");
+        out.Item("开关次数", std::to_string(w.edgesPerLeg), "次");
+        out.Item("开关损耗指标 Σ|i|（各开关时刻的负载电流）", Fixed(w.lossIndexA, 3), "A");
+        out.Item("与同采样的 sine 之比", Fixed(w.relativeToSine, 4));
+        out.Item("负载电流滞后电压", Fixed(w.loadAngleDeg, 2), "°");
+        if (!w.references.empty()) {
+            out.Raw("  参考波            开关次数   Σ|i| (A)   与 sine 之比");
+            for (const ReportFigures::Switching::Reference& x : w.references) {
+                char line[128];
+                std::snprintf(line, sizeof line, "  %-16s  %8d  %10s  %12s", x.name.c_str(), x.edgesPerLeg,
+                              Fixed(x.lossIndexA, 3).c_str(), Fixed(x.relativeToSine, 4).c_str());
+                out.Raw(line);
+            }
+            out.Item("在此负载下开关电流最小的参考波", w.least);
+        }
     }
     out.Heading("警告");
     if (r.warnings.empty()) out.Raw("  无");

@@ -130,6 +130,14 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
         demandedUs = std::abs(v.delivered) * unit * 1e6;
         const Placed rounded = Place(i, std::abs(v.rounded) * unit, Sign(v.rounded), slot_, centred);
         roundedRuns_->Add(i, rounded.start, rounded.width, rounded.height);
+        if (v.limited) {
+            if (!limitedRuns_) {
+                limited_ = std::make_unique<OddHarmonics>(1);
+                limitedRuns_.emplace(*limited_, 2 * std::numbers::pi / period_, slot_);
+            }
+            const Placed limited = Place(i, std::abs(*v.limited) * unit, Sign(*v.limited), slot_, centred);
+            limitedRuns_->Add(i, limited.start, limited.width, limited.height);
+        }
         const double asked = SlotSeconds(inputs_);
         AddTo(*exact_, Place(i, std::abs(seconds), Sign(seconds), asked, centred),
               2 * std::numbers::pi / PeriodSeconds(inputs_));
@@ -193,7 +201,7 @@ ReportFigures TableReport::Figures() const {
         r.area.errorPercent = Clean((r.area.tableUs - *r.area.exactUs) / *r.area.exactUs * 100);
     }
 
-    for (auto* runs : {&runs_, &withDeadTimeRuns_, &withoutDeadTimeRuns_, &roundedRuns_}) {
+    for (auto* runs : {&runs_, &withDeadTimeRuns_, &withoutDeadTimeRuns_, &roundedRuns_, &limitedRuns_}) {
         if (*runs) (*runs)->Flush();
     }
     OddHarmonics* h = harmonics_.get();
@@ -272,7 +280,16 @@ ReportFigures TableReport::Figures() const {
         t.minPulseChanged = zeroed_;
         t.maxDutyChanged = capped_;
         t.inexactSlots = inexact_;
-        t.limitsChangeV = Clean((withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1) - rounded_->Amplitude(1));
+        const double played = withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1;
+        if (limited_) {
+            // A target's rules apart from the limits: what its timer makes
+            // of the values (AVR's one-tick pulses, a fractional divider).
+            limited_->Finish();
+            t.limitsChangeV = Clean(limited_->Amplitude(1) - rounded_->Amplitude(1));
+            t.playbackChangeV = Clean(played - limited_->Amplitude(1));
+        } else {
+            t.limitsChangeV = Clean(played - rounded_->Amplitude(1));
+        }
         r.timer = t;
     } else if (flashed_ && hasSlots) {
         r.timer = t;  // a slot of no counts plays nothing back: the table's own figures

@@ -74,12 +74,14 @@ private:
     std::unique_ptr<OddHarmonics> withDeadTime_;
     std::unique_ptr<OddHarmonics> withoutDeadTime_;
     std::unique_ptr<OddHarmonics> rounded_;
+    std::unique_ptr<OddHarmonics> limited_;  // a target's values before it plays them
     std::unique_ptr<OddHarmonics> exact_;
     // The pulses go into those through runs (the exact widths are all different).
     mutable std::optional<PulseRuns> runs_;
     mutable std::optional<PulseRuns> withDeadTimeRuns_;
     mutable std::optional<PulseRuns> withoutDeadTimeRuns_;
     mutable std::optional<PulseRuns> roundedRuns_;
+    mutable std::optional<PulseRuns> limitedRuns_;
     std::vector<Segment> edges_;  // first half period, with --load
     int pulses_ = 0;
     int minUs_ = 0;

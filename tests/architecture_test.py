@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The map of the code, docs/architecture.md, against the tree: every path it
-names exists, and the rooms use only the rooms they may, as their #include
-lines show.
+names exists, every source is in a room (or in a folder outside the program:
+tests, benchmarks, fuzzers, build templates), and the rooms use only the
+rooms they may, as their #include lines show.
 
-Usage: architecture_test.py SOURCE_DIR
+Usage: architecture_test.py SOURCE_DIR [all|paths|rooms|selftest]
 """
 import os
 import pathlib
@@ -31,6 +32,10 @@ MAY_USE = {
     "window/win32": LOWER | {"window/form"},
     "web": LOWER | {"arguments", "bridge"},
 }
+
+# Folders of sources that are not part of the program: they may use every
+# room, and nothing in the program uses them.
+OUTSIDE = {"tests", "benchmarks", "fuzz", "cmake", "resources"}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".cxx", ".inl", ".rc", ".rc.in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
@@ -68,13 +73,29 @@ def resolve(include, includer, files, by_name):
     return [f for f in by_name.get(name, []) if f == include or f.endswith("/" + include)]
 
 
+def unroomed_faults(files):
+    """A source in no room and outside the folders outside the program: a new
+    front end or library that would skip the rules."""
+    faults = []
+    folders = {}
+    for f in files:
+        if not f.endswith(SOURCE_SUFFIXES) or room_of(f) is not None or f.split("/")[0] in OUTSIDE:
+            continue
+        folder = f.rsplit("/", 1)[0] if "/" in f else "."
+        folders.setdefault(folder, f)
+    for folder, example in sorted(folders.items()):
+        faults.append(f"{folder}/ holds sources ({example}) but is in no room: give it a room in "
+                      "MAY_USE and in docs/architecture.md, or move them into one")
+    return faults
+
+
 def dependency_faults(source):
     files = tree_files(source)
     file_set = set(files)
     by_name = {}
     for f in files:
         by_name.setdefault(f.rsplit("/", 1)[-1], []).append(f)
-    faults = []
+    faults = unroomed_faults(files)
     checked = 0
     for f in sorted(files):
         room = room_of(f)
@@ -110,7 +131,41 @@ def path_faults(source):
     return faults, named
 
 
+def selftest():
+    """The checks on small trees: each fault is found, a sound tree has none."""
+    import tempfile
+    cases = [
+        # (files with their text, the faults expected, by a part of each)
+        ({"generation/a.h": "", "cli/b.cpp": '#include "a.h"'}, []),
+        ({"generation/a.h": "", "newfront/main.cpp": '#include "a.h"'}, ["newfront/ holds sources"]),
+        ({"generation/a.h": "", "window/gtk/form.cpp": '#include "a.h"'}, ["window/gtk/ holds sources"]),
+        ({"generation/a.h": "", "main.cpp": '#include "a.h"'}, ["./ holds sources"]),
+        ({"generation/a.h": '#include "b.h"', "cli/b.h": ""}, ["generation/ may not use cli"]),
+        ({"cli/a.h": "", "web/b.cpp": '#include "a.h"'}, ["web/ may not use cli"]),
+        ({"generation/a.h": "", "tests/t.cpp": '#include "a.h"', "tests/x/y.cpp": '#include "a.h"'}, []),
+    ]
+    failed = 0
+    for files, expected in cases:
+        with tempfile.TemporaryDirectory() as top:
+            root = pathlib.Path(top)
+            # One include that keeps to the rooms, so the scan has something to see.
+            for name, text in {"generation/z.h": "", "report/z.cpp": '#include "z.h"', **files}.items():
+                (root / name).parent.mkdir(parents=True, exist_ok=True)
+                (root / name).write_text(text + "\n")
+            found, _ = dependency_faults(root)
+            missing = [e for e in expected if not any(e in f for f in found)]
+            extra = [f for f in found if not any(e in f for e in expected)]
+            if missing or extra:
+                failed += 1
+                print(f"selftest {sorted(files)}: missing {missing}, unexpected {extra}", file=sys.stderr)
+    if not failed:
+        print(f"{len(cases)} small trees checked")
+    return 1 if failed else 0
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[2] == "selftest":
+        return selftest()
     source = pathlib.Path(sys.argv[1]).resolve()
     faults = []
     paths = dependency = 0

@@ -125,7 +125,9 @@ TEST_F(TesmoraTablesFailingRun, TooLittleMemoryEndsWithOneLine) {
         SCOPED_TRACE(arguments[4] + " " + arguments[5]);
         int failed = 0;
         int succeeded = 0;
-        for (rlim_t limit = 2 * MiB; limit <= 160 * MiB; limit += limit < 24 * MiB ? MiB : 8 * MiB) {
+        // Fine steps at the low end: what the program needs to start and what
+        // the run needs can lie less than a MiB apart.
+        for (rlim_t limit = 2 * MiB; limit <= 160 * MiB; limit += limit < 24 * MiB ? MiB / 4 : 8 * MiB) {
             SCOPED_TRACE("ulimit -v " + std::to_string(limit / 1024));
             // Below what the program needs to start at all, nothing is asked of it.
             if (!Exited(Launch({"--version"}, dir_.path(), -1, limit).status, 0)) continue;

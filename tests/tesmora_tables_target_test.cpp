@@ -375,6 +375,27 @@ TEST_F(Target, RegistersPlayBackAsTheReportSays) {
         EXPECT_NEAR(timer["achieved_switching_hz"].get<double>(), 2 * n / played.period,
                     c.tolerance * 2 * n / played.period);
 
+        // What the timer's rules change: the played pulses against pulses of
+        // exactly the asked counts, at the slot's start or in its middle.
+        if (c.deadTimeUs == 0 && c.tolerance == 1e-9) {
+            const std::vector<double> asked = ExactSeconds(f, n, udc, c.usin);
+            const double count = (c.centre ? 2 : 1) * c.prescaler / c.clockHz;
+            std::vector<Edge> ideal;
+            for (int half = 0; half < 2; ++half) {
+                for (int i = 0; i < n; ++i) {
+                    const double w = std::nearbyint(asked[i] / count) * count;
+                    const double start = (half * n + i + (c.centre ? 0.5 : 0)) * played.slotSeconds -
+                                         (c.centre ? w / 2 : 0);
+                    if (w > 0) ideal.push_back({start, start + w, half ? -1.0 * udc : udc});
+                }
+            }
+            const double change = fundamental - Fourier(ideal, played.period, 1).Amplitude();
+            EXPECT_NEAR(timer["playback_change_v"].get<double>(), change, 1e-9 * fundamental);
+            if (c.expectedInexact == 0) {
+                EXPECT_NEAR(change, 0, 1e-9 * fundamental);
+            }
+        }
+
         // The slot the registers make is the one asked for, to the nearest count.
         const double counts = std::nearbyint(c.clockHz / c.prescaler / (2.0 * n * f) / (c.centre ? 2 : 1));
         EXPECT_NEAR(played.slotSeconds, counts * (c.centre ? 2 : 1) * c.prescaler / c.clockHz,

@@ -184,6 +184,10 @@ TEST_F(TesmoraTables, EveryErrorIsOneLineThatSaysWhatIsWrong) {
              // A run error with a line end in its path.
              Case{{"--no-files", "--header", "x\ny/missing/h.h"}, 1,
                   DescribeRunError(RunError::Kind::FileError, "x\\ny/missing/h.h", "No such file or directory")},
+             Case{{"--no-files", "--modulation", "bipolar", "--csv", "x\ny/missing/c.csv"}, 1,
+                  DescribeRunError(RunError::Kind::FileError, "x\\ny/missing/c.csv", "No such file or directory")},
+             Case{{"--no-files", "--header", "x\ny/missing/h.h", "--usin-list", "100,200"}, 1,
+                  DescribeRunError(RunError::Kind::FileError, "x\\ny/missing/h.h", "No such file or directory")},
          }) {
         SCOPED_TRACE(c.line);
         const ProcessResult r = Run(c.arguments);
