@@ -172,6 +172,29 @@ target avr_mode8_dead atmega328p --timer-clock 16e6 --target avr --center-aligne
 target avr_mode8_u8 atmega328p --timer-clock 16e6 --prescaler 64 --target avr --center-aligned \
   --dead-time 8 --qualifier "static const PROGMEM"
 
+# The same init functions on the host, against register files that stand
+# for the timers': every register and bit, and the order of the values.
+host_init() {
+  case_name="$1"; defines="$2"; shift 2
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name.h" "$@" -- 50 20 300 220
+  for compiler in "gcc -std=c99" "clang -std=c99"; do
+    # shellcheck disable=SC2086
+    run "$case_name.cc.log" $compiler $strict $defines -DTABLE_HEADER="\"$case_name.h\"" -I. \
+      "$src/check_init.c" -o check_init
+    run "$case_name.run.log" ./check_init
+    compiled=$((compiled + 1))
+  done
+}
+host_init init_stm32_edge -DSTM32 --timer-clock 72e6 --target stm32
+host_init init_stm32_centre "-DSTM32 -DCENTRE" --timer-clock 168e6 --prescaler 3 --target stm32 \
+  --center-aligned --dead-time 7
+host_init init_avr_fast -DAVR_TIMER1 --timer-clock 16e6 --prescaler 8 --target avr
+host_init init_avr_mode8 "-DAVR_TIMER1 -DCENTRE -DLOW" --timer-clock 16e6 --target avr --center-aligned \
+  --dead-time 0.5
+host_init init_rp2040_edge -DRP2040 --timer-clock 125e6 --prescaler 2.5625 --target rp2040
+host_init init_rp2040_phase "-DRP2040 -DCENTRE -DLOW" --timer-clock 125e6 --target rp2040 \
+  --center-aligned --dead-time 0.5
+
 # A family of tables in one header: every row, its Usin and its index, read
 # back on the host and compiled for each target with its qualifier.
 cat >family.c <<'C'
