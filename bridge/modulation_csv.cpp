@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "number_text.h"
+#include "space_vector.h"
 
 namespace tesmora {
 namespace {
@@ -36,6 +37,10 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
             for (int v = 0; v < values; ++v) column(copy.name, parts[values - 1][v], "_counts");
         }
     }
+    // Three phases: the same slots as a space-vector modulator's sector
+    // and dwell times.
+    const bool spaceVector = leg.Settings().kind == ModulationKind::ThreePhase && legs.size() == 3;
+    if (spaceVector) text += ",sector,t1_us,t2_us,t0_us,t7_us";
     text += "\r\n";
     // Every slot of every table solved once: the copies read them back.
     std::vector<LegSlot> solved(static_cast<std::size_t>(slots * leg.Sources()));
@@ -46,9 +51,13 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
         text += std::to_string(k);
         text += ',';
         text += Exact(k * slotUs);
+        double onUs[3] = {0, 0, 0};
         for (const LegCopy& copy : legs) {
             const int from = ((k - copy.delaySlots) % slots + slots) % slots;
             const LegSlot& slot = solved[static_cast<std::size_t>(copy.source * slots + from)];
+            if (spaceVector) {
+                for (int v = 0; v < values; ++v) onUs[copy.name - 'A'] += slot.values[v] * slotUs;
+            }
             for (int v = 0; v < values; ++v) {
                 const double us = slot.values[v] * slotUs;
                 text += ',';
@@ -60,6 +69,15 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
                     text += ',';
                     text += Exact(copy.complement ? counts->Top() - count : count);
                 }
+            }
+        }
+        if (spaceVector) {
+            const SpaceVectorSlot sv = SpaceVectorOf(onUs[0], onUs[1], onUs[2], slotUs);
+            text += ',';
+            text += std::to_string(sv.sector);
+            for (double us : {sv.t1, sv.t2, sv.t0, sv.t7}) {
+                text += ',';
+                text += Exact(us + 0.0);
             }
         }
         text += "\r\n";

@@ -108,7 +108,7 @@ class Outputs(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         names, rows = self.read_csv("t.csv")
         self.assertEqual(names, ["slot", "start_us", "a_on_us", "a_on_counts", "b_on_us", "b_on_counts",
-                                 "c_on_us", "c_on_counts"])
+                                 "c_on_us", "c_on_counts", "sector", "t1_us", "t2_us", "t0_us", "t7_us"])
         self.assertEqual(len(rows), 400)
         with open(os.path.join(self.dir, "t.h"), encoding="utf-8") as f:
             header = f.read()
@@ -152,6 +152,37 @@ class Outputs(unittest.TestCase):
             self.assertIn("SPWMTABLE[SPWMTABLE_COUNT][SPWMTABLE_LEGS][SPWMTABLE_LENGTH]", f.read())
         _, family_items = header_values(os.path.join(self.dir, "f.h"))
         self.assertEqual(family_items[-1200:], items)
+
+    def test_three_phase_csv_has_the_space_vector_view(self):
+        # The vectors V1 ... V6 as the legs' states (A, B, C), and the sector
+        # s between V_s and V_(s+1): the dwell times must rebuild each leg.
+        vectors = {1: (1, 0, 0), 2: (1, 1, 0), 3: (0, 1, 0), 4: (0, 1, 1), 5: (0, 0, 1), 6: (1, 0, 1)}
+        for reference, sampling, n in (("min-max", "natural", 21), ("dpwm1", "regular", 9),
+                                       ("dpwm2", "equal-area", 200), ("sine", "equal-area", 10)):
+            result = run(self.dir, "--modulation", "three-phase", "--reference", reference, "--sampling", sampling,
+                         "--csv", "s.csv", "50", str(n), "300", "150")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            names, rows = self.read_csv("s.csv")
+            self.assertEqual(names[-5:], ["sector", "t1_us", "t2_us", "t0_us", "t7_us"])
+            slot_us = 20000 / (2 * n)
+            sectors = set()
+            for row in rows:
+                on = [sum(float(row[name]) for name in names if name.startswith(leg + "_") and name.endswith("_us"))
+                      for leg in "abc"]
+                sector = int(row["sector"])
+                sectors.add(sector)
+                t1, t2, t0, t7 = (float(row[x]) for x in ("t1_us", "t2_us", "t0_us", "t7_us"))
+                self.assertAlmostEqual(t1 + t2 + t0, slot_us, delta=1e-9)
+                self.assertTrue(min(t1, t2, t0, t7) >= -1e-9 and t7 <= t0 + 1e-9, row)
+                # Each leg is on for T7 and for each active vector that has it on.
+                first, second = vectors[sector], vectors[sector % 6 + 1]
+                for leg in range(3):
+                    rebuilt = t7 + t1 * first[leg] + t2 * second[leg]
+                    self.assertAlmostEqual(rebuilt, on[leg], delta=1e-9, msg=(reference, row))
+            self.assertEqual(sectors, {1, 2, 3, 4, 5, 6}, reference)
+        # A single-phase bridge has no space vector.
+        run(self.dir, "--modulation", "bipolar", "--csv", "b.csv", "50", "10", "300", "150")
+        self.assertNotIn("sector", self.read_csv("b.csv")[0])
 
     def test_bridges_in_microseconds(self):
         for kind, legs in (("bipolar", "ab"), ("unipolar", "ab")):

@@ -11,6 +11,7 @@
 
 #include "legs_model.h"
 #include "modulated_leg.h"
+#include "space_vector.h"
 
 namespace {
 
@@ -419,6 +420,29 @@ TEST(DiscontinuousReferences, GdpwmAtItsEndsAndCentreIsDpwm0To2AndAllReachTwoOve
                                     PulseAlignment::Center, psi}, Inputs(50, 201, 300, 173));
             for (int k = 0; k < leg.Slots(); ++k) ASSERT_FALSE(leg.Slot(k).clipped) << Name(reference) << psi;
         }
+    }
+}
+
+// The space-vector view of a slot, written out for one slot in each sector:
+// A, B, C on for 7, 5, 2 of 10 in their sector's order.
+TEST(SpaceVector, EachSectorsOrderGivesItsDwellTimes) {
+    struct Case {
+        double a, b, c;
+        int sector;
+        double t1, t2;
+    };
+    // Sector 1 (A >= B >= C) is between 100 and 110: T1 = A - B on 100, T2 = B - C on 110.
+    const Case cases[] = {{7, 5, 2, 1, 2, 3}, {5, 7, 2, 2, 3, 2}, {2, 7, 5, 3, 2, 3},
+                          {2, 5, 7, 4, 3, 2}, {5, 2, 7, 5, 2, 3}, {7, 2, 5, 6, 3, 2},
+                          // A tie goes to the lower sector; one active vector lasts 0.
+                          {6, 6, 1, 1, 0, 5}};
+    for (const Case& c : cases) {
+        const SpaceVectorSlot s = SpaceVectorOf(c.a, c.b, c.c, 10);
+        EXPECT_EQ(s.sector, c.sector) << c.a << c.b << c.c;
+        EXPECT_EQ(s.t1, c.t1) << c.sector;
+        EXPECT_EQ(s.t2, c.t2) << c.sector;
+        EXPECT_EQ(s.t7, std::min({c.a, c.b, c.c}));
+        EXPECT_EQ(s.t0, 10 - std::max({c.a, c.b, c.c}) + std::min({c.a, c.b, c.c}));
     }
 }
 
