@@ -38,6 +38,8 @@ struct BridgeRequest {
     DeadTimeModel deadTimeModel = DeadTimeModel::Exact;
     std::optional<Load> load;          // the current's figures; none: no load
     ReportLanguage language = ReportLanguage::Chinese;  // of the plot's labels
+    const ParallelRunner* runner = nullptr;  // the harmonics over the cores; none: one thread
+    std::optional<GridLimits> limits = std::nullopt;  // judged on the load's current
 };
 
 // Everything tesmora-tables makes for a bridge other than the classic

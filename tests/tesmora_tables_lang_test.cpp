@@ -57,6 +57,9 @@ const std::vector<std::vector<std::string>> Designs{
     {"--modulation", "unipolar", "--header", "u.h", "--timer-clock", "16e6", "--center-aligned", "50", "40",
      "300", "400"},
     {"--usin-steps", "100:300:100", "50", "20", "300", "220"},
+    {"--modulation", "bipolar", "--load", "R=10,L=0.01", "--limits", "ieee1547", "--rated-current", "20",
+     "50", "40", "300", "220"},
+    {"--load", "R=10,L=0.005", "--limits", "iec61000-3-2-a", "50", "20", "300", "220"},
     {"--modulation", "three-phase", "--load", "R=5,L=0.02", "--usin-list", "50,150", "50", "24", "300", "220"},
 };
 

@@ -139,6 +139,9 @@ val Settings(const CommandLine& c) {
     } else {
         s.set("load", val::null());
     }
+    const auto& limits = c.report.limits;
+    s.set("limits", std::string(!limits ? "" : limits->standard == LimitsStandard::Ieee1547 ? "ieee1547" : "iec61000-3-2-a"));
+    s.set("ratedCurrent", limits ? limits->ratedCurrentA : 0.0);
     // The family as given: --usin-steps A:B:STEP or --usin-list V1,V2,...
     s.set("family", c.familyArguments.size() == 2 ? val(c.familyArguments[0]) : val(std::string()));
     s.set("familyValue", c.familyArguments.size() == 2 ? c.familyArguments[1] : std::string());
@@ -173,6 +176,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.deadTimeModel = command.report.deadTimeModel;
+    request.limits = command.report.limits;
     request.load = command.report.load;
     request.language = command.report.language;
     // Without --header, the table block shows the header --header would
@@ -278,7 +282,8 @@ val FamilyResult(const CommandLine& command, val result) {
                 if (command.header.Wanted()) plans.push_back(PlanHeader(command.header, v));
                 FlashedHeaderValues flashed(command.header);
                 TableReport report(
-                    ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+                    ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, nullptr,
+                                   options.limits},
                     FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
                 ComputePulses(v[0], v[1], v[2], v[3], report);
                 figures[k] = Named(report.Figures(), options);
@@ -302,6 +307,7 @@ val FamilyResult(const CommandLine& command, val result) {
                 request.deadTimeUs = options.deadTimeUs;
                 request.deadTimeModel = options.deadTimeModel;
                 request.load = options.load;
+                request.limits = options.limits;
                 request.language = options.language;
                 designs[k] = std::make_unique<BridgeDesign>(request);
                 figures[k] = designs[k]->Figures();
@@ -382,7 +388,7 @@ val Design(val argumentList) {
     // the table's, the load, the pulses as delivered drawn.
     FlashedHeaderValues flashed(command.header);
     TableReport report(ReportSettings{command.report.harmonics, command.report.deadTimeUs, command.report.load,
-                                      command.report.edgeAligned},
+                                      command.report.edgeAligned, nullptr, command.report.limits},
                        FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
     PulseTrainSketch sketch(command.report.edgeAligned);
     report.AttachSketch(&sketch);

@@ -72,9 +72,10 @@
   const opt = (name) => $("opt-" + name);
   const textOptions = ["harmonics", "dead-time", "load-r", "load-l", "load-c", "plot", "usin-steps",
     "usin-list", "header", "name", "per-line", "qualifier", "timer-clock", "prescaler", "min-pulse",
-    "max-duty", "clamp-angle", "csv", "other"];
+    "max-duty", "clamp-angle", "rated-current", "csv", "other"];
   // The options the controls stand for; any other is kept in "other" as typed.
-  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load", "plot",
+  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load",
+    "limits", "rated-current", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
     "clamp-angle", "sampling", "alignment", "csv", "lang", "target"]);
@@ -104,6 +105,7 @@
     const load = [["R", "load-r"], ["L", "load-l"], ["C", "load-c"]]
       .filter(([, name]) => given(name)).map(([key, name]) => key + "=" + opt(name).value);
     if (load.length) a.push("--load", load.join(","));
+    ["limits", "rated-current"].forEach(add);
     ["usin-steps", "usin-list", "plot", "header", "name"].forEach(add);
     if (given("type")) a.push("--type", opt("type").value);
     add("per-line");
@@ -160,6 +162,8 @@
     opt("load-r").value = s.load ? String(s.load.ohms) : "";
     opt("load-l").value = s.load ? number(s.load.henry, 0) : "";
     opt("load-c").value = s.load ? number(s.load.farad, 0) : "";
+    opt("limits").value = s.limits;
+    opt("rated-current").value = number(s.ratedCurrent, 0);
     opt("usin-steps").value = s.family === "--usin-steps" ? s.familyValue : "";
     opt("usin-list").value = s.family === "--usin-list" ? s.familyValue : "";
     opt("plot").value = s.plot;
@@ -408,7 +412,7 @@
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
-  for (const name of ["report", "dead-time-model", "type", "radix", "no-files", "center-aligned", "directory",
+  for (const name of ["report", "dead-time-model", "limits", "type", "radix", "no-files", "center-aligned", "directory",
     "modulation", "reference", "sampling", "alignment", "target"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);

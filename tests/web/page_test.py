@@ -238,6 +238,9 @@ designs = [
      "--target", "stm32", "--dead-time", "1", "50", "200", "300", "220"],
     ["--report=json", "--modulation", "unipolar", "--csv", "spwm.csv", "--header", "spwm.h",
      "--timer-clock", "72e6", "50", "40", "300", "220"],
+    ["--report=json", "--dead-time", "1", "--dead-time-model", "first-order", "--load", "R=10,L=0.01",
+     "--limits", "ieee1547", "--rated-current", "20", "--modulation", "three-phase", "--reference", "gdpwm",
+     "--clamp-angle", "15", "50", "24", "300", "220"],
 ]
 fragment_js = "return Arguments.toFragment(arguments[0])"
 for args in designs:
@@ -253,7 +256,10 @@ for args in designs:
     values = [driver.find_element(By.ID, "Text%d" % k).get_attribute("value") for k in range(1, 5)]
     check(values == args[-4:], "the fragment sets the fields: %s" % values)
     for option, control in (("--harmonics", "opt-harmonics"), ("--header", "opt-header"),
-                            ("--plot", "opt-plot"), ("--dead-time", "opt-dead-time")):
+                            ("--plot", "opt-plot"), ("--dead-time", "opt-dead-time"),
+                            ("--dead-time-model", "opt-dead-time-model"), ("--limits", "opt-limits"),
+                            ("--rated-current", "opt-rated-current"), ("--reference", "opt-reference"),
+                            ("--clamp-angle", "opt-clamp-angle")):
         if option in args:
             value = driver.find_element(By.ID, control).get_attribute("value")
             check(value == args[args.index(option) + 1], "the fragment sets %s: %r" % (control, value))
