@@ -161,7 +161,9 @@ async function main() {
     const args = ["--report", "--modulation", "three-phase", "--sampling", "natural", "--csv", "x.csv",
       "--timer-clock", "72e6", "50", "32766", "300", "220"];
     const mine = module.design(args);
-    await new Promise((resolve) => execFile(nativePath, ["--no-files", ...args], { cwd: designDir }, resolve));
+    const status = await new Promise((resolve) => execFile(nativePath, ["--no-files", ...args],
+      { cwd: designDir, maxBuffer: 1 << 28 }, (error) => resolve(error ? error.code || error.signal : 0)));
+    if (status !== 0) fail(`the large CSV: tesmora-tables ended with ${status}`);
     const theirs = fs.readFileSync(path.join(designDir, "x.csv"), "utf8").split("\r\n");
     const rows = Buffer.from(mine.csv).toString("utf8").split("\r\n");
     const digits = (text) => text.replace(/^-/, "").replace(/e.*$/, "").replace(".", "").replace(/^0+/, "").replace(/0+$/, "");
