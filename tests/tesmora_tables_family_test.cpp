@@ -258,7 +258,9 @@ TEST_F(TesmoraTablesFamily, BridgePlotAndErrors) {
 // A family goes out as it is made: on two cores, 150 three-phase tables
 // with their header and a JSON report of over 100 MB take a small part of
 // that in memory, where the whole report held at once would not fit in it.
-// And the report is whole: one object, every table in it.
+// It runs on the cores it is given (two workers besides its main thread,
+// however many the machine has), and the report is whole: one object,
+// every table in it.
 TEST_F(TesmoraTablesFamily, ALargeFamilyIsWrittenAsItIsMadeInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory would be counted";
@@ -296,7 +298,16 @@ TEST_F(TesmoraTablesFamily, ALargeFamilyIsWrittenAsItIsMadeInLittleMemory) {
     std::string start;
     std::string end;
     char chunk[65536];
+    const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    int mostThreads = 0;
+    int reads = 0;
     for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (reads++ % 16 == 0) {
+            std::ifstream statusFile(statusPath);
+            for (std::string line; std::getline(statusFile, line);) {
+                if (line.rfind("Threads:", 0) == 0) mostThreads = std::max(mostThreads, std::atoi(line.c_str() + 8));
+            }
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -315,6 +326,8 @@ TEST_F(TesmoraTablesFamily, ALargeFamilyIsWrittenAsItIsMadeInLittleMemory) {
     EXPECT_EQ(start.rfind("{\n  \"tables\": [\n    {", 0), 0u) << start;
     EXPECT_EQ(end.substr(end.size() - 12), "    }\n  ]\n}\n") << end;
     EXPECT_GT(bytes, 100'000'000u);
+    EXPECT_GT(mostThreads, 0) << "the process was never seen";
+    EXPECT_LE(mostThreads, 3) << "more threads than two cores and the main thread";
     const std::size_t peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
     EXPECT_LT(peak, bytes / 4) << "a peak of " << peak << " bytes for " << bytes << " bytes of report";
     const std::string header = ReadFile(dir_ / "h.h");
