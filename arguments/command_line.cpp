@@ -234,8 +234,10 @@ const std::vector<Option>& Options() {
         {"harmonics", 0, true,
          [](CommandLine& c, const std::string& v) {
              const auto h = ParseInteger(v);
-             if (!h || *h < 3 || *h > 2001) {
-                 return "--harmonics needs a whole number from 3 to 2001, not '" + v + "'";
+             // Up to 4N + 1 at the largest N; each report holds it to the
+             // larger of 2001 and its own 4N + 1.
+             if (!h || *h < 3 || *h > 131069) {
+                 return "--harmonics needs a whole number from 3 to 131069, not '" + v + "'";
              }
              c.report.harmonics = *h;
              return std::string();
@@ -267,6 +269,30 @@ const std::vector<Option>& Options() {
              const std::string problem = ParseLoad(v, load);
              if (!problem.empty()) return problem;
              c.report.load = load;
+             return std::string();
+         }},
+        {"limits", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             GridLimits limits = c.report.limits.value_or(GridLimits{});
+             if (v == "ieee1547") {
+                 limits.standard = LimitsStandard::Ieee1547;
+             } else if (v == "iec61000-3-2-a") {
+                 limits.standard = LimitsStandard::Iec61000_3_2A;
+             } else {
+                 return "--limits needs ieee1547 or iec61000-3-2-a, not '" + v + "'";
+             }
+             c.report.limits = limits;
+             return std::string();
+         }},
+        {"rated-current", 0, true,
+         [](CommandLine& c, const std::string& v) {
+             const auto a = ParseNumber(v);
+             if (!a || !(*a > 0) || !std::isfinite(*a)) {
+                 return "--rated-current needs a number of amperes above 0, not '" + v + "'";
+             }
+             GridLimits limits = c.report.limits.value_or(GridLimits{});
+             limits.ratedCurrentA = *a;
+             c.report.limits = limits;
              return std::string();
          }},
         {"usin-steps", 0, true,
@@ -591,10 +617,21 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         if (!was("dead-time")) return std::string("--dead-time-model needs --dead-time");
     }
     if (const std::string problem = CheckTarget(c, was); !problem.empty()) return problem;
+    if (was("rated-current") && !was("limits")) return std::string("--rated-current needs --limits ieee1547");
+    if (was("limits")) {
+        if (!was("load")) return std::string("--limits needs --load: the limits judge the load's current");
+        const bool ieee = c.report.limits->standard == LimitsStandard::Ieee1547;
+        if (ieee && !was("rated-current")) {
+            return std::string("--limits ieee1547 needs --rated-current: its limits are shares of it");
+        }
+        if (!ieee && was("rated-current")) {
+            return std::string("--rated-current needs --limits ieee1547: IEC 61000-3-2's limits are amperes");
+        }
+    }
     if (!c.report.Wanted()) {
         // A target's header makes its dead-time registers of it.
         const bool deadTimeRegisters = c.header.target != TimerTarget::Generic && c.header.Wanted();
-        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load"}) {
+        for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load", "limits"}) {
             if (deadTimeRegisters && std::string_view(name) == "dead-time") continue;
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
@@ -646,8 +683,8 @@ std::string UsageText() {
            "Report on the output waveform:\n"
            "      --report[=text|json]  print harmonics, THD, modulation and pulse\n"
            "                       checks on standard output (text by default)\n"
-           "      --harmonics H    show odd orders 3 ... H (3 to 2001; default 4N + 1,\n"
-           "                       at most 2001)\n"
+           "      --harmonics H    show orders up to H (3 to 131069; default 4N + 1,\n"
+           "                       at most the larger of 4N + 1 and 2001)\n"
            "      --dead-time US   the driver's dead time: each pulse starts US later\n"
            "                       (a shorter one is lost); counts short pulses and gaps\n"
            "      --dead-time-model exact|first-order  a bridge's gaps by the sign of\n"
@@ -656,6 +693,10 @@ std::string UsageText() {
            "      --load R=OHMS,L=HENRY[,C=FARAD]  the load: R-L in series, or an L-C\n"
            "                       filter with R across C; adds its current's harmonics,\n"
            "                       THD, ripple and power\n"
+           "      --limits ieee1547|iec61000-3-2-a  judge the load's current against\n"
+           "                       IEEE 1547-2018 (with --rated-current A, RMS) or\n"
+           "                       IEC 61000-3-2 Class A, order by order (with --load)\n"
+           "      --rated-current A  the rated current for --limits ieee1547\n"
            "      --plot FILE.svg  draw the pulse train and the spectrum as SVG (FILE is\n"
            "                       relative to the current directory, not to -C)\n"
            "\n"

@@ -20,6 +20,7 @@ struct ReportOptions {
     double deadTimeUs = 0;
     DeadTimeModel deadTimeModel = DeadTimeModel::Exact;  // --dead-time-model, for a bridge
     std::optional<Load> load;      // --load
+    std::optional<GridLimits> limits;  // --limits (and --rated-current)
     std::string plotPath;          // empty: no plot
     bool edgeAligned = false;      // the classic report models pulses at the slot's start
     bool showModulation = false;   // a modulation option was given: the report names it

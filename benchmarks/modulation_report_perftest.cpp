@@ -16,6 +16,7 @@
 #include "legs_report.h"
 #include "median_reporter.h"
 #include "modulated_leg.h"
+#include "parallel_for.h"
 #include "report_json.h"
 #include "table_report.h"
 
@@ -33,13 +34,14 @@ void ClassicReport(std::int64_t n, int highestOrder, bool json = true) {
     benchmark::DoNotOptimize(figures.harmonics.data());
 }
 
-void ThreePhaseReport(std::int64_t n, int highestOrder, bool json = true) {
+void ThreePhaseReport(std::int64_t n, int highestOrder, bool json = true, const ParallelRunner* runner = nullptr) {
     // 300 V and 170 V: m = 1.13, within reach of min-max injection.
     const TableInputs in = ConvertInputs(FrequencyFor(n), std::to_string(n), "300", "170");
     const ModulatedLeg leg({ModulationKind::ThreePhase, ReferenceKind::MinMax, SamplingRule::Natural,
                             PulseAlignment::Center},
                            in);
-    const ReportFigures figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), highestOrder, 0);
+    const ReportFigures figures =
+        LegsReport(ModelOfLeg(leg), ReportedLeg(leg), highestOrder, 0, nullptr, nullptr, DeadTimeModel::Exact, runner);
     // Its JSON holds three voltages with every order: six times the classic's harmonics.
     if (json) benchmark::DoNotOptimize(ReportJson(figures));
     benchmark::DoNotOptimize(figures.harmonics.data());
@@ -71,6 +73,18 @@ void BM_ThreePhaseNaturalFigures(benchmark::State& state) {
     for (auto _ : state) ThreePhaseReport(ThreePhaseSize(state.range(0)), 0, false);
 }
 
+// Every carrier group in the band: H = 4N + 1 (131065 orders at the large
+// size), the orders over the cores as tesmora-tables runs them, and on one
+// core for the ratio.
+void BM_ThreePhaseNaturalFiguresEveryGroup(benchmark::State& state) {
+    const std::int64_t n = ThreePhaseSize(state.range(0));
+    const bool cores = state.range(1) != 0;
+    for (auto _ : state) {
+        ThreePhaseReport(n, static_cast<int>(4 * n + 1), false, cores ? &CoreRunner() : nullptr);
+    }
+    state.counters["cores"] = cores ? static_cast<double>(UsableCores()) : 1;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(600)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -78,6 +92,11 @@ BENCHMARK(BM_ClassicReport)->Apply(Sizes);
 BENCHMARK(BM_ThreePhaseNaturalReport)->Apply(Sizes);
 BENCHMARK(BM_ClassicFigures)->Apply(Sizes);
 BENCHMARK(BM_ThreePhaseNaturalFigures)->Apply(Sizes);
+BENCHMARK(BM_ThreePhaseNaturalFiguresEveryGroup)
+    ->Args({32767, 1})
+    ->Args({32767, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 class SummaryReporter : public MedianReporter {
 public:

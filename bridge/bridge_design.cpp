@@ -99,16 +99,20 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
-    ReportFigures r = LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel);
+    const ParallelRunner* runner = request.runner;
+    ReportFigures r =
+        LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel, runner);
     // The period, the slot and 2Nf stay the asked ones, as for the classic
     // table; what the timer achieves is under timer.
     r.periodUs = leg.PeriodSeconds() * 1e6;
     r.slotUs = leg.SlotSeconds() * 1e6;
     r.switchingHz = leg.Slots() / leg.PeriodSeconds();
     const FlashedLeg rounded(table, leg, o, true);
-    const double roundedV1 = LegsReport(model, rounded, highest, 0).fundamental.amplitudeV;
-    const double exactV1 = LegsReport(exactModel, ReportedLeg(leg), highest, 0).fundamental.amplitudeV;
-    const double limitedV1 = LegsReport(model, flashed, highest, 0).fundamental.amplitudeV;
+    const DeadTimeModel e = DeadTimeModel::Exact;  // no dead time here: either
+    const double roundedV1 = LegsReport(model, rounded, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
+    const double exactV1 =
+        LegsReport(exactModel, ReportedLeg(leg), highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
+    const double limitedV1 = LegsReport(model, flashed, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
     ReportFigures::Timer t;
     if (table.TimerCounts()) {
         t.tickNs = o.prescaler / o.timerClockHz * 1e9;
@@ -231,8 +235,11 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
             } else {
                 const LegsModel model = ModelOfLeg(leg);
                 figures_ = LegsReport(model, ReportedLeg(leg), request.harmonics, request.deadTimeUs, drawn, load,
-                                      request.deadTimeModel);
+                                      request.deadTimeModel, request.runner);
                 figures_->switching = SwitchingFigures(leg, model, ReportedLeg(leg), load);
+            }
+            if (request.limits && figures_->current) {
+                figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);
             }
         } catch (const DeadTimeCoversPeriod& error) {
             char us[32];

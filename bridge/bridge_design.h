@@ -36,6 +36,8 @@ struct BridgeRequest {
     double deadTimeUs = 0;
     DeadTimeModel deadTimeModel = DeadTimeModel::Exact;
     std::optional<Load> load;          // the current's figures; none: no load
+    const ParallelRunner* runner = nullptr;  // the harmonics over the cores; none: one thread
+    std::optional<GridLimits> limits = std::nullopt;  // judged on the load's current
 };
 
 // Everything tesmora-tables makes for a bridge other than the classic

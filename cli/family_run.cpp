@@ -155,6 +155,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
         r.harmonics = options.harmonics;
         r.deadTimeUs = options.deadTimeUs;
         r.deadTimeModel = options.deadTimeModel;
+        r.limits = options.limits;
         r.load = options.load;
         return r;
     };
@@ -231,7 +232,8 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     auto figuresOf = [&](const std::array<std::string, 4>& texts) {
         FlashedHeaderValues flashed(command.header);
         TableReport report(
-            ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+            ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, nullptr,
+                           options.limits},
             FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
         ComputePulses(texts[0], texts[1], texts[2], texts[3], report);
         return NamedModulation(report.Figures(), options);

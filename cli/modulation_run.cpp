@@ -9,6 +9,7 @@
 #include "error_line.h"
 #include "header_plan.h"
 #include "output_paths.h"
+#include "parallel_for.h"
 #include "replacing_file.h"
 #include "report_json.h"
 #include "report_text.h"
@@ -37,6 +38,8 @@ int RunModulation(const CommandLine& command) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.deadTimeModel = command.report.deadTimeModel;
+    request.runner = &CoreRunner();
+    request.limits = command.report.limits;
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "parallel_runner.h"
 #include "usable_cores.h"
 
 namespace tesmora {
@@ -48,6 +49,15 @@ void ParallelFor(std::size_t count, Task task, std::size_t cores = UsableCores()
     for (const std::exception_ptr& e : errors) {
         if (e) std::rethrow_exception(e);
     }
+}
+
+// ParallelFor as the report takes it: the harmonics' orders of one report
+// over the cores.
+inline const ParallelRunner& CoreRunner() {
+    static const ParallelRunner runner = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+        ParallelFor(count, task);
+    };
+    return runner;
 }
 
 }  // namespace tesmora

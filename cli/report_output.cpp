@@ -1,5 +1,6 @@
 #include "report_output.h"
 
+#include "parallel_for.h"
 #include "replacing_file.h"
 #include "report_json.h"
 #include "report_text.h"
@@ -9,7 +10,8 @@ namespace tesmora {
 ReportOutput::ReportOutput(const ReportOptions& options, const HeaderOptions& header)
     : options_(options),
       flashed_(header),
-      report_(ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned},
+      report_(ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, &CoreRunner(),
+                             options.limits},
               FlashedHeaderValues::Asked(header) ? &flashed_ : nullptr),
       sketch_(options.edgeAligned) {}
 

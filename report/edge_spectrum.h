@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "parallel_runner.h"
 #include "phasor_block.h"
 
 namespace tesmora {
@@ -14,10 +15,13 @@ namespace tesmora {
 // rectangle, a closed form in its two edges; nothing is sampled.
 //
 // Memory is O(H) whatever the number of pulses: pulses are gathered in a
-// small block, and each block is added into one sum per order.
+// small block, and each block is added into one sum per order. The orders
+// go in chunks of ChunkOrders, each chunk's first term taken afresh, so the
+// chunks are independent: with a runner the edges are kept (memory O(E))
+// and the chunks run as its tasks at Finish, to the same bits.
 class EdgeSpectrum {
 public:
-    explicit EdgeSpectrum(int highestOrder);
+    explicit EdgeSpectrum(int highestOrder, const ParallelRunner* runner = nullptr);
 
     // A pulse of the given height between two angles (from < to, both in
     // one period or wrapping past it: the spectrum only sees the edges).
@@ -37,20 +41,24 @@ public:
     static constexpr std::size_t Lanes = phasor::Lanes;
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
+    static constexpr std::size_t ChunkOrders = 4096;
 
 private:
     void AddEdge(double angle, double height);
     void Flush();
+    // Adds one block of edges to the orders of one chunk.
+    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count);
 
     int highestOrder_;
     std::size_t orders_;
+    const ParallelRunner* runner_;
     std::vector<double> sumReal_;  // per order and lane
     std::vector<double> sumImaginary_;
-    double termReal_[BlockEdges];
-    double termImaginary_[BlockEdges];
-    double stepReal_[BlockEdges];
-    double stepImaginary_[BlockEdges];
+    double angle_[BlockEdges];
+    double height_[BlockEdges];
     std::size_t edges_ = 0;
+    std::vector<double> keptAngles_;  // with a runner: every edge
+    std::vector<double> keptHeights_;
     std::vector<std::complex<double>> sums_;
 };
 

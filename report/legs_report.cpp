@@ -158,14 +158,15 @@ VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& le
 
 ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
-                       std::vector<VoltageHarmonic>* outputPhasors);
+                       std::vector<VoltageHarmonic>* outputPhasors, const ParallelRunner* runner);
 
 }  // namespace
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
-                         double deadTimeUs, LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel) {
+                         double deadTimeUs, LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel,
+                         const ParallelRunner* runner) {
     std::vector<VoltageHarmonic> plainPhasors;
-    if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors);
+    if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors, runner);
     const int slots = model.slots;
     const double slotSeconds = model.periodSeconds / slots;
     const double share = deadTimeUs * 1e-6 / slotSeconds;
@@ -174,7 +175,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     const LegCommand command = CommandOf(leg, slots);
     const std::vector<DeadGap> gaps = GapsOf(command, share);
     // The command: its current's phase decides the first rails.
-    ReportFigures plain = LegsPass(model, leg, highestOrder, deadTimeUs, nullptr, nullptr, &plainPhasors);
+    ReportFigures plain = LegsPass(model, leg, highestOrder, deadTimeUs, nullptr, nullptr, &plainPhasors, runner);
     const double omega = 2 * std::numbers::pi / model.periodSeconds;
     std::complex<double> current = plainPhasors.front().phasor;
     if (load) current /= LoadImpedance(*load, omega);
@@ -314,7 +315,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     // leg's symmetry about the quarter period: every slot counts.
     LegsModel unmirrored = model;
     unmirrored.legMirrored = false;
-    ReportFigures r = LegsPass(unmirrored, moved, highestOrder, 0, sketch, load, &phasors);
+    ReportFigures r = LegsPass(unmirrored, moved, highestOrder, 0, sketch, load, &phasors, runner);
     if (solution.model != "exact" && load && load->henry > 0) {
         // The gaps in which the current, as solved, changed sign: there the
         // rail held for the whole gap is the first-order model's limit.
@@ -361,14 +362,14 @@ namespace {
 
 ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
-                       std::vector<VoltageHarmonic>* outputPhasors) {
+                       std::vector<VoltageHarmonic>* outputPhasors, const ParallelRunner* runner) {
     const int slots = model.slots;
     const TableInputs& in = model.inputs;
     const int wanted = highestOrder != 0 ? highestOrder : 4 * std::max<int>(in.pulses, 0) + 1;
-    const int highest = std::clamp(wanted, 3, TableReport::MaxOrder);
+    const int highest = std::clamp(wanted, 3, TableReport::MaxOrderFor(in.pulses));
     const int sources = std::max(model.sources, 1);
     std::vector<LegSpectrum> spectra;
-    for (int p = 0; p < sources; ++p) spectra.push_back({EdgeSpectrum(highest), EdgeSpectrum(highest)});
+    for (int p = 0; p < sources; ++p) spectra.push_back({EdgeSpectrum(highest, runner), EdgeSpectrum(highest, runner)});
     const int half = slots / 2;
 
     // The copies of the leg that any voltage uses repeat every `step` slots:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "parallel_runner.h"
 #include "report_figures.h"
 #include "report_settings.h"
 
@@ -105,7 +106,9 @@ struct LegsSketch {
     double levelMaxV = 0;               // the largest |level| the output takes
 };
 
-// Highest order: highestOrder, or 4N + 1 when 0; either way 3 ... 2001. One pass over the slots (memory O(H)); sketch may be
+// Highest order: highestOrder, or 4N + 1 when 0; either way at least 3
+// and at most MaxOrderFor(N). runner (may be null) spreads the harmonics'
+// orders over the cores. One pass over the slots (memory O(H)); sketch may be
 // null. With a dead time the leg's edges over the whole period are one
 // sequence (see switched_leg.h); after each both switches are off for the
 // dead time, and in that gap the leg sits on the rail its current picks.
@@ -119,6 +122,7 @@ struct LegsSketch {
 // added. Raises DeadTimeCoversPeriod (switched_leg.h).
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
                          double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr,
-                         DeadTimeModel deadTimeModel = DeadTimeModel::Exact);
+                         DeadTimeModel deadTimeModel = DeadTimeModel::Exact,
+                         const ParallelRunner* runner = nullptr);
 
 }  // namespace tesmora

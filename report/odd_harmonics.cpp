@@ -9,9 +9,10 @@
 
 namespace tesmora {
 
-OddHarmonics::OddHarmonics(int highestOrder)
+OddHarmonics::OddHarmonics(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>((highestOrder_ + 1) / 2)),
+      runner_(runner),
       sumReal_(orders_ * Lanes, 0.0),
       sumImaginary_(orders_ * Lanes, 0.0),
       runReal_(orders_, 0.0),
@@ -28,22 +29,33 @@ void OddHarmonics::AddPulse(double fromAngle, double toAngle, double height) {
 void OddHarmonics::AddRun(double fromAngle, double widthAngle, double stepAngle, int count,
                           double height) {
     if (height == 0 || widthAngle <= 0 || count < 1) return;
+    const Run run{fromAngle, widthAngle, stepAngle, count, height};
+    if (runner_) {
+        keptRuns_.push_back(run);
+        return;
+    }
+    for (std::size_t c = 0; c < Chunks(); ++c) AddRunToChunk(c, run);
+}
+
+void OddHarmonics::AddRunToChunk(std::size_t chunk, const Run& run) {
     // Pulse k covers a_k ... a_k + W with a_k = a_0 + k phi. Its edges give
     // h (e^(inW) - 1) e^(i n a_k); summed over k that is
     //   2i h sin(nW/2) sin(nR phi/2) / sin(n phi/2) e^(i n c),
     // c = a_0 + W/2 + (R - 1) phi/2 the run's middle. The four turns
     // e^(i n x) step by e^(2ix) from one odd order to the next, taken afresh
     // every few orders so that their rounding stays at a few units.
-    const double halfWidth = widthAngle / 2;
-    const double halfRun = count * stepAngle / 2;
-    const double halfStep = stepAngle / 2;
-    const double middle = fromAngle + halfWidth + (count - 1) * halfStep;
+    const double halfWidth = run.widthAngle / 2;
+    const double halfRun = run.count * run.stepAngle / 2;
+    const double halfStep = run.stepAngle / 2;
+    const double middle = run.fromAngle + halfWidth + (run.count - 1) * halfStep;
     const double angles[4] = {halfWidth, halfRun, halfStep, middle};
     std::complex<double> turn[4];
     std::complex<double> step[4];
     for (int a = 0; a < 4; ++a) step[a] = std::polar(1.0, 2 * angles[a]);
     constexpr std::size_t Fresh = 16;
-    for (std::size_t k = 0; k < orders_; ++k) {
+    static_assert(ChunkOrders % Fresh == 0, "a chunk starts where the turns are taken afresh");
+    const std::size_t last = std::min(orders_, (chunk + 1) * ChunkOrders);
+    for (std::size_t k = chunk * ChunkOrders; k < last; ++k) {
         const double n = static_cast<double>(2 * k + 1);
         if (k % Fresh == 0) {
             for (int a = 0; a < 4; ++a) turn[a] = std::polar(1.0, n * angles[a]);
@@ -53,36 +65,72 @@ void OddHarmonics::AddRun(double fromAngle, double widthAngle, double stepAngle,
         const double sinStep = turn[2].imag();
         // sin(n R phi/2) / sin(n phi/2) tends to R cos(n R phi/2) / cos(n phi/2).
         const double kernel = std::abs(sinStep) > 1e-300 ? turn[1].imag() / sinStep
-                                                           : count * turn[1].real() / turn[2].real();
-        const double factor = 2 * height * turn[0].imag() * kernel;
+                                                           : run.count * turn[1].real() / turn[2].real();
+        const double factor = 2 * run.height * turn[0].imag() * kernel;
         runReal_[k] -= factor * turn[3].imag();
         runImaginary_[k] += factor * turn[3].real();
     }
 }
 
-// The terms of orders n and n + 2 differ by the factor e^(2i angle).
 void OddHarmonics::AddEdge(double angle, double height) {
-    termReal_[edges_] = height * std::cos(angle);
-    termImaginary_[edges_] = height * std::sin(angle);
-    stepReal_[edges_] = std::cos(2 * angle);
-    stepImaginary_[edges_] = std::sin(2 * angle);
+    if (runner_) {
+        keptAngles_.push_back(angle);
+        keptHeights_.push_back(height);
+        return;
+    }
+    angle_[edges_] = angle;
+    height_[edges_] = height;
     if (++edges_ == BlockEdges) Flush();
+}
+
+// The terms of orders n and n + 2 differ by the factor e^(2i angle).
+void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count) {
+    const std::size_t first = chunk * ChunkOrders;  // order 2 first + 1
+    const std::size_t orders = std::min(ChunkOrders, orders_ - first);
+    // On cache lines of their own: a vector of the inner loop that
+    // straddled two lines made the harmonic loop up to twice as long.
+    alignas(64) double termReal[BlockEdges];
+    alignas(64) double termImaginary[BlockEdges];
+    alignas(64) double stepReal[BlockEdges];
+    alignas(64) double stepImaginary[BlockEdges];
+    for (std::size_t e = 0; e < BlockEdges; ++e) {
+        if (e >= count) {
+            termReal[e] = termImaginary[e] = 0;  // zero terms stay zero
+            stepReal[e] = 1;
+            stepImaginary[e] = 0;
+            continue;
+        }
+        const double x = first == 0 ? angles[e] : static_cast<double>(2 * first + 1) * angles[e];
+        termReal[e] = heights[e] * std::cos(x);
+        termImaginary[e] = heights[e] * std::sin(x);
+        stepReal[e] = std::cos(2 * angles[e]);
+        stepImaginary[e] = std::sin(2 * angles[e]);
+    }
+    phasor::AddBlock(orders, sumReal_.data() + first * Lanes, sumImaginary_.data() + first * Lanes, termReal,
+                     termImaginary, stepReal, stepImaginary);
 }
 
 void OddHarmonics::Flush() {
     if (edges_ == 0) return;
-    for (std::size_t e = edges_; e < BlockEdges; ++e) {
-        termReal_[e] = termImaginary_[e] = 0;  // zero terms stay zero
-        stepReal_[e] = 1;
-        stepImaginary_[e] = 0;
-    }
+    for (std::size_t c = 0; c < Chunks(); ++c) AddToChunk(c, angle_, height_, edges_);
     edges_ = 0;
-    phasor::AddBlock(orders_, sumReal_.data(), sumImaginary_.data(), termReal_, termImaginary_,
-                     stepReal_, stepImaginary_);
 }
 
 void OddHarmonics::Finish() {
     Flush();
+    if (runner_ && (!keptAngles_.empty() || !keptRuns_.empty())) {
+        // The same blocks and runs in the same order as without a runner, a chunk a task.
+        const std::size_t edges = keptAngles_.size();
+        (*runner_)(Chunks(), [&](std::size_t c) {
+            for (std::size_t from = 0; from < edges; from += BlockEdges) {
+                AddToChunk(c, keptAngles_.data() + from, keptHeights_.data() + from, std::min(BlockEdges, edges - from));
+            }
+            for (const Run& run : keptRuns_) AddRunToChunk(c, run);
+        });
+        keptAngles_.clear();
+        keptHeights_.clear();
+        keptRuns_.clear();
+    }
     real_.assign(orders_, 0.0);
     imaginary_.assign(orders_, 0.0);
     for (std::size_t k = 0; k < orders_; ++k) {

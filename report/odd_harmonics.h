@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "parallel_runner.h"
 #include "phasor_block.h"
 
 namespace tesmora {
@@ -14,10 +15,14 @@ namespace tesmora {
 //
 // Memory is O(highest order) whatever the number of pulses: pulses are
 // gathered in a small block, and each block is added into one sum per order.
+// The orders go in chunks of ChunkOrders, each chunk's first term taken
+// afresh, so the chunks are independent: with a runner the edges and runs
+// are kept (memory O(pulses)) and the chunks run as its tasks at Finish, to
+// the same bits.
 class OddHarmonics {
 public:
     // Orders 1, 3 ... up to highestOrder (1 at least).
-    explicit OddHarmonics(int highestOrder);
+    explicit OddHarmonics(int highestOrder, const ParallelRunner* runner = nullptr);
 
     // A pulse of the given height between two angles of the fundamental,
     // in radians (0 ... pi for the first half period).
@@ -42,27 +47,34 @@ public:
     static constexpr std::size_t Lanes = phasor::Lanes;
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
+    static constexpr std::size_t ChunkOrders = 2048;  // odd orders; a multiple of AddRun's 16
 
 private:
+    struct Run {
+        double fromAngle, widthAngle, stepAngle;
+        int count;
+        double height;
+    };
 
     void AddEdge(double angle, double height);
     void Flush();
+    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count);
+    void AddRunToChunk(std::size_t chunk, const Run& run);
+    std::size_t Chunks() const { return (orders_ + ChunkOrders - 1) / ChunkOrders; }
     std::size_t Index(int order) const;
 
     int highestOrder_;
     std::size_t orders_;  // how many odd orders
+    const ParallelRunner* runner_;
+    std::vector<double> keptAngles_;  // with a runner: every edge and run
+    std::vector<double> keptHeights_;
+    std::vector<Run> keptRuns_;
     // Per order and lane: the sum of height * e^(i n angle) over the edges.
     std::vector<double> sumReal_;
     std::vector<double> sumImaginary_;
-    // The block: each edge's current term and its step e^(2i angle). On
-    // cache lines of their own: wherever the heap put this object, a vector
-    // of the inner loop straddled two lines every other time, and the
-    // harmonic loop took up to twice as long, depending on what the run
-    // had allocated before (the paths of existing table files, say).
-    alignas(64) double termReal_[BlockEdges];
-    alignas(64) double termImaginary_[BlockEdges];
-    alignas(64) double stepReal_[BlockEdges];
-    alignas(64) double stepImaginary_[BlockEdges];
+    // The block's edges.
+    double angle_[BlockEdges];
+    double height_[BlockEdges];
     std::size_t edges_ = 0;
     // Per order: what the runs add, beside the lanes.
     std::vector<double> runReal_;

@@ -191,6 +191,51 @@ std::string CurrentPanel(const ReportFigures& r, double periodMs, double top, do
     return s;
 }
 
+constexpr double LimitsHeight = 200;
+
+// The current's harmonics in the grid standard's unit, each order's limit
+// marked over its bar; a bar over its limit is red.
+std::string LimitsPanel(const LimitsFigures& l, double top, double bottom) {
+    double largest = 0;
+    for (const LimitsFigures::Order& o : l.orders) largest = std::max({largest, o.value, o.limit});
+    const double yStep = NiceStep(std::max(largest, 1e-9) * 1.1, 6);
+    const double yMax = std::ceil(std::max(largest, 1e-9) * 1.1 / yStep) * yStep;
+    const double xMax = l.lastOrder + 1;
+    const Frame f{0, xMax, 0, yMax, Left, Right, top, bottom};
+    std::string s = Axes(f, std::max(1.0, NiceStep(xMax, 10)), yStep, "谐波次数",
+                         l.percentOfRated ? "占额定电流 (%)" : "有效值 (A)");
+    const double bar = std::clamp(0.6 * (f.X(1) - f.X(0)), 1.0, 10.0);
+    std::string pass, fail, marks;
+    for (const LimitsFigures::Order& o : l.orders) {
+        const double x = f.X(o.order);
+        std::string& d = o.pass ? pass : fail;
+        if (f.Y(0) - f.Y(std::min(o.value, yMax)) >= 0.05) {
+            d += 'M';
+            d += N(x) + "," + N(f.Y(0)) + "V" + N(f.Y(std::min(o.value, yMax)));
+        }
+        marks += 'M';
+        marks += N(x - bar) + "," + N(f.Y(o.limit)) + "H" + N(x + bar);
+    }
+    if (!pass.empty()) s += "<path fill=\"none\" stroke=\"#3a6fb0\" stroke-width=\"" + N(bar) + "\" d=\"" + pass + "\"/>\n";
+    if (!fail.empty()) s += "<path fill=\"none\" stroke=\"#d62728\" stroke-width=\"" + N(bar) + "\" d=\"" + fail + "\"/>\n";
+    s += "<path class=\"limit\" fill=\"none\" stroke=\"#222222\" stroke-width=\"2\" d=\"" + marks + "\"/>\n";
+    std::vector<Entry> legend{
+        {Line(LegendLeft, top + 16, LegendLeft + 24, top + 16, "stroke=\"#3a6fb0\" stroke-width=\"8\""), "在限值内"},
+        {Line(LegendLeft, top + 36, LegendLeft + 24, top + 36, "stroke=\"#d62728\" stroke-width=\"8\""), "超过限值"},
+        {Line(LegendLeft, top + 56, LegendLeft + 24, top + 56, "stroke=\"#222222\" stroke-width=\"2\""), "限值"},
+    };
+    if (l.total) legend.push_back({"", "总畸变 " + Fixed(*l.total, 2) + " / " + Fixed(l.totalLimit, 1) + " %"});
+    legend.push_back({"", std::string("结论：") + (l.pass ? "通过" : "超限")});
+    s += Legend(top, legend);
+    return s;
+}
+
+std::string LimitsHeading(const LimitsFigures& l) {
+    return l.standard == "ieee1547"
+               ? "电流谐波与 IEEE 1547-2018 限值（额定电流 " + Fixed(l.ratedCurrentA, 3) + " A）"
+               : std::string("电流谐波与 IEC 61000-3-2 A 类限值");
+}
+
 double Decibels(const HarmonicFigure& h) {
     const double p = h.percentOfFundamental.value_or(0);
     return p > 0 ? 20 * std::log10(p / 100) : -INFINITY;
@@ -392,7 +437,8 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
     const double currentTop = next;
     if (current) next += CurrentHeight + PanelGap;
     const double spectrumTop = next;
-    const double height = spectrumTop + SpectrumHeight + 60;
+    const double limitsTop = spectrumTop + SpectrumHeight + PanelGap;
+    const double height = (r.limits ? limitsTop + LimitsHeight : spectrumTop + SpectrumHeight) + 60;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
          N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
@@ -426,6 +472,10 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch) {
                   " %  WTHD = " + Fixed(r.wthdPercent, 3) + " %  m = " + Fixed(r.modulationIndex, 4),
               "middle", 14);
     s += SpectrumPanel(r, spectrumTop, spectrumTop + SpectrumHeight);
+    if (r.limits) {
+        s += Text((Left + Right) / 2, limitsTop - 28, LimitsHeading(*r.limits), "middle", 14);
+        s += LimitsPanel(*r.limits, limitsTop, limitsTop + LimitsHeight);
+    }
     s += "</svg>\n";
     return s;
 }
@@ -436,7 +486,8 @@ std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
     const double currentTop = WaveBottom + PanelGap;
     const double spectrumTop = (current ? currentTop + CurrentHeight : WaveBottom) + PanelGap;
     const double spectrumBottom = spectrumTop + SpectrumHeight;
-    const double height = spectrumBottom + 60;
+    const double limitsTop = spectrumBottom + PanelGap;
+    const double height = (r.limits ? limitsTop + LimitsHeight : spectrumBottom) + 60;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
          N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
@@ -468,6 +519,10 @@ std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch) {
             " %  调制比 m = " + Fixed(r.modulationIndex, 4);
     s += Text((Left + Right) / 2, spectrumTop - 28, band, "middle", 14);
     s += SpectrumPanel(r, spectrumTop, spectrumBottom);
+    if (r.limits) {
+        s += Text((Left + Right) / 2, limitsTop - 28, LimitsHeading(*r.limits), "middle", 14);
+        s += LimitsPanel(*r.limits, limitsTop, limitsTop + LimitsHeight);
+    }
     s += "</svg>\n";
     return s;
 }

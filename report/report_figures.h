@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generate_tables.h"
+#include "grid_limits.h"
 #include "report_settings.h"
 
 namespace tesmora {
@@ -164,6 +165,9 @@ struct ReportFigures {
         std::string least;                  // the reference with the smallest index among them
     };
     std::optional<Switching> switching;
+
+    // With --limits and --load: the current's harmonics against a grid's limits.
+    std::optional<LimitsFigures> limits;
 
     std::vector<ReportWarning> warnings;
 

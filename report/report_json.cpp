@@ -135,6 +135,22 @@ std::string ReportJson(const ReportFigures& r) {
         d["against_fundamental"] = s.againstFundamental;
         d["crossing_gaps_us"] = s.crossingGapsUs;
     }
+    if (r.limits) {
+        const LimitsFigures& l = *r.limits;
+        ordered_json orders = ordered_json::array();
+        for (const LimitsFigures::Order& o : l.orders) {
+            orders.push_back({{"order", o.order}, {"value", o.value}, {"limit", o.limit}, {"pass", o.pass}});
+        }
+        j["limits"] = {{"standard", l.standard},
+                       {"rated_current_a", OrNull(l.ratedCurrentA)},
+                       {"unit", l.percentOfRated ? "percent_of_rated" : "a_rms"},
+                       {"orders", std::move(orders)},
+                       {"last_order", l.lastOrder},
+                       {"complete", l.complete},
+                       {"total", OrNull(l.total)},
+                       {"total_limit", OrNull(l.totalLimit)},
+                       {"pass", l.pass}};
+    }
     if (r.timer) {
         const ReportFigures::Timer& t = *r.timer;
         j["timer"] = {{"tick_ns", OrNull(t.tickNs)},

@@ -2,6 +2,9 @@
 
 #include <optional>
 
+#include "grid_limits.h"
+#include "parallel_runner.h"
+
 namespace tesmora {
 
 // What the inverter drives: R in series with L, or with C > 0 an L-C output
@@ -21,10 +24,12 @@ enum class DeadTimeModel {
 
 // What a report is asked to show beside the table itself.
 struct ReportSettings {
-    int highestOrder = 0;      // 0: 4N + 1; held to 3 ... 2001
+    int highestOrder = 0;      // 0: 4N + 1; held to 3 ... the larger of 2001 and 4N + 1
     double deadTimeUs = 0;     // the driver's dead time
     std::optional<Load> load;  // none: no current figures, a resistive load for the dead time
     bool edgeAligned = false;  // pulses at their slot's start, not in its middle
+    const ParallelRunner* runner = nullptr;  // the harmonics' orders over the cores; none: one thread
+    std::optional<GridLimits> limits = std::nullopt;  // judged on the load's current
 };
 
 }  // namespace tesmora

@@ -155,6 +155,25 @@ std::string ReportText(const ReportFigures& r) {
                  Fixed(c.ripplePeakToPeakA, 6), "A");
         out.Item("基波功率", Fixed(c.powerW, 4), "W");
     }
+    if (r.limits) {
+        const LimitsFigures& l = *r.limits;
+        const bool ieee = l.standard == "ieee1547";
+        const std::string unit = l.percentOfRated ? "%" : "A";
+        out.Heading(std::string(ieee ? "电网谐波限值（IEEE 1547-2018，额定电流 " + Fixed(l.ratedCurrentA, 3) + " A，占额定电流的 %）"
+                                     : "电网谐波限值（IEC 61000-3-2 A 类，有效值 A）"));
+        out.Raw("  次数        电流          限值          余量");
+        for (const LimitsFigures::Order& o : l.orders) {
+            char line[128];
+            std::snprintf(line, sizeof line, "  %4d  %12s  %12s  %12s  %s", o.order, Fixed(o.value, 4).c_str(),
+                          Fixed(o.limit, 4).c_str(), Fixed(o.limit - o.value, 4).c_str(), o.pass ? "通过" : "超限");
+            out.Raw(line);
+        }
+        if (l.total) {
+            out.Item("总额定电流畸变（至 50 次）", Fixed(*l.total, 4) + " / " + Fixed(l.totalLimit, 1), unit);
+        }
+        if (!l.complete) out.Raw("  （谐波只算到 " + order + " 次，未达 " + std::to_string(l.lastOrder) + " 次）");
+        out.Item("结论", l.pass ? "通过" : "超限");
+    }
     if (r.switching) {
         const ReportFigures::Switching& w = *r.switching;
         out.Heading("开关（A 桥臂一个周期，不计死区）");

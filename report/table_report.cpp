@@ -22,7 +22,7 @@ std::optional<double> Finite(double x) {
 // figures say so rather than name an order they do not hold.
 int HighestOrder(int requested, int pulses) {
     const int wanted = requested != 0 ? requested : 4 * std::max(pulses, 0) + 1;
-    const int order = std::clamp(wanted, 3, TableReport::MaxOrder);
+    const int order = std::clamp(wanted, 3, TableReport::MaxOrderFor(pulses));
     return order % 2 == 0 ? order - 1 : order;
 }
 
@@ -57,7 +57,7 @@ void TableReport::Start(const TableInputs& inputs) {
     *this = TableReport(settings_, flashed_);
     sketch_ = sketch;
     inputs_ = inputs;
-    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(settings_.highestOrder, inputs.pulses));
+    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(settings_.highestOrder, inputs.pulses), settings_.runner);
     deadTime_ = std::max(settings_.deadTimeUs, 0.0) * 1e-6;
     if (deadTime_ > 0) {
         withDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);
@@ -310,6 +310,7 @@ ReportFigures TableReport::Figures() const {
         r.current = CurrentOf(*settings_.load, period_, voltages, period, CurrentColumns);
     }
 
+    if (settings_.limits && r.current) r.limits = JudgeLimits(*settings_.limits, r.current->harmonics, r.highestOrder);
     if (clippedCount_ > 0) r.warnings.push_back(ReportWarning::Overmodulation);
     if (pulses_ > 0 && minUs_ < 0) r.warnings.push_back(ReportWarning::NegativeWidths);
     if (zeroCount_ > 0) r.warnings.push_back(ReportWarning::ZeroPulses);

@@ -27,13 +27,15 @@ namespace tesmora {
 // pulse starts the dead time later and a pulse no longer than it is lost.
 class TableReport : public PulseObserver {
 public:
-    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrder, and an
-    // even one becomes the odd order below it.
+    // highestOrder 0: 4N + 1. Either way it is held to 3 ... MaxOrderFor(N),
+    // and an even one becomes the odd order below it.
     TableReport(int highestOrder, double deadTimeUs, bool edgeAligned = false);
     // flashed, if given, must outlive the report.
     explicit TableReport(const ReportSettings& settings, FlashedValues* flashed = nullptr);
 
+    // Every carrier group in the band at any N: the larger of 2001 and 4N + 1.
     static constexpr int MaxOrder = 2001;
+    static constexpr int MaxOrderFor(int pulses) { return pulses > (MaxOrder - 1) / 4 ? 4 * pulses + 1 : MaxOrder; }
     // The differences the dead time makes are shown up to this order.
     static constexpr int DeadTimeOrder = 11;
     // The current over one period is kept for drawing in this many parts.

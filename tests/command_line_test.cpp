@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--no-files"},
                       std::vector<std::string>{"--no-files", "-C", "out"},
                       std::vector<std::string>{"--report", "--harmonics", "2"},
-                      std::vector<std::string>{"--report", "--harmonics", "2003"},
+                      std::vector<std::string>{"--report", "--harmonics", "131071"},
                       std::vector<std::string>{"--report", "--harmonics", "7.5"},
                       std::vector<std::string>{"--report", "--harmonics"},
                       std::vector<std::string>{"--report", "--dead-time", "-1"},
@@ -118,6 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--report", "--load", "r=10"},
                       std::vector<std::string>{"--report", "--load", ""},
                       std::vector<std::string>{"--load", "R=10,L=0.01"},
+                      // The dead time's model for a bridge; the grid's limits on a load's current.
+                      std::vector<std::string>{"--report", "--dead-time", "1", "--dead-time-model", "exact"},
+                      std::vector<std::string>{"--report", "--modulation", "bipolar", "--dead-time-model", "exact"},
+                      std::vector<std::string>{"--report", "--modulation", "bipolar", "--dead-time", "1",
+                                               "--dead-time-model", "second-order"},
+                      std::vector<std::string>{"--report", "--limits", "ieee519", "--load", "R=10,L=0.01"},
+                      std::vector<std::string>{"--report", "--limits", "ieee1547", "--load", "R=10,L=0.01"},
+                      std::vector<std::string>{"--report", "--limits", "iec61000-3-2-a"},
+                      std::vector<std::string>{"--report", "--limits", "iec61000-3-2-a", "--rated-current", "5",
+                                               "--load", "R=10,L=0.01"},
+                      std::vector<std::string>{"--report", "--rated-current", "5", "--load", "R=10,L=0.01"},
+                      std::vector<std::string>{"--report", "--limits", "ieee1547", "--rated-current", "0",
+                                               "--load", "R=10,L=0.01"},
+                      std::vector<std::string>{"--limits", "iec61000-3-2-a", "--load", "R=10,L=0.01"},
                       // A family of bridges has no CSV; the report of the firmware's values
                       // of a bridge needs its header.
                       std::vector<std::string>{"--no-files", "--report", "--modulation", "bipolar",
@@ -218,6 +232,7 @@ TEST(ParseCommandLine, ReportOptions) {
         {{"--plot", "p.svg", "--harmonics", "3"}, Format::None, 3, 0, "p.svg", true},
         {{"--plot=p.svg", "--no-files", "--dead-time", "0"}, Format::None, 0, 0, "p.svg", false},
         {{"--report", "--harmonics=2001", "--dead-time", "1.5"}, Format::Text, 2001, 1.5, "", true},
+        {{"--report", "--harmonics=131069"}, Format::Text, 131069, 0, "", true},
     };
     for (const Case& c : cases) {
         const CommandLine r = ParseCommandLine(c.arguments);

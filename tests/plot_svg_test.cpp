@@ -170,6 +170,28 @@ TEST(PlotSvg, CurrentPanelWithALoad) {
     EXPECT_EQ(Draw("50", "20", "300", "220").svg.find("<polygon "), std::string::npos);
 }
 
+TEST(PlotSvg, GridLimitsPanelMarksEachOrdersLimit) {
+    // IEC 61000-3-2 Class A: one mark a order 2 ... 40, each at its limit.
+    tesmora::ReportSettings settings{0, 0, tesmora::Load{10, 0.01, 0}};
+    settings.limits = tesmora::GridLimits{tesmora::LimitsStandard::Iec61000_3_2A, 0};
+    tesmora::TableReport report(settings);
+    tesmora::PulseTrainSketch sketch;
+    report.AttachSketch(&sketch);
+    tesmora::ComputePulses("50", "20", "300", "220", report);
+    const tesmora::ReportFigures r = report.Figures();
+    ASSERT_TRUE(r.limits);
+    const std::string svg = tesmora::PlotSvg(r, sketch);
+    EXPECT_NE(svg.find("电流谐波与 IEC 61000-3-2 A 类限值"), std::string::npos);
+    const std::size_t at = svg.find("class=\"limit\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t d = svg.find(" d=\"", at) + 4;
+    const std::string marks = svg.substr(d, svg.find('"', d) - d);
+    EXPECT_EQ(Count(marks, "M"), 39u);
+    EXPECT_EQ(Count(marks, "H"), 39u);
+    // Without --limits there is no such panel.
+    EXPECT_EQ(Draw("50", "20", "300", "220").svg.find("class=\"limit\""), std::string::npos);
+}
+
 TEST(PlotSvg, TablesWithoutPulsesOrFundamentalSayso) {
     const Plot none = Draw("50", "0", "300", "220");
     EXPECT_NE(none.svg.find("没有脉冲"), std::string::npos);

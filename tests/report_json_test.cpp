@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generate_tables.h"
 #include "report_json.h"
@@ -129,6 +130,34 @@ TEST(ReportJson, IsWhatTheDocumentWouldDump) {
             EXPECT_EQ(j.at("current").at("harmonics").size(), j.at("harmonics").size());
         }
     }
+}
+
+TEST(ReportJson, GridLimitsOrderByOrder) {
+    tesmora::ReportSettings settings{0, 0, tesmora::Load{10, 0.01, 0}};
+    settings.limits = tesmora::GridLimits{tesmora::LimitsStandard::Ieee1547, 20};
+    tesmora::TableReport report(settings);
+    tesmora::ComputePulses("50", "20", "300", "220", report);
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(tesmora::ReportJson(report.Figures()));
+    const nlohmann::ordered_json& l = j.at("limits");
+    std::vector<std::string> keys;
+    for (auto it = l.begin(); it != l.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"standard", "rated_current_a", "unit", "orders", "last_order",
+                                              "complete", "total", "total_limit", "pass"}));
+    EXPECT_EQ(l.at("standard"), "ieee1547");
+    EXPECT_EQ(l.at("rated_current_a"), 20.0);
+    ASSERT_EQ(l.at("orders").size(), 49u);
+    // The 3rd: its RMS over 20 A, against 4 %.
+    double a3 = 0;
+    for (const auto& h : j.at("current").at("harmonics")) {
+        if (h.at("order") == 3) a3 = h.at("amplitude_a");
+    }
+    const auto& third = l.at("orders").at(1);
+    EXPECT_EQ(third.at("order"), 3);
+    EXPECT_NEAR(third.at("value").get<double>(), a3 / std::sqrt(2.0) / 20 * 100, 1e-12);
+    EXPECT_EQ(third.at("limit"), 4.0);
+    EXPECT_EQ(third.at("pass"), third.at("value").get<double>() <= 4.0);
+    // Without --limits the key is not there: the classic form stays as it was.
+    EXPECT_FALSE(json::parse(tesmora::ReportJson(Report("50", "20", "300", "220"))).contains("limits"));
 }
 
 TEST(ReportJson, NullWhereAFigureDoesNotExist) {

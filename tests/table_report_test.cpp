@@ -69,7 +69,7 @@ TEST(TableReport, HarmonicsAgreeWithEdgeByEdgeIntegration) {
         EXPECT_NEAR(*r.fundamental.phaseDeg, phase, 1e-6);
         EXPECT_NEAR(*r.fundamental.ratioToUsin, v1 / std::abs(c.usin), 1e-9);
 
-        EXPECT_EQ(r.highestOrder, std::min(4 * c.n + 1, 2001));
+        EXPECT_EQ(r.highestOrder, 4 * c.n + 1);
         ASSERT_EQ(r.harmonics.size(), static_cast<std::size_t>((r.highestOrder - 1) / 2));
         double squares = 0, weighted = 0;
         for (std::size_t k = 0; k < r.harmonics.size(); ++k) {
@@ -392,10 +392,15 @@ TEST(TableReport, FiguresThatDoNotExistAreAbsent) {
     EXPECT_FALSE(nothing.area.exactUs);
 }
 
-TEST(TableReport, DefaultHighestOrderIsFourNPlusOneUpTo2001) {
+TEST(TableReport, DefaultHighestOrderIsFourNPlusOneAtEveryN) {
     EXPECT_EQ(Report(50, 3, 300, 220).highestOrder, 13);
     EXPECT_EQ(Report(50, 200, 300, 220).highestOrder, 801);
     EXPECT_EQ(Report(50, 500, 300, 220).highestOrder, 2001);
+    // The first carrier group, at 2N, is in the band from N = 1001 on too.
+    EXPECT_EQ(Report(50, 1001, 300, 220).highestOrder, 4005);
+    EXPECT_EQ(Report(50, 1001, 300, 220, 9000).highestOrder, 4005);
+    // Below, up to 2001 as before.
+    EXPECT_EQ(Report(50, 3, 300, 220, 2001).highestOrder, 2001);
     EXPECT_EQ(Report(50, 200, 300, 220, 11).highestOrder, 11);
     EXPECT_EQ(Report(50, 200, 300, 220, 11).harmonics.back().order, 11);
 }

@@ -160,7 +160,7 @@ TEST_F(TesmoraTablesReport, UsageErrorsWriteNothing) {
              {"--report", "--dead-time", "-1"},
              {"--harmonics", "9"},
              {"--report=xml"},
-             {"--plot", "p.svg", "--harmonics", "2002"},
+             {"--plot", "p.svg", "--harmonics", "131070"},
          }) {
         SCOPED_TRACE(arguments[0] + " ...");
         const ProcessResult r = Run(arguments);

@@ -143,6 +143,7 @@ val BridgeResult(const CommandLine& command, val result) {
     request.harmonics = command.report.harmonics;
     request.deadTimeUs = command.report.deadTimeUs;
     request.deadTimeModel = command.report.deadTimeModel;
+    request.limits = command.report.limits;
     request.load = command.report.load;
     std::optional<BridgeDesign> design;
     try {
@@ -220,7 +221,7 @@ val Design(val argumentList) {
     // the table's, the load, the pulses as delivered drawn.
     FlashedHeaderValues flashed(command.header);
     TableReport report(ReportSettings{command.report.harmonics, command.report.deadTimeUs, command.report.load,
-                                      command.report.edgeAligned},
+                                      command.report.edgeAligned, nullptr, command.report.limits},
                        FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
     PulseTrainSketch sketch(command.report.edgeAligned);
     report.AttachSketch(&sketch);
