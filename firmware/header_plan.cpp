@@ -94,6 +94,11 @@ public:
                               std::string(Name(options_.target)) +
                               "'s compare register holds no negative count");
         }
+        if (values_->Target() && values_->Top() < 1) {
+            throw HeaderError("the slot is " + NumberText(values_->ExactTop()) + " counts, and --target " +
+                              std::string(Name(options_.target)) +
+                              " needs at least one: use a faster timer clock or a smaller prescaler");
+        }
         if (values_->Timer()) TimerWarnings(plan);
         if (values_->Target()) TargetWarnings(plan);
         return plan;

@@ -77,6 +77,10 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
     auto add = [this](std::string name, double value, std::string meaning) {
         registers_.push_back({std::move(name), value, std::move(meaning)});
     };
+    if (target_ != TimerTarget::Generic && top < 1) {
+        // No period register counts a slot of no counts: nothing to play back.
+        return;
+    }
     switch (target_) {
     case TimerTarget::Generic:
         period_ = top;
