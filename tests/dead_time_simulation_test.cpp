@@ -178,6 +178,9 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         const ReportFigures first =
             LegsReport(model, ReportedLeg(leg), 0, c.deadTimeUs, nullptr, &c.load, DeadTimeModel::FirstOrder);
         ASSERT_TRUE(exact.current && first.current);
+        ASSERT_TRUE(exact.deadTimeSolution);
+        EXPECT_EQ(exact.deadTimeSolution->model, "exact");
+        EXPECT_TRUE(exact.deadTimeSolution->converged);
         const double step = 4e-9;
         const Spectrum fine = Simulate(leg, c.load, c.deadTimeUs * 1e-6, step);
         const Spectrum coarse = Simulate(leg, c.load, c.deadTimeUs * 1e-6, 2 * step);
@@ -198,7 +201,7 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
             const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 2e-4 * i1;
             EXPECT_NEAR(reported(exact, h), simulated, error) << "first-order " << reported(first, h);
         }
-        EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.02);
+        EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.01);
     }
 }
 
