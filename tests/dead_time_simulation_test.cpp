@@ -164,6 +164,7 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         {"bipolar light load", ModulationKind::Bipolar, PulseAlignment::Center, 99, 220, {200, 0.05, 0}, 2},
         {"unipolar 60 deg", ModulationKind::Unipolar, PulseAlignment::Center, 60, 220, {5, 0.0275, 0}, 3},
         {"unipolar light", ModulationKind::Unipolar, PulseAlignment::Center, 40, 200, {100, 0.01, 0}, 3},
+        {"unipolar edge-aligned light", ModulationKind::Unipolar, PulseAlignment::Edge, 40, 200, {100, 0.01, 0}, 3},
         {"three-phase 20 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 60, 120, {10, 0.0116, 0}, 3},
         {"three-phase 60 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 99, 120, {3, 0.0165, 0}, 3},
         {"three-phase light", ModulationKind::ThreePhase, PulseAlignment::Edge, 60, 120, {100, 0.01, 0}, 3},
