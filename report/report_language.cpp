@@ -214,6 +214,7 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {"电流谐波与 IEEE 1547-2018 限值（额定电流 ", "Current harmonics and the IEEE 1547-2018 limits (rated current "},
         {" A）", " A)"},
         {"电流谐波与 IEC 61000-3-2 A 类限值", "Current harmonics and the IEC 61000-3-2 Class A limits"},
+        {"电流与所取电平不符的间隙", "Gaps whose current disagrees with the rail taken"},
         {"=== 表 ", "=== Table "},
         {"：Usin ", ": Usin "},
     };

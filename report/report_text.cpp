@@ -135,6 +135,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         if (s.cycle) passes += t("（循环）");
         else if (!s.converged) passes += t("（未收敛）");
         out.Item(t("求解轮数"), passes);
+        if (!s.converged) out.Item(t("电流与所取电平不符的间隙"), std::to_string(s.unsettledGaps), t("个"));
         out.Item(t("每周期死区间隙"), std::to_string(s.gaps), t("个"));
         out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), t("个"));
         out.Item(t("电流在其中过零的间隙"), std::to_string(s.crossingGapsUs.size()), t("个"));
