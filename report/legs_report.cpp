@@ -55,6 +55,22 @@ void Levels(const LegVoltage& v, const std::vector<LegInterval>* const* copies, 
     }
 }
 
+// The integral of |a - b| over the period, both voltages as segments.
+double Difference(const std::vector<Segment>& a, const std::vector<Segment>& b, double period) {
+    double sum = 0, at = 0;
+    std::size_t i = 0, j = 0;
+    while (at < period && i < a.size() && j < b.size()) {
+        const double endA = i + 1 < a.size() ? a[i + 1].start : period;
+        const double endB = j + 1 < b.size() ? b[j + 1].start : period;
+        const double end = std::min(endA, endB);
+        sum += std::fabs(a[i].level - b[j].level) * (end - at);
+        at = end;
+        if (endA <= end) ++i;
+        if (endB <= end) ++j;
+    }
+    return sum;
+}
+
 // The voltage over one period as segments (seconds), equal neighbours joined.
 std::vector<Segment> SegmentsOf(const LegVoltage& v, const LegSource& leg, int slots, double slotSeconds) {
     std::vector<std::vector<LegInterval>> pulses(static_cast<std::size_t>(slots));
@@ -225,11 +241,30 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             return v;
         };
         std::vector<std::vector<char>> seen{shape(rails)};
-        constexpr int MaxPasses = 100;
+        constexpr int MaxPasses = 200;
+        // A gap whose rail swings from pass to pass has its current at 0 at
+        // its start: the steady states of its two rails lie on either side
+        // of 0, the circuit's sits on it. Such a gap is pinned: the current
+        // held at 0 from its start.
+        std::vector<bool> pinned(gaps.size(), false);
+        int pinnings = 0;
+        // Without a fixed point, the rails that the current they make
+        // contradicts in the fewest gaps.
+        std::vector<GapRail> best = rails;
+        std::size_t bestUnsettled = gaps.size() + 1;
+        // Rails that differ only where either choice gives the same output
+        // (a current of 0 at a gap's start, held at once or sitting on the
+        // rail the other leg is on) are the same steady state.
+        double scale = std::fabs(model.output.offsetV);
+        for (const LegTerm& t : model.output.terms) scale += std::fabs(t.weightV);
+        const double same = 1e-9 * scale * model.periodSeconds;
+        std::vector<Segment> previous;
         while (true) {
             const SwitchedLeg switched(command, gaps, rails);
-            const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
-                                    model.periodSeconds);
+            std::vector<Segment> segments = SegmentsOf(model.output, switched, slots, slotSeconds);
+            if (!previous.empty() && Difference(segments, previous, model.periodSeconds) <= same) break;
+            const SteadyState state(*load, segments, model.periodSeconds);
+            previous = std::move(segments);
             ++solution.passes;
             // Without its mean: a mean current the gaps' rails make is one they
             // take back (more gaps then sit on the rail against it), and
@@ -242,7 +277,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             double moved = 0;
             for (std::size_t g = 0; g < gaps.size(); ++g) {
                 const DeadGap& gap = gaps[g];
-                const double i0 = current(gap.from);
+                const double i0 = pinned[g] ? 0.0 : current(gap.from);
                 GapRail& n = next[g];
                 n.high = i0 < 0;
                 const bool positive = i0 > 0;
@@ -281,11 +316,26 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 }
             }
             const std::vector<char> nextShape = shape(next);
-            const bool same = nextShape == seen.back();
+            const std::size_t unsettled = static_cast<std::size_t>(std::inner_product(
+                nextShape.begin(), nextShape.end(), seen.back().begin(), std::ptrdiff_t{0}, std::plus<>(),
+                [](char x, char y) { return x != y ? 1 : 0; }));
+            if (unsettled < bestUnsettled) {
+                bestUnsettled = unsettled;
+                best = rails;
+            }
+            const bool sameShape = nextShape == seen.back();
             rails = std::move(next);
             // Held currents settle as a fixed point: to a millionth of the dead time.
-            if (same && moved <= 1e-6 * share) break;
-            if (!same && std::find(seen.begin(), seen.end(), nextShape) != seen.end()) {
+            if (sameShape && moved <= 1e-6 * share) break;
+            if (!sameShape && std::find(seen.begin(), seen.end(), nextShape) != seen.end()) {
+                if (pinnings < 8) {
+                    ++pinnings;
+                    for (std::size_t g = 0; g < gaps.size(); ++g) {
+                        if (nextShape[g] != seen.back()[g]) pinned[g] = true;
+                    }
+                    seen = {nextShape};
+                    continue;
+                }
                 solution.cycle = true;
                 solution.converged = false;
                 break;
@@ -295,6 +345,10 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 break;
             }
             seen.push_back(nextShape);
+        }
+        if (!solution.converged) {
+            rails = best;
+            solution.unsettledGaps = static_cast<int>(bestUnsettled);
         }
         for (std::size_t g = 0; g < gaps.size(); ++g) {
             if (rails[g].heldFrom < gaps[g].to) solution.crossingGapsUs.push_back(Clean(seconds(gaps[g].from) * 1e6));

@@ -104,6 +104,7 @@ struct ReportFigures {
         int passes = 1;                     // steady states solved
         bool converged = true;              // the last pass changed no gap's rail
         bool cycle = false;                 // the rails came back to ones seen before
+        int unsettledGaps = 0;              // not converged: gaps whose rail the solved current contradicts
         int gaps = 0;                       // of one leg in one period
         int againstFundamental = 0;         // gaps whose rail the fundamental would not pick
         std::vector<double> crossingGapsUs;  // starts of the gaps in which the current changed sign

@@ -131,6 +131,7 @@ std::string ReportJson(const ReportFigures& r) {
         d["passes"] = s.passes;
         d["converged"] = s.converged;
         d["cycle"] = s.cycle;
+        d["unsettled_gaps"] = s.unsettledGaps;
         d["gaps"] = s.gaps;
         d["against_fundamental"] = s.againstFundamental;
         d["crossing_gaps_us"] = s.crossingGapsUs;

@@ -17,7 +17,7 @@ if ! {
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESMORA_WINDOW=OFF \
     -DTESMORA_TESTS=OFF -DTESMORA_BENCHMARKS=ON -DTESMORA_FUZZ=OFF >"$log" 2>&1 &&
     cmake --build "$dir" --target generate_tables_perftest tesmora_tables_perftest \
-      table_report_perftest modulation_report_perftest >>"$log" 2>&1
+      table_report_perftest modulation_report_perftest three_phase_outputs_perftest >>"$log" 2>&1
 }; then
   echo "bench: build failed; log follows ($log)" >&2
   cat "$log" >&2
@@ -32,6 +32,9 @@ fi
   --benchmark_report_aggregates_only=true "$@"
 # The report of a three-phase, naturally sampled table beside the classic one.
 "$dir/benchmarks/modulation_report_perftest" --benchmark_repetitions=10 \
+  --benchmark_report_aggregates_only=true "$@"
+# A three-phase table's header and CSV beside its report.
+"$dir/benchmarks/three_phase_outputs_perftest" --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true "$@"
 
 # --- The window's start-up -------------------------------------------------

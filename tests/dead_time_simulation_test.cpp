@@ -164,6 +164,7 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         {"bipolar light load", ModulationKind::Bipolar, PulseAlignment::Center, 99, 220, {200, 0.05, 0}, 2},
         {"unipolar 60 deg", ModulationKind::Unipolar, PulseAlignment::Center, 60, 220, {5, 0.0275, 0}, 3},
         {"unipolar light", ModulationKind::Unipolar, PulseAlignment::Center, 40, 200, {100, 0.01, 0}, 3},
+        {"unipolar edge-aligned light", ModulationKind::Unipolar, PulseAlignment::Edge, 40, 200, {100, 0.01, 0}, 3},
         {"three-phase 20 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 60, 120, {10, 0.0116, 0}, 3},
         {"three-phase 60 deg", ModulationKind::ThreePhase, PulseAlignment::Center, 99, 120, {3, 0.0165, 0}, 3},
         {"three-phase light", ModulationKind::ThreePhase, PulseAlignment::Edge, 60, 120, {100, 0.01, 0}, 3},
@@ -177,6 +178,9 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         const ReportFigures first =
             LegsReport(model, ReportedLeg(leg), 0, c.deadTimeUs, nullptr, &c.load, DeadTimeModel::FirstOrder);
         ASSERT_TRUE(exact.current && first.current);
+        ASSERT_TRUE(exact.deadTimeSolution);
+        EXPECT_EQ(exact.deadTimeSolution->model, "exact");
+        EXPECT_TRUE(exact.deadTimeSolution->converged);
         const double step = 4e-9;
         const Spectrum fine = Simulate(leg, c.load, c.deadTimeUs * 1e-6, step);
         const Spectrum coarse = Simulate(leg, c.load, c.deadTimeUs * 1e-6, 2 * step);
@@ -197,7 +201,7 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
             const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 2e-4 * i1;
             EXPECT_NEAR(reported(exact, h), simulated, error) << "first-order " << reported(first, h);
         }
-        EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.02);
+        EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.01);
     }
 }
 

@@ -221,4 +221,20 @@ TEST_F(Flashed, ABridgeIsJudgedByItsHeadersCounts) {
     EXPECT_TRUE(json::parse(exact.out).at("timer").is_null());
 }
 
+TEST_F(Flashed, ABridgesDeadTimeIsSolvedOnWhatTheTimerPlaysBack) {
+    // At 72 MHz the counts are within 14 ns of the exact slots: the exact
+    // dead-time model gives the same change of V1 within a few mV either way.
+    const std::vector<std::string> bridge{"--modulation", "bipolar", "--dead-time", "2", "--load", "R=10,L=0.0116"};
+    std::vector<std::string> flashed = bridge;
+    for (const char* a : {"--header", "h.h", "--timer-clock", "72e6", "50", "99", "300", "220"}) flashed.push_back(a);
+    std::vector<std::string> exact = bridge;
+    for (const char* a : {"50", "99", "300", "220"}) exact.push_back(a);
+    const json played = ReportOf(flashed).at("dead_time");
+    const json asked = ReportOf(exact).at("dead_time");
+    EXPECT_EQ(played.at("model"), "exact");
+    EXPECT_TRUE(played.at("converged").get<bool>());
+    EXPECT_GE(played.at("passes").get<int>(), 1);
+    EXPECT_NEAR(played.at("fundamental_change_v").get<double>(), asked.at("fundamental_change_v").get<double>(), 0.02);
+}
+
 }  // namespace
