@@ -529,8 +529,13 @@ std::string CheckTarget(const CommandLine& c, const std::function<bool(std::stri
     if (!c.header.Wanted() && !c.report.Wanted()) return option + " needs --header, --report or --plot";
     if (c.header.timerClockHz == 0) return option + " needs --timer-clock: its registers count that clock";
     if (!c.modulation.Classic()) {
-        return option + " makes the registers of the classic table; with --modulation " +
-               std::string(Name(c.modulation.kind)) + " leave --target out";
+        // Timer1 and a PWM slice load their compare registers once a period,
+        // and a bridge wants two or three legs of complementary outputs.
+        if (target != TimerTarget::Stm32) {
+            return option + " makes the registers of the classic table; for --modulation " +
+                   std::string(Name(c.modulation.kind)) + " take --target stm32 (TIM1/TIM8) or leave it out";
+        }
+        if (!c.header.Wanted()) return option + " with --modulation needs --header: the registers are the header's";
     }
     if (!c.usinFamily.empty()) {
         return option + " makes the registers of one table; a family (--" +
@@ -742,7 +747,8 @@ std::string UsageText() {
            "                       --timer-clock): the header adds that timer's register\n"
            "                       values, NAME_HALF_PERIOD and an init function behind\n"
            "                       NAME_WANT_INIT, and the report plays them back by its\n"
-           "                       rules; with --dead-time its dead-time registers\n"
+           "                       rules; with --dead-time its dead-time registers;\n"
+           "                       bridges (--modulation) take stm32, a channel a leg\n"
            "\n"
            "Bridges and three phases (the classic files are not written for these):\n"
            "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"

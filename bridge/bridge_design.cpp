@@ -121,6 +121,13 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
         t.achievedOutputHz = 1 / model.periodSeconds;
         t.centreAligned = o.centerAligned;
     }
+    if (const auto& target = table.Target()) {
+        // An STM32 plays its compare values as the counts they are: the
+        // figures above are already its own.
+        t.target = std::string(Name(target->Target()));
+        for (const TargetRegister& reg : target->Registers()) t.registers.emplace_back(reg.name, reg.value);
+        t.playbackChangeV = 0.0;
+    }
     double largest = 0;
     for (int k = 0; k < leg.Slots() * leg.Sources(); ++k) {
         for (int v = 0; v < leg.ValuesPerSlot(); ++v) {

@@ -10,6 +10,7 @@
 #include "header_plan.h"
 #include "number_text.h"
 #include "shell_quote.h"
+#include "target_header.h"
 #include "version.h"
 
 namespace tesmora {
@@ -67,6 +68,15 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
                                 NumberText(2.0 * n * std::fabs(f)) + " Hz and " +
                                 NumberText(std::fabs(f)) + " Hz)");
         }
+    }
+    if (o.Registers()) {
+        if (top_ < 1) {
+            throw HeaderError("the slot is " + NumberText(exactTop_) + " counts, and --target " +
+                              std::string(Name(o.target)) +
+                              " needs at least one: use a faster timer clock or a smaller prescaler");
+        }
+        target_.emplace(o.target, o.timerClockHz, o.prescaler, o.centerAligned, top_, o.deadTimeUs * 1e-6,
+                        layout_.valuesPerSlot);
     }
     if (o.maxDuty > 0) cap_ = std::floor(o.maxDuty * span * (1 + Slack));
 
@@ -238,6 +248,7 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     for (const auto& [suffix, value] : layout_.defines) {
         text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
+    if (target_) text += SlotTargetDefines(layout_, *target_);
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     const bool rows = layout_.legs > 1;
@@ -263,7 +274,9 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
         }
         if (rows) text += std::string("    }") + (leg + 1 < layout_.legs ? ",\n" : "\n");
     }
-    text += "};\n\n#endif /* " + guard + " */\n";
+    text += "};\n";
+    if (target_) text += SlotTargetInit(layout_, *target_);
+    text += "\n#endif /* " + guard + " */\n";
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include "header_options.h"
 #include "integer_type.h"
 #include "timer_scale.h"
+#include "timer_target.h"
 
 namespace tesmora {
 
@@ -69,6 +70,8 @@ public:
     std::string Text(const std::string& fileName) const;
 
     const SlotTableLayout& Layout() const { return layout_; }
+    // --target's registers; none for the generic target.
+    const std::optional<TargetTimer>& Target() const { return target_; }
     const IntegerType& Type() const { return *type_; }
     double Min() const { return min_; }
     double Max() const { return max_; }
@@ -80,6 +83,7 @@ private:
 
     SlotTableLayout layout_;
     std::optional<TimerScale> timer_;
+    std::optional<TargetTimer> target_;
     double top_ = 0;
     double exactTop_ = 0;
     double cap_ = 0;  // 0: no --max-duty

@@ -2,6 +2,7 @@
 
 #include "c_literal.h"
 #include "c_qualifier.h"
+#include "slot_table_header.h"
 
 namespace tesmora {
 namespace {
@@ -139,8 +140,11 @@ std::string TargetInit(const HeaderPlan& plan, const TargetTimer& timer) {
         code("    NAME_TIM->CCR1 = NAME[0];\n");
         code(std::string("    NAME_TIM->CR1 = ") + (Has(timer, "CKD") ? "(NAME_CKD << 8) | " : "") +
              "(1u << 7) | (NAME_CMS << 5); /* " + (Has(timer, "CKD") ? "CKD, " : "") + "ARPE, CMS */\n");
-        code("    NAME_TIM->EGR = 1u; /* UG: PSC, ARR, RCR and CCR1 take effect now */\n"
-             "    NAME_TIM->SR = 0u;\n"
+        code("    NAME_TIM->EGR = 1u; /* UG: PSC, ARR, RCR and CCR1 take effect now */\n");
+        if (centre) {
+            code("    NAME_TIM->CNT = NAME_ARR; /* the first slot counts down from ARR, as every slot */\n");
+        }
+        code("    NAME_TIM->SR = 0u;\n"
              "    NAME_TIM->CCR1 = NAME[1u % NAME_LENGTH]; /* preloaded for the second slot */\n"
              "    NAME_next = 2u % NAME_LENGTH;\n"
              "    NAME_TIM->DIER = 1u << 0; /* UIE */\n"
@@ -230,6 +234,120 @@ std::string TargetInit(const HeaderPlan& plan, const TargetTimer& timer) {
         break;
     }
     }
+    t += "#endif /* " + n + "_WANT_INIT */\n";
+    return t;
+}
+
+namespace {
+
+int Define(const SlotTableLayout& layout, const std::string& suffix) {
+    for (const auto& [name, value] : layout.defines) {
+        if (name == suffix) return value;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string SlotTargetDefines(const SlotTableLayout& layout, const TargetTimer& timer) {
+    const HeaderOptions& o = layout.options;
+    std::string text = "\n/*\n";
+    text += Named(o.centerAligned
+                      ? (layout.valuesPerSlot == 2
+                             ? " * STM32 advanced-control timer (TIM1/TIM8), PWM mode 1, centre-aligned,\n"
+                               " * an update at every over- and underflow: each value of NAME is a\n"
+                               " * TIMx_CCRx for one half of its slot, the pin high for CCRx ticks next\n"
+                               " * to the underflow in the middle of the slot.\n"
+                             : " * STM32 advanced-control timer (TIM1/TIM8), PWM mode 1, centre-aligned:\n"
+                               " * NAME holds TIMx_CCRx, the pin high for 2 * CCRx ticks around the\n"
+                               " * underflow in the middle of the slot (ARR and more: all of it).\n")
+                      : " * STM32 advanced-control timer (TIM1/TIM8), PWM mode 1, edge-aligned\n"
+                        " * up-counting: NAME holds TIMx_CCRx, the pin high for CCRx ticks from\n"
+                        " * the slot's start (above ARR: all of it).\n",
+                  o.name);
+    text += " */\n";
+    for (const TargetRegister& r : timer.Registers()) {
+        text += "#define " + o.name + "_" + r.name + " " + UnsignedLiteral(r.value) + "  /* " +
+                r.meaning + " */\n";
+    }
+    return text;
+}
+
+std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& timer) {
+    const HeaderOptions& o = layout.options;
+    const std::string& n = o.name;
+    // The kinds by their layout: three rows or a phase offset are three
+    // phases, a leg B offset the unipolar bridge, neither the bipolar one.
+    const bool rows = layout.legs > 1;
+    const bool threePhase = rows || Define(layout, "PHASE_OFFSET") >= 0;
+    const bool unipolar = Define(layout, "LEG_B_OFFSET") >= 0;
+    const bool dead = Has(timer, "DTG");
+    std::string t = "\n#ifdef " + n + "_WANT_INIT\n";
+    auto code = [&](const std::string& text) { t += Named(text, n); };
+    code("/*\n"
+         " * NAME_init() sets the timer up as the table assumes and starts it;\n"
+         " * NAME_update(), called from the timer's update interrupt (TIM1_UP),\n"
+         " * loads the values after the ones that have just begun, and returns 1\n"
+         " * when those are the table's first: the period starts again.\n");
+    code(threePhase ? " * Legs A, B and C on CH1, CH2 and CH3, each with its complementary output.\n"
+         : unipolar ? " * Legs A and B on CH1 and CH2, each with its complementary output.\n"
+                    : " * Leg A on CH1, leg B, its complement, on CH2 in PWM mode 2 with the same\n"
+                      " * value; each with its complementary output.\n");
+    code(" * The device header (CMSIS: TIM_TypeDef, TIM1) comes before this one;\n"
+         " * NAME_TIM is the timer (TIM1 unless defined). The pins' alternate\n"
+         " * functions, the timer's clock (RCC), the NVIC and the handler remain yours.\n"
+         " */\n"
+         "#ifndef NAME_TIM\n#define NAME_TIM TIM1\n#endif\n\n"
+         "static unsigned NAME_next = 2u % NAME_LENGTH;\n\n"
+         "/* The compare values of item i of the table, every leg's. */\n"
+         "static inline void NAME_load(unsigned i)\n{\n");
+    if (rows) {
+        code("    NAME_TIM->CCR1 = NAME[0][i];\n"
+             "    NAME_TIM->CCR2 = NAME[1][i];\n"
+             "    NAME_TIM->CCR3 = NAME[2][i];\n");
+    } else if (threePhase) {
+        code("    NAME_TIM->CCR1 = NAME[i];\n"
+             "    NAME_TIM->CCR2 = NAME[(i + NAME_LENGTH - NAME_PHASE_OFFSET * NAME_VALUES_PER_SLOT) % NAME_LENGTH];\n"
+             "    NAME_TIM->CCR3 = NAME[(i + NAME_LENGTH - 2u * NAME_PHASE_OFFSET * NAME_VALUES_PER_SLOT) % NAME_LENGTH];\n");
+    } else if (unipolar) {
+        code("    NAME_TIM->CCR1 = NAME[i];\n"
+             "    NAME_TIM->CCR2 = NAME[(i + NAME_LENGTH - NAME_LEG_B_OFFSET * NAME_VALUES_PER_SLOT) % NAME_LENGTH];\n");
+    } else {
+        code("    NAME_TIM->CCR1 = NAME[i];\n"
+             "    NAME_TIM->CCR2 = NAME[i];\n");
+    }
+    code("}\n\n"
+         "static inline void NAME_init(void)\n{\n"
+         "    NAME_TIM->CR1 = 0u; /* stopped while it is set up */\n"
+         "    NAME_TIM->PSC = NAME_PSC;\n"
+         "    NAME_TIM->ARR = NAME_ARR;\n"
+         "    NAME_TIM->RCR = NAME_RCR; /* before the counter starts: updates at the overflow */\n");
+    // OCxM = 110 (PWM mode 1) or 111 (mode 2), OCxPE: preload.
+    const std::string ch2 = unipolar || threePhase ? "(6u << 12)" : "(7u << 12)";
+    code("    NAME_TIM->CCMR1 = (6u << 4) | (1u << 3) | " + ch2 + " | (1u << 11); /* OC1M, OC1PE, OC2M, OC2PE */\n");
+    if (threePhase) code("    NAME_TIM->CCMR2 = (6u << 4) | (1u << 3); /* OC3M, OC3PE */\n");
+    code(std::string("    NAME_TIM->CCER = (1u << 0) | (1u << 2) | (1u << 4) | (1u << 6)") +
+         (threePhase ? " | (1u << 8) | (1u << 10)" : "") + "; /* CCxE, CCxNE: active high */\n");
+    code(std::string("    NAME_TIM->BDTR = (1u << 15)") + (dead ? " | NAME_DTG" : "") + "; /* MOE" +
+         (dead ? ", the dead time" : "") + " */\n");
+    code("    NAME_load(0u);\n");
+    code(std::string("    NAME_TIM->CR1 = ") + (dead ? "(NAME_CKD << 8) | " : "") + "(1u << 7) | (NAME_CMS << 5); /* " +
+         (dead ? "CKD, " : "") + "ARPE, CMS */\n");
+    code("    NAME_TIM->EGR = 1u; /* UG: PSC, ARR, RCR and the CCRx take effect now */\n");
+    if (o.centerAligned) {
+        code("    NAME_TIM->CNT = NAME_ARR; /* the first slot counts down from ARR, as every slot */\n");
+    }
+    code("    NAME_TIM->SR = 0u;\n"
+         "    NAME_load(1u % NAME_LENGTH); /* preloaded for the second */\n"
+         "    NAME_next = 2u % NAME_LENGTH;\n"
+         "    NAME_TIM->DIER = 1u << 0; /* UIE */\n"
+         "    NAME_TIM->CR1 |= 1u; /* CEN */\n}\n\n"
+         "static inline int NAME_update(void)\n{\n"
+         "    const unsigned begun = (NAME_next + NAME_LENGTH - 1u) % NAME_LENGTH;\n"
+         "    NAME_TIM->SR = ~1u; /* UIF */\n"
+         "    NAME_load(NAME_next);\n"
+         "    NAME_next = NAME_next + 1u == NAME_LENGTH ? 0u : NAME_next + 1u;\n"
+         "    return begun == 0u;\n}\n");
     t += "#endif /* " + n + "_WANT_INIT */\n";
     return t;
 }

@@ -7,11 +7,19 @@
 
 namespace tesmora {
 
+struct SlotTableLayout;
+
 // What a target adds to a header: its register values as NAME_<REGISTER>,
 // with the rules they follow and NAME_HALF_PERIOD, after NAME_TOP ...
 std::string TargetDefines(const HeaderPlan& plan, const TargetTimer& timer);
 // ... and after the arrays, NAME_init() and NAME_update() behind
 // NAME_WANT_INIT, in the vendor's register names.
 std::string TargetInit(const HeaderPlan& plan, const TargetTimer& timer);
+
+// The same for a bridge's table of slots (an STM32's TIM1/TIM8 only): the
+// registers after the table's defines, and an init that drives one channel
+// a leg (CH1 ... CH3 with their complementary outputs).
+std::string SlotTargetDefines(const SlotTableLayout& layout, const TargetTimer& timer);
+std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& timer);
 
 }  // namespace tesmora

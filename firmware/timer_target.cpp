@@ -67,7 +67,7 @@ std::optional<Rp2040Divider> Rp2040DividerOf(double prescaler) {
 }
 
 TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, bool centerAligned,
-                         double top, double deadTimeSeconds)
+                         double top, double deadTimeSeconds, int loadsPerSlot)
     : target_(target), centre_(centerAligned) {
     const double tick = prescaler / clockHz;
     const double ticksPerCount = centre_ ? 2.0 : 1.0;
@@ -93,7 +93,11 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
             period_ = top;
             add("ARR", period_, "TIMx_ARR: the counter runs 0 -> ARR -> 0, 2 * ARR ticks a slot");
             add("CMS", 1, "TIMx_CR1.CMS: centre-aligned mode 1");
-            add("RCR", 1, "TIMx_RCR: an update every second over- or underflow, once a slot");
+            if (loadsPerSlot == 2) {
+                add("RCR", 0, "TIMx_RCR: an update at every over- and underflow, once a half slot");
+            } else {
+                add("RCR", 1, "TIMx_RCR: an update every second over- or underflow, once a slot");
+            }
             slotSeconds_ = 2 * period_ * tick;
         } else {
             period_ = top - 1;

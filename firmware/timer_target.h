@@ -57,9 +57,10 @@ struct TargetRegister {
 // two ticks each when it counts up and down.
 class TargetTimer {
 public:
-    // top: the slot in counts; deadTimeSeconds 0: none.
+    // top: the slot in counts; deadTimeSeconds 0: none; loadsPerSlot 2: a
+    // compare value for each half of a centred slot (an STM32 only).
     TargetTimer(TimerTarget target, double clockHz, double prescaler, bool centerAligned,
-                double top, double deadTimeSeconds);
+                double top, double deadTimeSeconds, int loadsPerSlot = 1);
 
     TimerTarget Target() const { return target_; }
     const std::vector<TargetRegister>& Registers() const { return registers_; }

@@ -155,7 +155,8 @@ target() {
         -DDEVICE_HEADER='<avr/io.h>' -DTABLE_HEADER="\"$case_name.h\"" -I. -c "$src/init_target.c" \
         -o "$case_name.o" ;;
   esac
-  grep -q "^#define SPWMTABLE_HALF_PERIOD 200$" "$case_name.h" || fail "$case_name.h lacks SPWMTABLE_HALF_PERIOD"
+  grep -q "^#define SPWMTABLE_SLOTS" "$case_name.h" ||
+    grep -q "^#define SPWMTABLE_HALF_PERIOD 200$" "$case_name.h" || fail "$case_name.h lacks SPWMTABLE_HALF_PERIOD"
   compiled=$((compiled + 1))
 }
 target stm32_edge cortex-m3 --timer-clock 72e6 --target stm32
@@ -165,6 +166,12 @@ target stm32_tim8 cortex-m3 --timer-clock 72e6 --target stm32 --name SPWMTABLE -
 target rp2040_edge cortex-m0plus --timer-clock 125e6 --target rp2040
 target rp2040_phase_dead cortex-m0plus --timer-clock 125e6 --prescaler 2.5 --target rp2040 \
   --center-aligned --dead-time 0.4
+target stm32_bipolar cortex-m3 --modulation bipolar --timer-clock 72e6 --target stm32 --dead-time 1
+target stm32_unipolar cortex-m3 --modulation unipolar --timer-clock 72e6 --target stm32 --center-aligned
+target stm32_three_rows cortex-m3 --modulation three-phase --timer-clock 72e6 --target stm32 \
+  --center-aligned --dead-time 0.5
+target stm32_three_natural cortex-m3 --modulation three-phase --sampling natural --timer-clock 72e6 \
+  --target stm32 --center-aligned
 target avr_fast atmega328p --timer-clock 16e6 --prescaler 8 --target avr
 target avr_fast_progmem atmega328p --timer-clock 16e6 --target avr --qualifier "static const PROGMEM"
 target avr_mode8_dead atmega328p --timer-clock 16e6 --target avr --center-aligned --dead-time 0.5 \
@@ -176,7 +183,10 @@ target avr_mode8_u8 atmega328p --timer-clock 16e6 --prescaler 64 --target avr --
 # for the timers': every register and bit, and the order of the values.
 host_init() {
   case_name="$1"; defines="$2"; shift 2
-  run "$case_name.gen.log" "$program" --no-files --header "$case_name.h" "$@" -- 50 20 300 220
+  values="50 20 300 220"
+  case "$defines" in *ROWS*) values="50 20 300 170" ;; *BRIDGE*) values="50 21 300 170" ;; esac
+  # shellcheck disable=SC2086
+  run "$case_name.gen.log" "$program" --no-files --header "$case_name.h" "$@" -- $values
   for compiler in "gcc -std=c99" "clang -std=c99"; do
     # shellcheck disable=SC2086
     run "$case_name.cc.log" $compiler $strict $defines -DTABLE_HEADER="\"$case_name.h\"" -I. \
@@ -194,6 +204,14 @@ host_init init_avr_mode8 "-DAVR_TIMER1 -DCENTRE -DLOW" --timer-clock 16e6 --targ
 host_init init_rp2040_edge -DRP2040 --timer-clock 125e6 --prescaler 2.5625 --target rp2040
 host_init init_rp2040_phase "-DRP2040 -DCENTRE -DLOW" --timer-clock 125e6 --target rp2040 \
   --center-aligned --dead-time 0.5
+# The bridges on an STM32: a channel a leg.
+host_init init_bipolar "-DSTM32 -DBRIDGE=1" --modulation bipolar --timer-clock 72e6 --target stm32
+host_init init_unipolar "-DSTM32 -DCENTRE -DBRIDGE=2" --modulation unipolar --timer-clock 72e6 \
+  --target stm32 --center-aligned --dead-time 1
+host_init init_three_phase "-DSTM32 -DCENTRE -DBRIDGE=3" --modulation three-phase --sampling natural \
+  --timer-clock 72e6 --target stm32 --center-aligned --dead-time 0.8
+host_init init_three_rows "-DSTM32 -DCENTRE -DBRIDGE=3 -DROWS" --modulation three-phase --timer-clock 72e6 \
+  --target stm32 --center-aligned
 
 # A family of tables in one header: every row, its Usin and its index, read
 # back on the host and compiled for each target with its qualifier.

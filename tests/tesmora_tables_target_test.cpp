@@ -59,6 +59,8 @@ TEST_F(Target, UsageErrorsWriteNothing) {
         {{"--target", "stm32", "--dead-time", "56.01"}, "longest at 72000000 Hz: 56 us"},
         {{"--target", "stm32", "--prescaler", "2.5"}, "whole prescaler"},
         {{"--target", "pic"}, "generic, stm32, avr or rp2040"},
+        // Timer1 loads its compare registers once a period, at BOTTOM.
+        {{"--target", "avr", "--modulation", "bipolar"}, "take --target stm32"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"--header", "t.h", "--timer-clock", "72e6"};
@@ -434,6 +436,124 @@ TEST_F(Target, RegistersPlayBackAsTheReportSays) {
         }
     }
     (void)exact;
+}
+
+std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> rows;
+    std::stringstream lines(text);
+    std::string line;
+    std::vector<std::string> names;
+    // CR LF line ends, as RFC 4180 has them.
+    auto cells = [](std::string l) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        std::vector<std::string> c;
+        std::stringstream in(l);
+        std::string cell;
+        while (std::getline(in, cell, ',')) c.push_back(cell);
+        return c;
+    };
+    if (std::getline(lines, line)) names = cells(line);
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> c = cells(line);
+        std::map<std::string, std::string> row;
+        for (std::size_t k = 0; k < names.size() && k < c.size(); ++k) row[names[k]] = c[k];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A bridge on an STM32: every leg's values, played tick by tick from the
+// header by the timer's rules and unfolded by the header's own rule, are
+// the on-times the CSV lists for every leg and slot.
+TEST_F(Target, Stm32BridgesPlayTheCsvsOnTimes) {
+    struct Case {
+        std::string kind, sampling;
+        bool centre;
+        int n;
+    };
+    for (const Case& c : {Case{"bipolar", "equal-area", false, 21}, Case{"unipolar", "equal-area", true, 21},
+                          Case{"three-phase", "natural", true, 21}, Case{"three-phase", "equal-area", true, 20}}) {
+        SCOPED_TRACE(c.kind + " " + c.sampling + (c.centre ? " centre-aligned" : " edge-aligned"));
+        std::vector<std::string> arguments{"--header", "t.h", "--csv", "t.csv", "--dec", "--report=json",
+                                           "--modulation", c.kind, "--sampling", c.sampling, "--target",
+                                           "stm32", "--timer-clock", "400e3"};
+        if (c.centre) arguments.push_back("--center-aligned");
+        arguments.insert(arguments.end(), {"50", std::to_string(c.n), "300", "170"});
+        const ProcessResult r = Run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Header h = ReadHeader(tesmora::testing::ReadFile(Dir() / "t.h"));
+        const auto csv = ReadCsv(tesmora::testing::ReadFile(Dir() / "t.csv"));
+        const json j = json::parse(r.out);
+        EXPECT_EQ(j["timer"]["target"], "stm32");
+        for (const auto& [name, value] : j["timer"]["registers"].items()) {
+            EXPECT_EQ(value.get<double>(), h.defines.at(name)) << name;
+        }
+        const int slots = static_cast<int>(h.defines.at("SLOTS"));
+        const int per = static_cast<int>(h.defines.at("VALUES_PER_SLOT"));
+        ASSERT_EQ(csv.size(), static_cast<std::size_t>(slots));
+        // An update a slot, or at every over- and underflow with a value a half.
+        EXPECT_EQ(h.defines.at("RCR"), c.centre && per == 1 ? 1 : 0);
+        const bool rows = h.defines.count("LEGS") != 0;
+        const int legs = c.kind == "three-phase" ? 3 : 2;
+        std::vector<double> table = h.table;
+        if (rows) {
+            // NAME[3][LENGTH] reads as one list of 3 * LENGTH items.
+            const std::string text = tesmora::testing::ReadFile(Dir() / "t.h");
+            const std::size_t open = text.find("] = {");
+            const std::size_t close = text.find("};", open);
+            std::string items = text.substr(open + 5, close - open - 5);
+            for (std::size_t at = items.find("/*"); at != std::string::npos; at = items.find("/*")) {
+                items.erase(at, items.find("*/", at) + 2 - at);  // the rows' "leg A" comments
+            }
+            for (char& ch : items) {
+                if (ch == '{' || ch == '}') ch = ' ';
+            }
+            table.clear();
+            std::stringstream list(items);
+            std::string item;
+            while (std::getline(list, item, ',')) {
+                if (item.find_first_of("0123456789") != std::string::npos) table.push_back(std::stod(item));
+            }
+            ASSERT_EQ(table.size(), static_cast<std::size_t>(3 * slots * per));
+        }
+        const std::vector<Tick> slotTicks = SlotTicks("stm32", c.centre, h);
+        const double arr = h.defines.at("ARR");
+        for (int leg = 0; leg < legs; ++leg) {
+            const char name = static_cast<char>('a' + leg);
+            for (int k = 0; k < slots; ++k) {
+                // The unfolding rule: leg B in slot k is leg A in slot
+                // (k + SLOTS - OFFSET) % SLOTS, leg C with twice the offset.
+                int source = k;
+                if (!rows && leg > 0) {
+                    const double offset = c.kind == "unipolar" ? h.defines.at("LEG_B_OFFSET")
+                                          : c.kind == "three-phase" ? leg * h.defines.at("PHASE_OFFSET")
+                                                                    : 0;
+                    source = (k + slots - static_cast<int>(offset) % slots) % slots;
+                }
+                const std::size_t base = static_cast<std::size_t>((rows ? leg * slots : 0) + source) * per;
+                // Each half of the slot with its own value when there are two.
+                double first = 0, second = 0;
+                for (std::size_t t = 0; t < slotTicks.size(); ++t) {
+                    const bool firstHalf = t < slotTicks.size() / 2;
+                    const double compare = table[base + (per == 2 && !firstHalf ? 1 : 0)];
+                    bool high = High("stm32", c.centre, slotTicks[t], compare);
+                    if (c.kind == "bipolar" && leg == 1) high = !high;  // PWM mode 2 on the same value
+                    (firstHalf ? first : second) += high;
+                }
+                const auto& row = csv[static_cast<std::size_t>(k)];
+                if (per == 2) {
+                    EXPECT_EQ(first, std::min(std::stod(row.at(std::string(1, name) + "_first_counts")), arr))
+                        << name << " slot " << k;
+                    EXPECT_EQ(second, std::min(std::stod(row.at(std::string(1, name) + "_second_counts")), arr))
+                        << name << " slot " << k;
+                } else {
+                    const double counts = std::stod(row.at(std::string(1, name) + "_on_counts"));
+                    const double ticks = static_cast<double>(slotTicks.size());
+                    EXPECT_EQ(first + second, std::min(counts * (c.centre ? 2 : 1), ticks)) << name << " slot " << k;
+                }
+            }
+        }
+    }
 }
 
 // Timer1 and a PWM slice have no dead-time generator: the low side's own

@@ -3,7 +3,8 @@
  * timer's, and checks every register and bit they set by the reference
  * manuals' register descriptions, then the order in which the interrupt
  * feeds the table.
- * -DTABLE_HEADER='"x.h"' -DSTM32, -DAVR_TIMER1 or -DRP2040 [-DCENTRE] [-DLOW] */
+ * -DTABLE_HEADER='"x.h"' -DSTM32, -DAVR_TIMER1 or -DRP2040 [-DCENTRE] [-DLOW]
+ * [-DBRIDGE=1, 2 or 3: a bipolar, unipolar or three-phase table, STM32 only] */
 #include <stdint.h>
 #include <stdio.h>
 
@@ -32,6 +33,10 @@ static uint32_t pwm[0xb4 / 4];
 #define SPWMTABLE_WANT_INIT
 #include TABLE_HEADER
 
+#ifndef SPWMTABLE_VALUES_PER_SLOT
+#define SPWMTABLE_VALUES_PER_SLOT 1
+#endif
+
 static int failures;
 static void expect(int ok, const char* what, long got, long wanted) {
     if (!ok) {
@@ -46,10 +51,20 @@ static void registers(void) {
     EXPECT_EQ(timer.PSC, SPWMTABLE_PSC);
     EXPECT_EQ(timer.ARR, SPWMTABLE_ARR);
     EXPECT_EQ(timer.RCR, SPWMTABLE_RCR);
+#ifdef BRIDGE
+    /* CCMR1: OC1M[6:4] and OC2M[14:12] = 110 (PWM mode 1), for the bipolar
+     * bridge's leg B 111 (PWM mode 2: the complement), OC1PE (bit 3) and
+     * OC2PE (bit 11); CCMR2 the same for channel 3. */
+    EXPECT_EQ(timer.CCMR1, BRIDGE == 1 ? 0x7868 : 0x6868);
+    EXPECT_EQ(timer.CCMR2, BRIDGE == 3 ? 0x68 : 0);
+    /* CCER: CCxE and CCxNE of each channel (bits 0, 2, 4, 6, 8, 10). */
+    EXPECT_EQ(timer.CCER, BRIDGE == 3 ? 0x555 : 0x55);
+#else
     /* CCMR1: OC1M[6:4] = 110 (PWM mode 1), OC1PE (bit 3), CC1S = 00 (output). */
     EXPECT_EQ(timer.CCMR1, 0x68);
     /* CCER: CC1E (bit 0) and CC1NE (bit 2), CC1P = CC1NP = 0: active high. */
     EXPECT_EQ(timer.CCER, 0x05);
+#endif
     /* BDTR: MOE (bit 15), DTG[7:0]. */
 #ifdef SPWMTABLE_DTG
     EXPECT_EQ(timer.BDTR, 0x8000 | SPWMTABLE_DTG);
@@ -64,7 +79,11 @@ static void registers(void) {
 #endif
 #ifdef CENTRE
     EXPECT_EQ(SPWMTABLE_CMS, 1);
-    EXPECT_EQ(SPWMTABLE_RCR, 1);
+    /* One update a slot, or one a half slot with two values a slot. */
+    EXPECT_EQ(SPWMTABLE_RCR, SPWMTABLE_VALUES_PER_SLOT == 2 ? 0 : 1);
+    /* Writing ARR into the counter turns it downwards without an update:
+     * the first slot counts down from ARR as every other. */
+    EXPECT_EQ(timer.CNT, SPWMTABLE_ARR);
 #endif
     EXPECT_EQ(timer.EGR, 1);  /* UG */
     EXPECT_EQ(timer.DIER, 1); /* UIE */
@@ -129,22 +148,57 @@ static long low_compare(void) {
 #endif
 }
 
+#ifdef BRIDGE
+/* Leg p's value at item i, by the unfolding rule of the header's comment:
+ * leg B in slot k is leg A in slot (k + SLOTS - OFFSET) % SLOTS, leg C the
+ * same with twice the offset; or each leg its own row. */
+static long leg_value(int p, unsigned i) {
+    const unsigned per = SPWMTABLE_VALUES_PER_SLOT, slots = SPWMTABLE_SLOTS;
+    const unsigned slot = i / per, half = i % per;
+#if defined(SPWMTABLE_LEGS)
+    (void)slot;
+    (void)half;
+    (void)slots;
+    return (long)SPWMTABLE[p][i];
+#else
+#if defined(SPWMTABLE_PHASE_OFFSET)
+    const unsigned offset = (unsigned)p * SPWMTABLE_PHASE_OFFSET;
+#elif defined(SPWMTABLE_LEG_B_OFFSET)
+    const unsigned offset = (unsigned)p * SPWMTABLE_LEG_B_OFFSET;
+#else
+    const unsigned offset = 0; /* bipolar: the same value, the complement by the mode */
+    (void)p;
+#endif
+    return (long)SPWMTABLE[((slot + slots - offset % slots) % slots) * per + half];
+#endif
+}
+#endif
+
 int main(void) {
     SPWMTABLE_init();
     registers();
     /* The buffer holds the second slot's value once the first plays. */
+#ifndef BRIDGE
     EXPECT_EQ(compare(), SPWMTABLE[1 % SPWMTABLE_LENGTH]);
+#endif
     /* Each update, at the start of slot k, loads the value of slot k + 1,
      * and says when slot k is the table's first. */
     for (unsigned k = 1; k <= 2u * SPWMTABLE_LENGTH + 1u; ++k) {
         const int first = SPWMTABLE_update();
         EXPECT_EQ(first, k % SPWMTABLE_LENGTH == 0);
+#ifdef BRIDGE
+        EXPECT_EQ(timer.CCR1, leg_value(0, (k + 1) % SPWMTABLE_LENGTH));
+        EXPECT_EQ(timer.CCR2, leg_value(BRIDGE == 1 ? 0 : 1, (k + 1) % SPWMTABLE_LENGTH));
+        if (BRIDGE == 3) EXPECT_EQ(timer.CCR3, leg_value(2, (k + 1) % SPWMTABLE_LENGTH));
+#else
         EXPECT_EQ(compare(), SPWMTABLE[(k + 1) % SPWMTABLE_LENGTH]);
+#endif
 #ifdef LOW
         EXPECT_EQ(low_compare(), SPWMTABLE_LOW[(k + 1) % SPWMTABLE_LENGTH]);
 #endif
     }
     (void)low_compare;
+    (void)compare;
     if (failures == 0) return 0;
     return 1;
 }

@@ -9,7 +9,7 @@
 #define SPWMTABLE_WANT_INIT
 #include TABLE_HEADER
 
-#if SPWMTABLE_HALF_PERIOD != SPWMTABLE_LENGTH
+#if defined(SPWMTABLE_HALF_PERIOD) && SPWMTABLE_HALF_PERIOD != SPWMTABLE_LENGTH
 #error "the table is one half period"
 #endif
 
