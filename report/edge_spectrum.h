@@ -41,7 +41,7 @@ public:
     static constexpr std::size_t Lanes = phasor::Lanes;
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
-    static constexpr std::size_t ChunkOrders = 4096;
+    static constexpr std::size_t ChunkOrders = 1024;
 
 private:
     void AddEdge(double angle, double height);

@@ -47,7 +47,7 @@ public:
     static constexpr std::size_t Lanes = phasor::Lanes;
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
-    static constexpr std::size_t ChunkOrders = 2048;  // odd orders; a multiple of AddRun's 16
+    static constexpr std::size_t ChunkOrders = 512;  // odd orders; a multiple of AddRun's 16
 
 private:
     struct Run {

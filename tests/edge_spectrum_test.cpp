@@ -31,7 +31,7 @@ TEST(EdgeSpectrum, EveryOrderUpToTheLargestTablesIsTheClosedForm) {
     const long double from = 0.7318L, to = 2.9107L;
     s.AddPulse(static_cast<double>(from), static_cast<double>(to), 1.5);
     s.Finish();
-    for (int n : {1, 2, 4095, 4096, 4097, 8193, 65536, 100001, highest}) {
+    for (int n : {1, 2, 1024, 1025, 4095, 4096, 4097, 8193, 65536, 100001, highest}) {
         SCOPED_TRACE(n);
         const long double a = std::fmod(n * static_cast<long double>(static_cast<double>(to)), 2 * std::numbers::pi_v<long double>);
         const long double b = std::fmod(n * static_cast<long double>(static_cast<double>(from)), 2 * std::numbers::pi_v<long double>);
