@@ -91,6 +91,7 @@
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
     if (given("target")) a.push("--target", opt("target").value);
+    if (opt("dma-burst").checked) a.push("--dma-burst");
     ["modulation", "reference", "sampling", "alignment", "csv"].forEach(add);
     const values = fields.map((field) => field.value);
     if (values.some(Arguments.looksLikeOption)) a.push("--");
@@ -120,6 +121,7 @@
     opt("max-duty").value = number(s.maxDuty, 0);
     const named = (value, none) => (value === none ? "" : value);
     opt("target").value = named(s.target, "generic");
+    opt("dma-burst").checked = s.dmaBurst;
     opt("modulation").value = named(s.modulation, "unipolar-half");
     opt("reference").value = named(s.reference, "sine");
     opt("sampling").value = named(s.sampling, "equal-area");
@@ -248,7 +250,7 @@
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
   for (const name of ["report", "type", "radix", "no-files", "center-aligned", "directory",
-    "modulation", "reference", "sampling", "alignment", "target"]) {
+    "modulation", "reference", "sampling", "alignment", "target", "dma-burst"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
   }
