@@ -392,6 +392,11 @@ const std::vector<Option>& Options() {
              c.header.target = *target;
              return std::string();
          }},
+        {"dma-burst", 0, false,
+         [](CommandLine& c, const std::string&) {
+             c.header.dmaBurst = true;
+             return std::string();
+         }},
         {"min-pulse", 0, true,
          [](CommandLine& c, const std::string& v) {
              return Positive("--min-pulse", v, c.header.minPulseUs);
@@ -524,6 +529,11 @@ std::string CheckModulation(CommandLine& c, const std::function<bool(std::string
 // A timer's own registers: what its prescaler, alignment and dead time can be.
 std::string CheckTarget(const CommandLine& c, const std::function<bool(std::string_view)>& was) {
     const TimerTarget target = c.header.target;
+    if (c.header.dmaBurst && (target != TimerTarget::Stm32 || c.modulation.kind != ModulationKind::ThreePhase ||
+                              !c.header.Wanted())) {
+        return std::string("--dma-burst needs --target stm32, --modulation three-phase and --header: it lays "
+                           "out the three CCR values of each slot for TIM1's DMA burst");
+    }
     if (target == TimerTarget::Generic) return {};
     const std::string option = "--target " + std::string(Name(target));
     if (!c.header.Wanted() && !c.report.Wanted()) return option + " needs --header, --report or --plot";
@@ -748,7 +758,9 @@ std::string UsageText() {
            "                       values, NAME_HALF_PERIOD and an init function behind\n"
            "                       NAME_WANT_INIT, and the report plays them back by its\n"
            "                       rules; with --dead-time its dead-time registers;\n"
-           "                       bridges (--modulation) take stm32, a channel a leg\n"
+           "                       bridges (--modulation) take stm32, a channel a leg\n"           "      --dma-burst      with --target stm32 and --modulation three-phase: each\n"
+           "                       slot's three CCR values side by side, NAME[LENGTH][3],\n"
+           "                       for a DMA burst through TIMx_DMAR\n"
            "\n"
            "Bridges and three phases (the classic files are not written for these):\n"
            "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"

@@ -42,6 +42,7 @@ std::vector<std::string> ReproducingArguments(const HeaderPlan& plan) {
     if (o.Registers()) {
         a.insert(a.end(), {"--target", std::string(Name(o.target))});
         if (o.deadTimeUs > 0) a.insert(a.end(), {"--dead-time", ExactNumberText(o.deadTimeUs)});
+        if (o.dmaBurst) a.push_back("--dma-burst");
     }
     if (o.minPulseUs > 0) a.insert(a.end(), {"--min-pulse", ExactNumberText(o.minPulseUs)});
     if (o.maxDuty > 0) a.insert(a.end(), {"--max-duty", ExactNumberText(o.maxDuty)});

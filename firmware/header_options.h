@@ -21,6 +21,7 @@ struct HeaderOptions {
     double maxDuty = 0;     // 0: no limit, else 0 < D <= 1
     TimerTarget target = TimerTarget::Generic;  // --target: whose registers
     double deadTimeUs = 0;  // --dead-time, for a target's dead-time registers
+    bool dmaBurst = false;  // --dma-burst: three phases' values interleaved a slot
 
     bool Wanted() const { return !path.empty(); }
     bool TimerCounts() const { return timerClockHz > 0; }

@@ -226,6 +226,32 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
     return c;
 }
 
+std::string SlotTableHeader::BurstArray(std::size_t width) const {
+    // Legs B and C unfolded from leg A by the phase offset, or their own
+    // rows: each item's three values side by side.
+    const HeaderOptions& o = layout_.options;
+    const int per = layout_.valuesPerSlot;
+    const int slots = layout_.slots;
+    int offset = 0;
+    for (const auto& [suffix, value] : layout_.defines) {
+        if (suffix == "PHASE_OFFSET") offset = value;
+    }
+    const int length = slots * per;
+    std::string text = std::string(type_->name) + " " + o.name + "[" + o.name + "_LENGTH][3] = {\n";
+    for (int index = 0; index < length; ++index) {
+        const int slot = index / per;
+        text += "    {";
+        for (int leg = 0; leg < 3; ++leg) {
+            const int row = layout_.legs > 1 ? leg * slots + slot : (slot + slots - (leg * offset) % slots) % slots;
+            const std::string literal = IntegerLiteral(Value(row, index % per), *type_, o.hexadecimal);
+            text += std::string(leg == 0 ? " " : ", ") + std::string(width - std::min(width, literal.size()), ' ') +
+                    literal;
+        }
+        text += index + 1 == length ? " }\n" : " },\n";
+    }
+    return text + "};\n";
+}
+
 std::string SlotTableHeader::Text(const std::string& fileName) const {
     const HeaderOptions& o = layout_.options;
     std::vector<std::string> taken{o.name, o.name + "_LENGTH", o.name + "_TOP", o.name + "_SLOTS",
@@ -251,6 +277,12 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     if (target_) text += SlotTargetDefines(layout_, *target_);
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
+    if (o.dmaBurst) {
+        text += BurstArray(width);
+        if (target_) text += SlotTargetInit(layout_, *target_);
+        text += "\n#endif /* " + guard + " */\n";
+        return text;
+    }
     const bool rows = layout_.legs > 1;
     text += std::string(type_->name) + " " + o.name + (rows ? "[" + o.name + "_LEGS]" : std::string()) + "[" +
             o.name + "_LENGTH] = {\n";

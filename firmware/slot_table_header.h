@@ -80,6 +80,8 @@ public:
 
 private:
     std::string Comment(const std::string& fileName) const;
+    // NAME[NAME_LENGTH][3] for --dma-burst.
+    std::string BurstArray(std::size_t width) const;
 
     SlotTableLayout layout_;
     std::optional<TimerScale> timer_;

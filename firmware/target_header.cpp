@@ -265,11 +265,17 @@ std::string SlotTargetDefines(const SlotTableLayout& layout, const TargetTimer& 
                         " * up-counting: NAME holds TIMx_CCRx, the pin high for CCRx ticks from\n"
                         " * the slot's start (above ARR: all of it).\n",
                   o.name);
+    if (o.dmaBurst) {
+        text += Named(" * --dma-burst: NAME[i] holds the values of legs A, B and C side by side,\n"
+                      " * unfolded already, for CCR1, CCR2 and CCR3 in one burst.\n",
+                      o.name);
+    }
     text += " */\n";
     for (const TargetRegister& r : timer.Registers()) {
         text += "#define " + o.name + "_" + r.name + " " + UnsignedLiteral(r.value) + "  /* " +
                 r.meaning + " */\n";
     }
+    if (o.dmaBurst) text += "#define " + o.name + "_BURST 3  /* values an item: TIMx_DCR.DBL + 1 */\n";
     return text;
 }
 
@@ -278,17 +284,31 @@ std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& tim
     const std::string& n = o.name;
     // The kinds by their layout: three rows or a phase offset are three
     // phases, a leg B offset the unipolar bridge, neither the bipolar one.
-    const bool rows = layout.legs > 1;
-    const bool threePhase = rows || Define(layout, "PHASE_OFFSET") >= 0;
+    const bool burst = o.dmaBurst;
+    const bool rows = layout.legs > 1 && !burst;
+    const bool threePhase = layout.legs > 1 || Define(layout, "PHASE_OFFSET") >= 0;
     const bool unipolar = Define(layout, "LEG_B_OFFSET") >= 0;
     const bool dead = Has(timer, "DTG");
     std::string t = "\n#ifdef " + n + "_WANT_INIT\n";
     auto code = [&](const std::string& text) { t += Named(text, n); };
-    code("/*\n"
-         " * NAME_init() sets the timer up as the table assumes and starts it;\n"
-         " * NAME_update(), called from the timer's update interrupt (TIM1_UP),\n"
-         " * loads the values after the ones that have just begun, and returns 1\n"
-         " * when those are the table's first: the period starts again.\n");
+    if (burst) {
+        code("/*\n"
+             " * NAME_init() sets the timer up as the table assumes and starts it,\n"
+             " * with the update DMA request (UDE) and a burst of three (TIMx_DCR: DBA\n"
+             " * CCR1, DBL 3): each update has the DMA channel write the next item's\n"
+             " * three values through TIMx_DMAR into CCR1, CCR2 and CCR3. The DMA\n"
+             " * channel is yours: circular, from NAME to &NAME_TIM->DMAR, 3 *\n"
+             " * NAME_LENGTH transfers of the array's type, started before the\n"
+             " * timer. Its first transfer, at the first update, is item 0, which\n"
+             " * plays from the next update: the init plays the table's last two\n"
+             " * items first, so the table runs in order from the start.\n");
+    } else {
+        code("/*\n"
+             " * NAME_init() sets the timer up as the table assumes and starts it;\n"
+             " * NAME_update(), called from the timer's update interrupt (TIM1_UP),\n"
+             " * loads the values after the ones that have just begun, and returns 1\n"
+             " * when those are the table's first: the period starts again.\n");
+    }
     code(threePhase ? " * Legs A, B and C on CH1, CH2 and CH3, each with its complementary output.\n"
          : unipolar ? " * Legs A and B on CH1 and CH2, each with its complementary output.\n"
                     : " * Leg A on CH1, leg B, its complement, on CH2 in PWM mode 2 with the same\n"
@@ -297,11 +317,15 @@ std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& tim
          " * NAME_TIM is the timer (TIM1 unless defined). The pins' alternate\n"
          " * functions, the timer's clock (RCC), the NVIC and the handler remain yours.\n"
          " */\n"
-         "#ifndef NAME_TIM\n#define NAME_TIM TIM1\n#endif\n\n"
-         "static unsigned NAME_next = 2u % NAME_LENGTH;\n\n"
-         "/* The compare values of item i of the table, every leg's. */\n"
+         "#ifndef NAME_TIM\n#define NAME_TIM TIM1\n#endif\n\n");
+    if (!burst) code("static unsigned NAME_next = 2u % NAME_LENGTH;\n\n");
+    code("/* The compare values of item i of the table, every leg's. */\n"
          "static inline void NAME_load(unsigned i)\n{\n");
-    if (rows) {
+    if (burst) {
+        code("    NAME_TIM->CCR1 = NAME[i][0];\n"
+             "    NAME_TIM->CCR2 = NAME[i][1];\n"
+             "    NAME_TIM->CCR3 = NAME[i][2];\n");
+    } else if (rows) {
         code("    NAME_TIM->CCR1 = NAME[0][i];\n"
              "    NAME_TIM->CCR2 = NAME[1][i];\n"
              "    NAME_TIM->CCR3 = NAME[2][i];\n");
@@ -330,12 +354,21 @@ std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& tim
          (threePhase ? " | (1u << 8) | (1u << 10)" : "") + "; /* CCxE, CCxNE: active high */\n");
     code(std::string("    NAME_TIM->BDTR = (1u << 15)") + (dead ? " | NAME_DTG" : "") + "; /* MOE" +
          (dead ? ", the dead time" : "") + " */\n");
-    code("    NAME_load(0u);\n");
+    code(burst ? "    NAME_load((NAME_LENGTH - 2u % NAME_LENGTH) % NAME_LENGTH);\n" : "    NAME_load(0u);\n");
     code(std::string("    NAME_TIM->CR1 = ") + (dead ? "(NAME_CKD << 8) | " : "") + "(1u << 7) | (NAME_CMS << 5); /* " +
          (dead ? "CKD, " : "") + "ARPE, CMS */\n");
     code("    NAME_TIM->EGR = 1u; /* UG: PSC, ARR, RCR and the CCRx take effect now */\n");
     if (o.centerAligned) {
         code("    NAME_TIM->CNT = NAME_ARR; /* the first slot counts down from ARR, as every slot */\n");
+    }
+    if (burst) {
+        code("    NAME_TIM->SR = 0u;\n"
+             "    NAME_load(NAME_LENGTH - 1u); /* preloaded for the second */\n"
+             "    NAME_TIM->DCR = (2u << 8) | 13u; /* DBL: 3 transfers; DBA: CCR1, 0x34 / 4 */\n"
+             "    NAME_TIM->DIER = 1u << 8; /* UDE */\n"
+             "    NAME_TIM->CR1 |= 1u; /* CEN */\n}\n");
+        t += "#endif /* " + n + "_WANT_INIT */\n";
+        return t;
     }
     code("    NAME_TIM->SR = 0u;\n"
          "    NAME_load(1u % NAME_LENGTH); /* preloaded for the second */\n"

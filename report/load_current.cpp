@@ -204,11 +204,24 @@ ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
     if (v1 > 0) c.thdPercent = Clean(std::sqrt(sum) * 100);
     c.powerW = Clean(v1 * (v1 / std::abs(z1)) * (z1.real() / std::abs(z1)) / 2);
     CurrentTrace trace;
-    if (onePeriod.empty()) {
+    auto finite = [](const CurrentTrace& t) {
+        if (!std::isfinite(t.ripplePeakToPeak)) return false;
+        for (std::size_t k = 0; k < t.low.size(); ++k) {
+            if (!std::isfinite(t.low[k]) || !std::isfinite(t.high[k])) return false;
+        }
+        return true;
+    };
+    if (!onePeriod.empty()) trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns);
+    if (onePeriod.empty() || !finite(trace)) {
+        // No time domain, or one that overflows (an L-C filter whose R C or
+        // L C is beyond the doubles' range): from the harmonics, at most
+        // the first 2001 orders, as a grid of 16 points an order costs.
         c.rippleExact = false;
-        trace = TraceFromHarmonics(i1, currents, columns);
-    } else {
-        trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns);
+        std::vector<VoltageHarmonic> first;
+        for (const VoltageHarmonic& h : currents) {
+            if (h.order <= 2001) first.push_back(h);
+        }
+        trace = TraceFromHarmonics(i1, first, columns);
     }
     c.ripplePeakToPeakA = Clean(trace.ripplePeakToPeak);
     c.low = std::move(trace.low);

@@ -172,6 +172,8 @@ target stm32_three_rows cortex-m3 --modulation three-phase --timer-clock 72e6 --
   --center-aligned --dead-time 0.5
 target stm32_three_natural cortex-m3 --modulation three-phase --sampling natural --timer-clock 72e6 \
   --target stm32 --center-aligned
+target stm32_burst cortex-m3 --modulation three-phase --timer-clock 72e6 --target stm32 \
+  --center-aligned --dma-burst --dec
 target avr_fast atmega328p --timer-clock 16e6 --prescaler 8 --target avr
 target avr_fast_progmem atmega328p --timer-clock 16e6 --target avr --qualifier "static const PROGMEM"
 target avr_mode8_dead atmega328p --timer-clock 16e6 --target avr --center-aligned --dead-time 0.5 \
@@ -210,6 +212,8 @@ host_init init_unipolar "-DSTM32 -DCENTRE -DBRIDGE=2" --modulation unipolar --ti
   --target stm32 --center-aligned --dead-time 1
 host_init init_three_phase "-DSTM32 -DCENTRE -DBRIDGE=3" --modulation three-phase --sampling natural \
   --timer-clock 72e6 --target stm32 --center-aligned --dead-time 0.8
+host_init init_burst "-DSTM32 -DCENTRE -DBRIDGE=3 -DBURST" --modulation three-phase --timer-clock 72e6 \
+  --target stm32 --center-aligned --dma-burst --dead-time 1
 host_init init_three_rows "-DSTM32 -DCENTRE -DBRIDGE=3 -DROWS" --modulation three-phase --timer-clock 72e6 \
   --target stm32 --center-aligned
 

@@ -97,6 +97,23 @@ TEST(SteadyState, TheFilterAgainstARungeKuttaIntegration) {
     EXPECT_NEAR(mean, area / period / load.ohms, 1e-3);
 }
 
+TEST(SteadyState, AFilterBeyondTheDoublesFallsBackToTheHarmonics) {
+    // R C = 1e-600: the filter's time domain overflows; the ripple is then
+    // the harmonics' (one sine of 1 A at the 3rd: 2 A peak to peak), and
+    // says it is not exact.
+    const double period = 0.02;
+    const Load load{1e-300, 1, 1e-300};
+    const double w = 2 * Pi / period;
+    const std::complex<double> z3 = LoadImpedance(load, 3 * w);
+    const std::vector<VoltageHarmonic> v{{1, {100, 0}}, {3, z3}};
+    const auto c = CurrentOf(load, period, v, Square(100, period), 10);
+    EXPECT_FALSE(c.rippleExact);
+    EXPECT_NEAR(c.ripplePeakToPeakA, 2.0, 1e-3);
+    for (std::size_t k = 0; k < c.low.size(); ++k) EXPECT_TRUE(std::isfinite(c.low[k]) && std::isfinite(c.high[k]));
+    // Within range the same filter is solved in time.
+    EXPECT_TRUE(CurrentOf({10, 1e-3, 2e-5}, period, v, Square(100, period), 10).rippleExact);
+}
+
 TEST(SteadyState, TheCurrentsTHDHoldsAtExtremeImpedances) {
     // Z scaled by any factor leaves the current's THD as it is.
     const std::vector<VoltageHarmonic> v{{1, {200, 0}}, {3, {0, 20}}, {5, {-8, 3}}};

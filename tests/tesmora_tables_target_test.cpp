@@ -556,6 +556,49 @@ TEST_F(Target, Stm32BridgesPlayTheCsvsOnTimes) {
     }
 }
 
+// --dma-burst: each slot's three CCR values side by side are the three legs
+// the CSV lists for that slot, whether the legs are copies of one table or
+// tables of their own.
+TEST_F(Target, DmaBurstHoldsTheThreeLegsOfEachSlot) {
+    for (const std::string n : {"21", "20"}) {
+        SCOPED_TRACE("N = " + n);
+        const ProcessResult r = Run({"--header", "t.h", "--csv", "t.csv", "--dec", "--modulation", "three-phase",
+                                     "--target", "stm32", "--timer-clock", "400e3", "--center-aligned",
+                                     "--dma-burst", "50", n, "300", "170"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string text = tesmora::testing::ReadFile(Dir() / "t.h");
+        const Header h = ReadHeader(text);
+        EXPECT_EQ(h.defines.at("BURST"), 3);
+        const std::size_t open = text.find("[SPWMTABLE_LENGTH][3] = {");
+        ASSERT_NE(open, std::string::npos);
+        std::stringstream rows(text.substr(open, text.find("};", open) - open));
+        std::string line;
+        std::getline(rows, line);
+        const auto csv = ReadCsv(tesmora::testing::ReadFile(Dir() / "t.csv"));
+        std::size_t slot = 0;
+        while (std::getline(rows, line)) {
+            for (char& ch : line) {
+                if (ch == '{' || ch == '}' || ch == ',') ch = ' ';
+            }
+            std::stringstream items(line);
+            double a = -1, b = -1, c = -1;
+            items >> a >> b >> c;
+            ASSERT_LT(slot, csv.size());
+            EXPECT_EQ(a, std::stod(csv[slot].at("a_on_counts"))) << "slot " << slot;
+            EXPECT_EQ(b, std::stod(csv[slot].at("b_on_counts"))) << "slot " << slot;
+            EXPECT_EQ(c, std::stod(csv[slot].at("c_on_counts"))) << "slot " << slot;
+            ++slot;
+        }
+        EXPECT_EQ(slot, csv.size());
+    }
+    const ProcessResult r = Run({"--header", "u.h", "--modulation", "unipolar", "--target", "stm32",
+                                 "--timer-clock", "72e6", "--dma-burst", "50", "21", "300", "170"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("--dma-burst needs --target stm32, --modulation three-phase"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Dir() / "u.h"));
+}
+
 // Timer1 and a PWM slice have no dead-time generator: the low side's own
 // table must keep it off for the dead time on both sides of every pulse.
 TEST_F(Target, LowTablesKeepTheDeadTime) {

@@ -122,6 +122,7 @@ val Settings(const CommandLine& c) {
     s.set("minPulse", h.minPulseUs);
     s.set("maxDuty", h.maxDuty);
     s.set("target", std::string(Name(h.target)));
+    s.set("dmaBurst", h.dmaBurst);
     const ModulationSettings& m = c.modulation;
     s.set("modulation", std::string(Name(m.kind)));
     s.set("reference", std::string(Name(m.reference)));

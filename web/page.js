@@ -78,7 +78,7 @@
     "limits", "rated-current", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
-    "clamp-angle", "sampling", "alignment", "csv", "lang", "target"]);
+    "clamp-angle", "sampling", "alignment", "csv", "lang", "target", "dma-burst"]);
   let english = false;
 
   // The words of "other", or none while it does not parse.
@@ -114,6 +114,7 @@
     if (opt("center-aligned").checked) a.push("--center-aligned");
     ["min-pulse", "max-duty"].forEach(add);
     if (given("target")) a.push("--target", opt("target").value);
+    if (opt("dma-burst").checked) a.push("--dma-burst");
     ["modulation", "reference", "clamp-angle", "sampling", "alignment", "csv"].forEach(add);
     a.push(...otherWords());
     const values = fields.map((field) => field.value);
@@ -180,6 +181,7 @@
     opt("max-duty").value = number(s.maxDuty, 0);
     const named = (value, none) => (value === none ? "" : value);
     opt("target").value = named(s.target, "generic");
+    opt("dma-burst").checked = s.dmaBurst;
     opt("modulation").value = named(s.modulation, "unipolar-half");
     opt("reference").value = named(s.reference, "sine");
     opt("clamp-angle").value = number(s.clampAngle, 0);
@@ -413,7 +415,7 @@
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
   for (const name of ["report", "dead-time-model", "limits", "type", "radix", "no-files", "center-aligned", "directory",
-    "modulation", "reference", "sampling", "alignment", "target"]) {
+    "modulation", "reference", "sampling", "alignment", "target", "dma-burst"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
   }

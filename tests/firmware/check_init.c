@@ -86,7 +86,14 @@ static void registers(void) {
     EXPECT_EQ(timer.CNT, SPWMTABLE_ARR);
 #endif
     EXPECT_EQ(timer.EGR, 1);  /* UG */
+#ifdef BURST
+    /* DCR: DBL[12:8] = 2 (three transfers), DBA[4:0] = 13 (CCR1 at 0x34);
+     * DIER: UDE (bit 8), the update DMA request. */
+    EXPECT_EQ(timer.DCR, (2 << 8) | 13);
+    EXPECT_EQ(timer.DIER, 1 << 8);
+#else
     EXPECT_EQ(timer.DIER, 1); /* UIE */
+#endif
 #elif defined(AVR_TIMER1)
     EXPECT_EQ(ICR1, SPWMTABLE_ICR1);
     EXPECT_EQ(TCCR1B & 7, SPWMTABLE_CS);
@@ -148,7 +155,7 @@ static long low_compare(void) {
 #endif
 }
 
-#ifdef BRIDGE
+#if defined(BRIDGE) && !defined(BURST)
 /* Leg p's value at item i, by the unfolding rule of the header's comment:
  * leg B in slot k is leg A in slot (k + SLOTS - OFFSET) % SLOTS, leg C the
  * same with twice the offset; or each leg its own row. */
@@ -177,6 +184,17 @@ static long leg_value(int p, unsigned i) {
 int main(void) {
     SPWMTABLE_init();
     registers();
+#ifdef BURST
+    /* The DMA's first burst, item 0, plays from the second update: the
+     * last item is preloaded for the first. */
+    EXPECT_EQ(SPWMTABLE_BURST, 3);
+    EXPECT_EQ(timer.CCR1, SPWMTABLE[SPWMTABLE_LENGTH - 1][0]);
+    EXPECT_EQ(timer.CCR2, SPWMTABLE[SPWMTABLE_LENGTH - 1][1]);
+    EXPECT_EQ(timer.CCR3, SPWMTABLE[SPWMTABLE_LENGTH - 1][2]);
+    (void)low_compare;
+    (void)compare;
+    return failures == 0 ? 0 : 1;
+#else
     /* The buffer holds the second slot's value once the first plays. */
 #ifndef BRIDGE
     EXPECT_EQ(compare(), SPWMTABLE[1 % SPWMTABLE_LENGTH]);
@@ -186,7 +204,7 @@ int main(void) {
     for (unsigned k = 1; k <= 2u * SPWMTABLE_LENGTH + 1u; ++k) {
         const int first = SPWMTABLE_update();
         EXPECT_EQ(first, k % SPWMTABLE_LENGTH == 0);
-#ifdef BRIDGE
+#if defined(BRIDGE) && !defined(BURST)
         EXPECT_EQ(timer.CCR1, leg_value(0, (k + 1) % SPWMTABLE_LENGTH));
         EXPECT_EQ(timer.CCR2, leg_value(BRIDGE == 1 ? 0 : 1, (k + 1) % SPWMTABLE_LENGTH));
         if (BRIDGE == 3) EXPECT_EQ(timer.CCR3, leg_value(2, (k + 1) % SPWMTABLE_LENGTH));
@@ -201,4 +219,5 @@ int main(void) {
     (void)compare;
     if (failures == 0) return 0;
     return 1;
+#endif
 }

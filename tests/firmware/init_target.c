@@ -23,5 +23,10 @@ void start(void) { SPWMTABLE_init(); }
 /* The timer's interrupt: the next value, and the bridge's other polarity
  * when the table starts again. */
 void on_update(void) {
+#ifdef SPWMTABLE_BURST
+    /* The DMA feeds the table; the interrupt only counts. */
+    polarity = !polarity;
+#else
     if (SPWMTABLE_update()) polarity = !polarity;
+#endif
 }

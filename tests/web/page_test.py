@@ -236,6 +236,8 @@ designs = [
     ["--report", "--plot", "p.svg", "--", "50", "25", "300", "-220"],
     ["--report=json", "--header", "spwm.h", "--timer-clock", "72e6", "--center-aligned",
      "--target", "stm32", "--dead-time", "1", "50", "200", "300", "220"],
+    ["--report=json", "--modulation", "three-phase", "--header", "spwm.h", "--timer-clock", "72e6",
+     "--center-aligned", "--target", "stm32", "--dma-burst", "50", "21", "300", "170"],
     ["--report=json", "--modulation", "unipolar", "--csv", "spwm.csv", "--header", "spwm.h",
      "--timer-clock", "72e6", "50", "40", "300", "220"],
     ["--report=json", "--dead-time", "1", "--dead-time-model", "first-order", "--load", "R=10,L=0.01",
@@ -265,6 +267,8 @@ for args in designs:
             check(value == args[args.index(option) + 1], "the fragment sets %s: %r" % (control, value))
     if "--center-aligned" in args:
         check(driver.find_element(By.ID, "opt-center-aligned").is_selected(), "the fragment ticks --center-aligned")
+    if "--dma-burst" in args:
+        check(driver.find_element(By.ID, "opt-dma-burst").is_selected(), "the fragment ticks --dma-burst")
     if "--target" in args:
         value = driver.find_element(By.ID, "opt-target").get_attribute("value")
         check(value == args[args.index("--target") + 1], "the fragment sets opt-target: %r" % value)
