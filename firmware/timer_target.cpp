@@ -145,7 +145,8 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
     }
     }
     // Timer1 and a PWM slice have no dead-time generator: the low side is
-    // the second channel, inverted, its compare the dead time further out.
+    // the second channel, not inverted, around BOTTOM (0), its compare the
+    // dead time short of the inverted high side's.
     if (centre_ && deadTicks > 0) {
         lowOffset_ = deadTicks;
         deadTimeSeconds_ = deadTicks * tick;
