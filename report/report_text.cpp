@@ -118,7 +118,7 @@ std::string ReportText(const ReportFigures& r) {
         if (!s.converged) out.Item("电流与所取电平不符的间隙", std::to_string(s.unsettledGaps), "个");
         out.Item("每周期死区间隙", std::to_string(s.gaps), "个");
         out.Item("电流方向与基波不同的间隙", std::to_string(s.againstFundamental), "个");
-        out.Item("电流在其中过零的间隙", std::to_string(s.crossingGapsUs.size()), "个");
+        out.Item("电流在其中降到零的间隙", std::to_string(s.crossingGapsUs.size()), "个");
     }
     if (r.timer) {
         const ReportFigures::Timer& t = *r.timer;
