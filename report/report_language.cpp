@@ -215,6 +215,7 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {" A）", " A)"},
         {"电流谐波与 IEC 61000-3-2 A 类限值", "Current harmonics and the IEC 61000-3-2 Class A limits"},
         {"电流与所取电平不符的间隙", "Gaps whose current disagrees with the rail taken"},
+        {"电流在其中降到零的间隙", "Gaps in which the current falls to zero"},
         {"=== 表 ", "=== Table "},
         {"：Usin ", ": Usin "},
     };

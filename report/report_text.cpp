@@ -138,7 +138,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         if (!s.converged) out.Item(t("电流与所取电平不符的间隙"), std::to_string(s.unsettledGaps), t("个"));
         out.Item(t("每周期死区间隙"), std::to_string(s.gaps), t("个"));
         out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), t("个"));
-        out.Item(t("电流在其中过零的间隙"), std::to_string(s.crossingGapsUs.size()), t("个"));
+        out.Item(t("电流在其中降到零的间隙"), std::to_string(s.crossingGapsUs.size()), t("个"));
     }
     if (r.timer) {
         const ReportFigures::Timer& timer = *r.timer;
