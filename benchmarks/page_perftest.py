@@ -94,44 +94,6 @@ for pulses, aim in ((200, 50), (32767, 500)):
     print("keystroke -> new plot, N = %5d:     %s   aim %d ms" % (
         pulses, spread(keystrokes("#--report%%2050%%20%d%%20300%%20220" % pulses)), aim))
 
-# The bridge with its CSV and header, on the page and from the command line.
-bridge = ["--report", "--modulation", "three-phase", "--sampling", "natural", "--csv", "spwm.csv",
-          "--header", "spwm.h", "50", "32766", "300", "220"]
-page_delays = keystrokes("#" + quote(" ".join(bridge)))
-print("keystroke -> new plot, three-phase natural N = 32766 --csv --header:\n"
-      "                                      %s   aim 1000 ms" % spread(page_delays))
-if os.access(native, os.X_OK):
-    scratch = tempfile.mkdtemp(prefix="tesmora-page-bench-native-")
-
-    def native_ms(arguments):
-        times = []
-        for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run([native, "--no-files"] + arguments, cwd=scratch, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True)
-            times.append((time.perf_counter() - start) * 1000)
-        return times
-
-    native_times = native_ms(bridge)
-    print("  tesmora-tables, the same arguments: %s" % spread(native_times))
-    print("  page / tesmora-tables: %.2f (medians; the page also draws the plot)" % (
-        median(page_delays) / median(native_times)))
-    # The CSV alone: the same design with and without --csv, in the page's
-    # module (on the page's own thread) and in the native program.
-    without = [a for k, a in enumerate(bridge) if a != "--csv" and (k == 0 or bridge[k - 1] != "--csv")]
-    module_times = driver.execute_async_script("""
-      const [withCsv, withoutCsv, runs, done] = arguments;
-      TesmoraModule().then((m) => {
-        const time = (args) => { const t = performance.now(); m.design(args); return performance.now() - t; };
-        const a = [], b = [];
-        for (let k = 0; k < runs; ++k) { a.push(time(withCsv)); b.push(time(withoutCsv)); }
-        done([a, b]);
-      });""", bridge, without, runs)
-    page_csv = median(module_times[0]) - median(module_times[1])
-    native_csv = median(native_times) - median(native_ms(without))
-    print("  the CSV alone (with --csv minus without): page %.1f ms, tesmora-tables %.1f ms, ratio %.2f" % (
-        page_csv, native_csv, page_csv / native_csv if native_csv > 0 else float("nan")))
-
 # The page's processes after the last design (N = 32767): the renderer
 # and the worker's share in it, and the JavaScript heap.
 driver.execute_cdp_cmd("Performance.enable", {})
@@ -192,4 +154,61 @@ print("memory after N = 32767: the page's renderer %.1f MB resident, %.1f MB pri
       "   (an empty page's: %.1f MB, %.1f MB; JavaScript heap %.1f MB)   aim 100 MB" % (
           page_rss / 1e6, page_private / 1e6, blank_rss / 1e6, blank_private / 1e6,
           metrics.get("JSHeapUsedSize", 0) / 1e6))
+# The bridge with its CSV and header, on the page and from the command line:
+# first at orders up to 2001 (as the page's preview computes it), then with
+# the default band of 4N + 1 orders, its whole design and its preview.
+bridge = ["--report", "--harmonics", "2001", "--modulation", "three-phase", "--sampling", "natural",
+          "--csv", "spwm.csv", "--header", "spwm.h", "50", "32766", "300", "220"]
+page_delays = keystrokes("#" + quote(" ".join(bridge)))
+print("keystroke -> new plot, three-phase natural N = 32766 --csv --header --harmonics 2001:\n"
+      "                                      %s   aim 1000 ms" % spread(page_delays))
+whole = [a for k, a in enumerate(bridge) if a != "--harmonics" and (k == 0 or bridge[k - 1] != "--harmonics")]
+open_page("#" + quote(" ".join(whole)))
+field = driver.find_element(By.ID, "Text4")
+field.click()
+field.send_keys(Keys.END)
+previews, wholes = [], []
+for k in range(min(runs, 3)):
+    before = updates()
+    field.send_keys("1" if k % 2 == 0 else Keys.BACKSPACE)
+    WebDriverWait(driver, 300).until(lambda d: updates() > before)
+    timing = driver.execute_script("return window.tesmoraBench")
+    previews.append(timing["previewShown"] - timing["previewRequested"])
+    wholes.append(timing["shown"] - timing["requested"])
+print("the same at the default band (4N + 1 = 131065 orders):\n"
+      "  keystroke -> preview plot (to order 2001): %s   aim 1000 ms\n"
+      "  keystroke -> whole design:                 %s" % (spread(previews), spread(wholes)))
+if os.access(native, os.X_OK):
+    scratch = tempfile.mkdtemp(prefix="tesmora-page-bench-native-")
+
+    def native_ms(arguments):
+        times = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run([native, "--no-files"] + arguments, cwd=scratch, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+            times.append((time.perf_counter() - start) * 1000)
+        return times
+
+    native_times = native_ms(bridge)
+    print("  tesmora-tables, --harmonics 2001: %s" % spread(native_times))
+    print("  page / tesmora-tables: %.2f (medians; the page also draws the plot)" % (
+        median(page_delays) / median(native_times)))
+    print("  tesmora-tables, the default band: %s (on every core)" % spread(native_ms(whole)))
+    # The CSV alone: the same design with and without --csv, in the page's
+    # module (on the page's own thread) and in the native program.
+    without = [a for k, a in enumerate(bridge) if a != "--csv" and (k == 0 or bridge[k - 1] != "--csv")]
+    module_times = driver.execute_async_script("""
+      const [withCsv, withoutCsv, runs, done] = arguments;
+      TesmoraModule().then((m) => {
+        const time = (args) => { const t = performance.now(); m.design(args); return performance.now() - t; };
+        const a = [], b = [];
+        for (let k = 0; k < runs; ++k) { a.push(time(withCsv)); b.push(time(withoutCsv)); }
+        done([a, b]);
+      });""", bridge, without, runs)
+    page_csv = median(module_times[0]) - median(module_times[1])
+    native_csv = median(native_times) - median(native_ms(without))
+    print("  the CSV alone (with --csv minus without): page %.1f ms, tesmora-tables %.1f ms, ratio %.2f" % (
+        page_csv, native_csv, page_csv / native_csv if native_csv > 0 else float("nan")))
+
 driver.quit()

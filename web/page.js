@@ -243,13 +243,36 @@
     timer = setTimeout(send, 8);
   }
 
+  // The default band of a long table, 4N + 1 orders, takes seconds on the
+  // one core a page computes on: such a design is first made to order 2001
+  // and shown as a preview, while the whole band follows.
+  const PREVIEW_ORDER = 2001;
+  function previewOf(job) {
+    if (job.preview || job.previewed) return null;
+    const args = job.args;
+    if (args.some((a) => a === "--harmonics" || a.startsWith("--harmonics="))) return null;
+    const values = args.slice(-4);
+    const pulses = values.length === 4 && !values.some(Arguments.looksLikeOption) ? Number(values[1]) : 200;
+    if (!(Math.abs(4 * pulses) + 1 > PREVIEW_ORDER)) return null;
+    job.previewed = true;
+    return { args: ["--harmonics", String(PREVIEW_ORDER), ...args], fromText: job.fromText, at: job.at,
+      preview: true, whole: job };
+  }
+
   async function send() {
     if (busy || pending === null) return;
     inFlight = pending;
     pending = null;
+    const preview = previewOf(inFlight);
+    if (preview) {
+      pending = inFlight;
+      inFlight = preview;
+    }
     busy = true;
     clearTimeout(busyTimer);
-    busyTimer = setTimeout(() => showBusy(true), Math.max(0, BUSY_AFTER_MS - (performance.now() - inFlight.at)));
+    if (!inFlight.previewed) {
+      busyTimer = setTimeout(() => showBusy(true), Math.max(0, BUSY_AFTER_MS - (performance.now() - inFlight.at)));
+    }
     if (worker) {
       worker.postMessage({ id: timing.updates, args: inFlight.args });
     } else {
@@ -266,6 +289,18 @@
 
   function finished(result) {
     busy = false;
+    if (inFlight.preview && pending === inFlight.whole) {
+      // Not out of date: the whole band of the same design comes next.
+      if (result.status === "ok") {
+        show(result, inFlight);
+        clearTimeout(busyTimer);
+        showBusy(true);
+        $("status").textContent = say("预览：谐波至 2001 次；正在计算完整的频带……",
+          "Preview: harmonics to order 2001; computing the whole band…");
+      }
+      send();
+      return;
+    }
     if (pending !== null) {
       // A later keystroke is waiting: this result is already out of date.
       timing.dropped += 1;
@@ -339,6 +374,13 @@
     $("download-json").disabled = !ok;
     $("download-svg").disabled = !ok;
     requestAnimationFrame(() => {
+      // A preview is counted apart: the design is whole once "updates" grows.
+      if (job.preview) {
+        timing.previewRequested = job.at;
+        timing.previewShown = performance.now();
+        timing.previews = (timing.previews || 0) + 1;
+        return;
+      }
       timing.requested = job.at;
       timing.shown = performance.now();
       timing.updates += 1;

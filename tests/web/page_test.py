@@ -432,7 +432,8 @@ check(driver.execute_script("return window.tesmoraCopied") == table, "copy-table
 # A long design shows that it is being computed, on the plot and the report
 # and in words for screen readers; only the last keystroke's result is shown.
 driver.get("about:blank")
-open_page("#--report%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv%2050%2032766%20300%20220")
+open_page("#--report%20--harmonics%202001%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv"
+          "%2050%2032766%20300%20220")
 # What the plot and the status said while the design was computed.
 driver.execute_script("""
   window.busySeen = [];
@@ -458,6 +459,18 @@ unnamed = driver.execute_script("""
     .filter(e => !(e.labels && e.labels.length) && !e.getAttribute('aria-label') && !e.textContent.trim())
     .map(e => e.id);""")
 check(unnamed == [], "controls without a label: %s" % unnamed)
+
+# A long table's default band (4N + 1 orders): a preview to order 2001
+# first, then the whole design, which is the program's.
+driver.get("about:blank")
+open_page("#--report%20--modulation%20bipolar%2050%204000%20300%20220")
+expected = run_native(["--no-files", "--report=json", "--modulation", "bipolar", "50", "4000", "300", "220"],
+                      scratch).stdout.decode()
+check(same_report(report_json(), expected), "the whole band's report is the program's")
+check(driver.execute_script("return window.tesmoraBench.previews") == 1, "one preview came first")
+check(driver.find_element(By.ID, "status").text == "" and
+      driver.execute_script("return document.getElementById('plot').getAttribute('aria-busy')") == "false",
+      "the preview's busy state ends with the whole design")
 
 # English for the bench, its report and its plot, Chinese for the form.
 open_page("#--report%2050%20200%20300%20220")
