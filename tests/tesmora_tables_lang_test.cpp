@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,12 +31,30 @@ bool HasChinese(const std::string& utf8) {
     return false;
 }
 
-// The numbers of a text, in order.
+// The numbers of a text, in order: -?D+(.D+)?(e[-+]D+)? scanned by hand,
+// since GCC 12's std::regex trips -Wmaybe-uninitialized in the sanitizer build.
 std::vector<std::string> Numbers(const std::string& text) {
-    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?");
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    const auto digitsFrom = [&](std::size_t k) {
+        while (digit(k)) ++k;
+        return k;
+    };
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
-        found.push_back(it->str());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t start = i;
+        std::size_t k = text[i] == '-' ? i + 1 : i;
+        if (!digit(k)) {
+            ++i;
+            continue;
+        }
+        k = digitsFrom(k);
+        if (k < text.size() && text[k] == '.' && digit(k + 1)) k = digitsFrom(k + 1);
+        if (k + 1 < text.size() && text[k] == 'e' && (text[k + 1] == '-' || text[k + 1] == '+') && digit(k + 2)) {
+            k = digitsFrom(k + 2);
+        }
+        found.push_back(text.substr(start, k - start));
+        i = k;
     }
     return found;
 }
