@@ -348,6 +348,19 @@
     return first >= 0 && end >= first ? lines.slice(first, end + 1).join("\n") + "\n" : header;
   }
 
+  // A browser lays out a long text slowly (seconds for the 65 000 harmonics
+  // of N = 32767): the report shows its first lines, and the whole text is
+  // a download.
+  const SHOWN_REPORT = 300000;
+  function shownReport(text) {
+    if (text.length <= SHOWN_REPORT) return text;
+    const cut = text.lastIndexOf("\n", SHOWN_REPORT) + 1;
+    let lines = 0;
+    for (let k = cut; k < text.length; ++k) if (text.charCodeAt(k) === 10) ++lines;
+    return text.slice(0, cut) + say("……（其余 " + lines + " 行未显示：见下载的文本报告）\n",
+      "… (" + lines + " more lines not shown: see the downloaded text report)\n");
+  }
+
   function show(result, job) {
     const usage = $("usage");
     const ok = result.status === "ok";
@@ -359,7 +372,7 @@
       if (job.fromText) setControls(result.settings, job.args, options);
       $("plot-image").innerHTML = result.svg;
       $("figures").textContent = keyFigures(result);
-      $("report-text").textContent = result.reportText;
+      $("report-text").textContent = shownReport(result.reportText);
       $("report-json").textContent = result.reportJson;
       $("header-text").textContent = result.header || "";
       $("header-details").hidden = !result.header;
@@ -372,6 +385,7 @@
     $("download-header").disabled = !(ok && result.header);
     $("download-csv").disabled = !(ok && result.csv);
     $("download-json").disabled = !ok;
+    $("download-text").disabled = !ok;
     $("download-svg").disabled = !ok;
     requestAnimationFrame(() => {
       // A preview is counted apart: the design is whole once "updates" grows.
@@ -398,6 +412,9 @@
   });
   $("download-csv").addEventListener("click", () => {
     if (last && last.csv) download(last.csvName, last.csv, "text/csv;charset=utf-8");  // bytes
+  });
+  $("download-text").addEventListener("click", () => {
+    if (last) download("tesmora-report.txt", last.reportText, "text/plain;charset=utf-8");
   });
   $("download-json").addEventListener("click", () => {
     if (last) download("tesmora-report.json", last.reportJson, "application/json");

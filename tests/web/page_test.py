@@ -468,6 +468,19 @@ expected = run_native(["--no-files", "--report=json", "--modulation", "bipolar",
                       scratch).stdout.decode()
 check(same_report(report_json(), expected), "the whole band's report is the program's")
 check(driver.execute_script("return window.tesmoraBench.previews") == 1, "one preview came first")
+# Its text report is too long to lay out at once: the page shows its first
+# lines and downloads the whole, which is the program's.
+shown = driver.find_element(By.ID, "report-text").get_attribute("textContent")
+check(re.search(r"其余 \d+ 行未显示", shown.splitlines()[-1]) is not None, "a long report says what it leaves out")
+folder = new_download_folder()
+driver.find_element(By.ID, "download-text").click()
+present = wait_for_files(folder, ["tesmora-report.txt"])
+if check(present == ["tesmora-report.txt"], "text report download: %s" % present):
+    whole = read(os.path.join(folder, "tesmora-report.txt")).decode()
+    said = run_native(["--no-files", "--report", "--modulation", "bipolar", "50", "4000", "300", "220"],
+                      scratch).stdout.decode()
+    check(NUMBER.split(whole) == NUMBER.split(said) and shown.startswith(whole[:1000]),
+          "the downloaded text report is the program's")
 check(driver.find_element(By.ID, "status").text == "" and
       driver.execute_script("return document.getElementById('plot').getAttribute('aria-busy')") == "false",
       "the preview's busy state ends with the whole design")
