@@ -8,7 +8,7 @@
 #include <version>
 
 #if !defined(__cpp_lib_to_chars)
-#include <fmt/format.h>
+#include <fmt/compile.h>
 #endif
 
 namespace tesmora {
@@ -37,7 +37,7 @@ char* ShortestText(double value, char* out) {
     // Significant digits and the power of ten of the first one, from fmt's
     // text ("123.45", "0.001", "1e+20", "1.5e-07").
     char text[40];
-    char* const textEnd = fmt::format_to_n(text, sizeof text - 1, "{}", magnitude).out;
+    char* const textEnd = fmt::format_to_n(text, sizeof text - 1, FMT_COMPILE("{}"), magnitude).out;
     *textEnd = '\0';
     char digits[40];
     int count = 0;
