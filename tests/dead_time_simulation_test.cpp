@@ -19,22 +19,15 @@
 #include <vector>
 
 #include "legs_model.h"
+#include "table_inputs.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
 
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::Inputs;
 constexpr double Pi = std::numbers::pi;
-
-TableInputs Inputs(int f, int n, int udc, int usin) {
-    TableInputs in;
-    in.frequency = static_cast<std::int16_t>(f);
-    in.pulses = static_cast<std::int16_t>(n);
-    in.udc = static_cast<std::int16_t>(udc);
-    in.usin = static_cast<std::int16_t>(usin);
-    return in;
-}
 
 // The current's harmonics 1 ... 7 as phasors of I sin(n w t + phase).
 using Spectrum = std::array<std::complex<double>, 8>;

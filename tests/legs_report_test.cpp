@@ -12,22 +12,15 @@
 #include <vector>
 
 #include "legs_model.h"
+#include "table_inputs.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
 
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::Inputs;
 constexpr double Pi = std::numbers::pi;
-
-TableInputs Inputs(int f, int n, int udc, int usin) {
-    TableInputs in;
-    in.frequency = static_cast<std::int16_t>(f);
-    in.pulses = static_cast<std::int16_t>(n);
-    in.udc = static_cast<std::int16_t>(udc);
-    in.usin = static_cast<std::int16_t>(usin);
-    return in;
-}
 
 ReportFigures Report(const ModulatedLeg& leg, int highestOrder = 0) {
     return LegsReport(ModelOfLeg(leg), ReportedLeg(leg), highestOrder, 0);

@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "legs_model.h"
+#include "table_inputs.h"
 #include "modulated_leg.h"
 #include "space_vector.h"
 
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::Inputs;
 constexpr double Pi = std::numbers::pi;
-
-TableInputs Inputs(int f, int n, int udc, int usin) {
-    TableInputs in;
-    in.frequency = static_cast<std::int16_t>(f);
-    in.pulses = static_cast<std::int16_t>(n);
-    in.udc = static_cast<std::int16_t>(udc);
-    in.usin = static_cast<std::int16_t>(usin);
-    return in;
-}
 
 // Degrees in [0, 360).
 double Turn(double degrees) { return degrees - 360 * std::floor(degrees / 360); }

@@ -15,10 +15,12 @@
 #include "bridge_design.h"
 #include "edge_current.h"
 #include "modulated_leg.h"
+#include "table_inputs.h"
 
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::Inputs;
 constexpr double Pi = std::numbers::pi;
 
 // A square wave of +-V, half a period each, through R-L: the current swings
@@ -41,15 +43,6 @@ TEST(EdgeCurrent, SquareWaveThroughRLIsTheTextbookSteadyState) {
     EXPECT_EQ(resistive[1], v / r);
     EXPECT_EQ(resistive[2], 0.0);
     EXPECT_EQ(resistive[3], -v / r);
-}
-
-TableInputs Inputs(int f, int n, int udc, int usin) {
-    TableInputs in;
-    in.frequency = static_cast<std::int16_t>(f);
-    in.pulses = static_cast<std::int16_t>(n);
-    in.udc = static_cast<std::int16_t>(udc);
-    in.usin = static_cast<std::int16_t>(usin);
-    return in;
 }
 
 // Sum of |i| over leg A's edges in one period, i the star load's phase
