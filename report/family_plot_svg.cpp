@@ -12,22 +12,7 @@
 namespace tesmora {
 namespace {
 
-// The language of the labels, for the length of one public call, so that
-// the panels' helpers need not hand it on.
-thread_local ReportLanguage language = ReportLanguage::Chinese;
-
-std::string T(std::string_view chinese) { return InLanguage(language, chinese); }
-
-class SpeakingIn {
-public:
-    explicit SpeakingIn(ReportLanguage asked) : before_(language) { language = asked; }
-    ~SpeakingIn() { language = before_; }
-    SpeakingIn(const SpeakingIn&) = delete;
-    SpeakingIn& operator=(const SpeakingIn&) = delete;
-
-private:
-    ReportLanguage before_;
-};
+std::string T(std::string_view chinese) { return InLabelLanguage(chinese); }
 
 using svg::Fonts;
 using svg::Frame;
@@ -90,7 +75,7 @@ void Range(const std::vector<std::optional<double>>& ys, double& low, double& hi
 }  // namespace
 
 std::string FamilyPlotSvg(const std::vector<ReportFigures>& tables, ReportLanguage asked) {
-    const SpeakingIn speaking(asked);
+    const LabelLanguage speaking(asked);
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" + N(Height) +
          "\" viewBox=\"0 0 " + N(Width) + " " + N(Height) + "\" font-family=\"" + Fonts + "\">\n";

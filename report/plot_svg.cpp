@@ -14,22 +14,7 @@
 namespace tesmora {
 namespace {
 
-// The language of the labels, for the length of one public call, so that
-// the panels' helpers need not hand it on.
-thread_local ReportLanguage language = ReportLanguage::Chinese;
-
-std::string T(std::string_view chinese) { return InLanguage(language, chinese); }
-
-class SpeakingIn {
-public:
-    explicit SpeakingIn(ReportLanguage asked) : before_(language) { language = asked; }
-    ~SpeakingIn() { language = before_; }
-    SpeakingIn(const SpeakingIn&) = delete;
-    SpeakingIn& operator=(const SpeakingIn&) = delete;
-
-private:
-    ReportLanguage before_;
-};
+std::string T(std::string_view chinese) { return InLabelLanguage(chinese); }
 
 using svg::DecimalsFor;
 using svg::Fonts;
@@ -443,7 +428,7 @@ std::string DutyPanel(const ReportFigures& r, const LegsSketch& sketch, double t
 }  // namespace
 
 std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch, ReportLanguage asked) {
-    const SpeakingIn speaking(asked);
+    const LabelLanguage speaking(asked);
     const TableInputs& in = r.inputs;
     const ModulationFigures& m = *r.modulation;
     const bool duties = sketch.legs.size() >= 3;
@@ -500,7 +485,7 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch, Report
 }
 
 std::string PlotSvg(const ReportFigures& r, const PulseTrainSketch& sketch, ReportLanguage asked) {
-    const SpeakingIn speaking(asked);
+    const LabelLanguage speaking(asked);
     const TableInputs& in = r.inputs;
     const bool current = r.current && !r.current->low.empty();
     const double currentTop = WaveBottom + PanelGap;

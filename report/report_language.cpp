@@ -238,4 +238,14 @@ std::string InLanguage(ReportLanguage language, std::string_view chinese) {
     return std::string(chinese);
 }
 
+namespace {
+thread_local ReportLanguage labelLanguage = ReportLanguage::Chinese;
+}  // namespace
+
+LabelLanguage::LabelLanguage(ReportLanguage asked) : before_(labelLanguage) { labelLanguage = asked; }
+
+LabelLanguage::~LabelLanguage() { labelLanguage = before_; }
+
+std::string InLabelLanguage(std::string_view chinese) { return InLanguage(labelLanguage, chinese); }
+
 }  // namespace tesmora

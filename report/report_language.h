@@ -18,4 +18,20 @@ std::optional<ReportLanguage> ParseReportLanguage(std::string_view text);
 // table (report_language.cpp); a piece it lacks stays Chinese.
 std::string InLanguage(ReportLanguage language, std::string_view chinese);
 
+// The language of the plot's labels for the length of one drawing call, so
+// that the panels' helpers need not hand it on.
+class LabelLanguage {
+public:
+    explicit LabelLanguage(ReportLanguage asked);
+    ~LabelLanguage();
+    LabelLanguage(const LabelLanguage&) = delete;
+    LabelLanguage& operator=(const LabelLanguage&) = delete;
+
+private:
+    ReportLanguage before_;
+};
+
+// A piece in the language of the drawing call under way (Chinese outside one).
+std::string InLabelLanguage(std::string_view chinese);
+
 }  // namespace tesmora
