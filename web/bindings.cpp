@@ -165,6 +165,24 @@ std::string FileName(const std::string& path, const char* fallback) {
     return name.empty() ? fallback : name;
 }
 
+// The failure being handled, as the result's status and the one line
+// tesmora-tables prints for it.
+val Failed(val result) {
+    try {
+        throw;
+    } catch (const RunError& error) {
+        result.set("status", std::string("run"));
+        result.set("message", ErrorLine(error.what()));
+    } catch (const BridgeProblem& error) {
+        result.set("status", std::string("header"));
+        result.set("message", UsageErrorLine(error.what()));
+    } catch (const HeaderError& error) {
+        result.set("status", std::string("header"));
+        result.set("message", ErrorLine(error.what()));
+    }
+    return result;
+}
+
 // A bridge other than the classic table, as tesmora-tables makes it.
 val BridgeResult(const CommandLine& command, val result) {
     BridgeRequest request;
@@ -199,18 +217,8 @@ val BridgeResult(const CommandLine& command, val result) {
             request.header.path.clear();
             design.emplace(request);
         }
-    } catch (const RunError& error) {
-        result.set("status", std::string("run"));
-        result.set("message", ErrorLine(error.what()));
-        return result;
-    } catch (const BridgeProblem& error) {
-        result.set("status", std::string("header"));
-        result.set("message", UsageErrorLine(error.what()));
-        return result;
-    } catch (const HeaderError& error) {
-        result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
-        return result;
+    } catch (...) {
+        return Failed(std::move(result));
     }
     result.set("status", std::string("ok"));
     if (o.Wanted()) result.set("warnings", Strings(design->HeaderWarnings()));
@@ -327,18 +335,8 @@ val FamilyResult(const CommandLine& command, val result) {
             jsons[k] = ReportJson(figures[k]);
         }
         result.set("svg", FamilyPlotSvg(figures, options.language));
-    } catch (const RunError& error) {
-        result.set("status", std::string("run"));
-        result.set("message", ErrorLine(error.what()));
-        return result;
-    } catch (const BridgeProblem& error) {
-        result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
-        return result;
-    } catch (const HeaderError& error) {
-        result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
-        return result;
+    } catch (...) {
+        return Failed(std::move(result));
     }
     result.set("status", std::string("ok"));
     result.set("family", true);

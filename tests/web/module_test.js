@@ -128,6 +128,8 @@ async function main() {
     ["--no-files", "--usin-steps", "100:220:60", "--header", "h.h", "50", "20", "300", "220"],
     ["--no-files", "--lang", "en", "--modulation", "bipolar", "--usin-list", "100,200", "--header", "h.h",
      "50", "24", "300", "220"],
+    // A bridge the family cannot make: the same one line, --help pointer included.
+    ["--no-files", "--modulation", "bipolar", "--usin-list", "100,200", "50", "0", "300", "220"],
   ];
   const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
   for (const design of designs) {
