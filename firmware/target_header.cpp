@@ -53,6 +53,15 @@ std::string Named(const std::string& text, const std::string& name) {
     return out;
 }
 
+// One #define a register, its meaning beside it.
+std::string RegisterDefines(const TargetTimer& timer, const std::string& name) {
+    std::string text;
+    for (const TargetRegister& r : timer.Registers()) {
+        text += "#define " + name + "_" + r.name + " " + UnsignedLiteral(r.value) + "  /* " + r.meaning + " */\n";
+    }
+    return text;
+}
+
 bool Has(const TargetTimer& timer, const std::string& name) {
     for (const TargetRegister& r : timer.Registers()) {
         if (r.name == name) return true;
@@ -85,10 +94,7 @@ std::string TargetDefines(const HeaderPlan& plan, const TargetTimer& timer) {
                       o.name);
     }
     text += " */\n";
-    for (const TargetRegister& r : timer.Registers()) {
-        text += "#define " + o.name + "_" + r.name + " " + UnsignedLiteral(r.value) + "  /* " +
-                r.meaning + " */\n";
-    }
+    text += RegisterDefines(timer, o.name);
     text += Named(
         "\n/*\n"
         " * The table is one half period of NAME_HALF_PERIOD slots. After its last\n"
@@ -271,10 +277,7 @@ std::string SlotTargetDefines(const SlotTableLayout& layout, const TargetTimer& 
                       o.name);
     }
     text += " */\n";
-    for (const TargetRegister& r : timer.Registers()) {
-        text += "#define " + o.name + "_" + r.name + " " + UnsignedLiteral(r.value) + "  /* " +
-                r.meaning + " */\n";
-    }
+    text += RegisterDefines(timer, o.name);
     if (o.dmaBurst) text += "#define " + o.name + "_BURST 3  /* values an item: TIMx_DCR.DBL + 1 */\n";
     return text;
 }
