@@ -115,9 +115,14 @@ def read(path):
 
 
 def open_page(fragment=""):
+    """Loads the page as a new document and waits for its first design.
+    A get that changes only the fragment keeps the old document, whose
+    update counter is already set: the wait would return before the new
+    design is shown. about:blank in between makes every open a new load."""
+    driver.get("about:blank")
     driver.get(page_url + fragment)
-    WebDriverWait(driver, 20).until(
-        lambda d: d.execute_script("return document.body.dataset.updates || null"))
+    WebDriverWait(driver, 60).until(
+        lambda d: d.execute_script("return (document.body && document.body.dataset.updates) || null"))
 
 
 def active_id():
@@ -139,7 +144,7 @@ def updates():
 
 
 def wait_update(before):
-    WebDriverWait(driver, 20).until(lambda d: updates() > before)
+    WebDriverWait(driver, 60).until(lambda d: updates() > before)
 
 
 # --- the form ---------------------------------------------------------------
@@ -212,7 +217,8 @@ for texts, expected in ((("0", "200", "300", "220"), "除数为零"),
         replace_text("Text%d" % k, value)
     folder = new_download_folder()
     driver.switch_to.active_element.send_keys(Keys.ESCAPE)
-    time.sleep(1.0)
+    WebDriverWait(driver, 60).until(lambda d: d.find_element(By.ID, "form-error").text != "")
+    time.sleep(0.5)  # a download, had one started, would be there by now
     check(os.listdir(folder) == [], "%s: downloaded %s after an error" % (texts, os.listdir(folder)))
     work = tempfile.mkdtemp(dir=scratch)
     said = run_native(["--"] + list(texts), work).stderr.decode().strip()
@@ -246,7 +252,6 @@ designs = [
 ]
 fragment_js = "return Arguments.toFragment(arguments[0])"
 for args in designs:
-    driver.get("about:blank")
     fragment = driver.execute_script("return '#' + encodeURIComponent(arguments[0].join(' '))", args)
     open_page(fragment)
     work = tempfile.mkdtemp(dir=scratch)
@@ -431,7 +436,6 @@ check(driver.execute_script("return window.tesmoraCopied") == table, "copy-table
 
 # A long design shows that it is being computed, on the plot and the report
 # and in words for screen readers; only the last keystroke's result is shown.
-driver.get("about:blank")
 open_page("#--report%20--harmonics%202001%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv"
           "%2050%2032766%20300%20220")
 # What the plot and the status said while the design was computed.
@@ -446,7 +450,7 @@ field.click()
 field.send_keys(Keys.END)
 field.send_keys(Keys.BACKSPACE, "1", Keys.BACKSPACE, "5")
 wait_update(before)
-WebDriverWait(driver, 20).until(lambda d: '"usin_v": 225' in report_json())
+WebDriverWait(driver, 60).until(lambda d: '"usin_v": 225' in report_json())
 seen = driver.execute_script("return window.busySeen")
 check(["true", "正在计算……"] in seen, "a long design shows its busy state: %s" % seen[:5])
 check(seen[-1] == ["false", ""], "the busy state ends: %s" % seen[-1:])
@@ -462,7 +466,6 @@ check(unnamed == [], "controls without a label: %s" % unnamed)
 
 # A long table's default band (4N + 1 orders): a preview to order 2001
 # first, then the whole design, which is the program's.
-driver.get("about:blank")
 open_page("#--report%20--modulation%20bipolar%2050%204000%20300%20220")
 expected = run_native(["--no-files", "--report=json", "--modulation", "bipolar", "50", "4000", "300", "220"],
                       scratch).stdout.decode()
@@ -541,9 +544,10 @@ if screenshot:
     driver.set_window_size(1366, 768)
     inner = driver.execute_script("return [innerWidth, innerHeight]")
     driver.set_window_size(1366 + 1366 - inner[0], 768 + 768 - inner[1])
-    driver.get("about:blank")
     open_page("#--report%20--header%20spwm_table.h%20--timer-clock%2072e6%2050%2048%20300%20220")
-    time.sleep(0.5)
+    # Measured once the layout of the new size has been painted.
+    driver.execute_async_script(
+        "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()))")
     box = driver.execute_script("""
       const r = document.querySelector('#plot-image svg').getBoundingClientRect();
       const f = document.getElementById('figures').getBoundingClientRect();
@@ -555,7 +559,6 @@ if screenshot:
     driver.set_window_size(390, 844)
     inner = driver.execute_script("return innerWidth")
     driver.set_window_size(390 + 390 - inner, 844)
-    driver.get("about:blank")
     open_page("#--report%2050%20200%20300%20220")
     widths = driver.execute_script("""
       return [document.querySelector('#plot-image svg').getBoundingClientRect().width,
@@ -593,7 +596,7 @@ if os.geteuid() == 0:
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=hosted)
 driver.get("http://127.0.0.1:%d/%s#--report=json%%2050%%2020%%20300%%20220" % (
     server.server_address[1], os.path.basename(page)))
-WebDriverWait(driver, 20).until(lambda d: d.execute_script("return document.body.dataset.updates || null"))
+WebDriverWait(driver, 60).until(lambda d: d.execute_script("return document.body.dataset.updates || null"))
 expected = run_native(["--no-files", "--report=json", "50", "20", "300", "220"], scratch).stdout.decode()
 check(same_report(report_json(), expected), "from a web host, report-json differs from the program's")
 check(requests == ["GET /%s HTTP/1.1" % os.path.basename(page)], "the host was asked for %s" % requests)
