@@ -122,36 +122,100 @@
     return a.concat(values);
   }
 
-  // The options of a command that no control stands for, with their values,
-  // as they were written; options is the parser's own list of them.
-  function otherArguments(args, options) {
-    const other = [];
+  // A command cut into its options, each with the words it was written in,
+  // and its four values; options is the parser's own list of them.
+  function commandParts(args) {
+    const groups = [];
+    const values = [];
     for (let k = 0; k < args.length; ++k) {
       const a = args[k];
-      if (a === "--") break;
-      if (!Arguments.looksLikeOption(a)) continue;
+      if (a === "--") {
+        values.push(...args.slice(k + 1));
+        break;
+      }
+      if (!Arguments.looksLikeOption(a)) {
+        values.push(a);
+        continue;
+      }
       let option;
       let inline;
+      let name;
       if (a.startsWith("--")) {
         const equals = a.indexOf("=");
-        const name = a.slice(2, equals < 0 ? undefined : equals);
-        if (name === "report" || name === "help" || name === "version") continue;
+        name = a.slice(2, equals < 0 ? undefined : equals);
         option = options.find((o) => o.name === name);
         inline = equals >= 0;
       } else {
         option = options.find((o) => o.short === a[1]);
+        name = option ? option.name : "";  // -h
         inline = a.length > 2;
-        if (!option) continue;  // -h
       }
       const words = [a];
       if (option && option.value && !inline && k + 1 < args.length) words.push(args[++k]);
-      if (!option || !controlled.has(option.name)) other.push(...words);
+      groups.push({ name, known: Boolean(option), words });
     }
-    return other;
+    return { groups, values };
+  }
+
+  function joinParts(groups, values) {
+    const a = groups.flatMap((group) => group.words);
+    if (values.some(Arguments.looksLikeOption)) a.push("--");
+    return a.concat(values);
+  }
+
+  // An option the page keeps in "other", as it was written.
+  const isOther = (group) => group.name !== "" && !["report", "help", "version"].includes(group.name) &&
+    (!group.known || !controlled.has(group.name));
+
+  // The options of a command that no control stands for, with their values.
+  function otherArguments(args) {
+    return commandParts(args).groups.filter(isOther).flatMap((group) => group.words);
+  }
+
+  // The options a control stands for.
+  function standsFor(control) {
+    if (control === opt("other")) return isOther;
+    const id = control.id.replace(/^opt-/, "");
+    const names = id.startsWith("load-") ? ["load"] : id === "radix" ? ["hex", "dec"] :
+      id === "language" ? ["lang"] : [id];
+    return (group) => names.includes(group.name);
+  }
+
+  // The load's R, L and C in a typed --load, one of them set from its control.
+  function loadWith(group, control) {
+    const value = !group ? "" : group.words.length > 1 ? group.words[1] : group.words[0].replace(/^--load=/, "");
+    const terms = value.split(",").filter((term) => term !== "");
+    const key = control.id.slice(-1).toUpperCase();
+    const kept = terms.filter((term) => term.split("=")[0].toUpperCase() !== key);
+    if (control.value !== "") kept.push(key + "=" + control.value);
+    const order = (term) => "RLC".indexOf(term[0].toUpperCase());
+    kept.sort((x, y) => order(x) - order(y));
+    return kept.length ? { name: "load", known: true, words: ["--load", kept.join(",")] } : null;
+  }
+
+  // A control changed while a typed command stands refused: the controls do
+  // not hold that command, so only what this control stands for changes in
+  // it, and the rest stays as it was typed.
+  function typedWithControl(typedArgs, control) {
+    const into = commandParts(typedArgs);
+    const k = fields.indexOf(control);
+    if (k >= 0) {
+      if (into.values.length !== 4) into.values = fields.map((field) => field.value);
+      else into.values[k] = control.value;
+      return joinParts(into.groups, into.values);
+    }
+    const mine = standsFor(control);
+    const at = into.groups.findIndex(mine);
+    const kept = into.groups.filter((group) => !mine(group));
+    const added = control.id.startsWith("opt-load-") ?
+      [loadWith(into.groups.find(mine), control)].filter(Boolean) :
+      commandParts(argumentsFromControls()).groups.filter(mine);
+    kept.splice(at < 0 ? kept.length : at, 0, ...added);
+    return joinParts(kept, into.values);
   }
 
   // The controls from what the command line's own parser made of a command.
-  function setControls(s, args, options) {
+  function setControls(s, args) {
     fields.forEach((field, k) => { field.value = s.values[k]; });
     const number = (value, none) => (value === none ? "" : String(value));
     opt("directory").value = s.directory;
@@ -189,22 +253,40 @@
     // With a timer the counting decides it; it was not given then.
     opt("alignment").value = s.timerClock ? "" : named(s.alignment, "center");
     opt("csv").value = s.csv;
-    opt("other").value = Arguments.join(otherArguments(args, options));
+    opt("other").value = Arguments.join(otherArguments(args));
     if ((s.language === "en") !== english) setLanguage(s.language === "en");
   }
 
   // --- the bench: computing ----------------------------------------------
 
   // Heavy designs go to a worker made from this page's own module script;
-  // where a worker cannot be made, the page computes them itself.
+  // where a worker cannot be made, the page computes them itself. A design
+  // cannot be stopped inside the module, so a superseded one is stopped with
+  // its worker, and a spare worker, its module already loaded, takes over.
+  let workerUrl = null;
   function makeWorker() {
     try {
-      const source = $("tesmora-module").textContent + "\n" + $("bench-worker").textContent;
-      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-      const w = new Worker(url);
-      w.onmessage = (event) => finished(event.data.result);
-      // A worker that fails hands its design back to the page.
+      if (workerUrl === null) {
+        const source = $("tesmora-module").textContent + "\n" + $("bench-worker").textContent;
+        workerUrl = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      }
+      const w = new Worker(workerUrl);
+      w.loaded = false;
+      w.onmessage = (event) => {
+        if (event.data.loaded) {
+          w.loaded = true;
+          if (w === spare && busy && pending !== null) send();
+        } else if (w === worker) {
+          finished(event.data.result);
+        }
+      };
       w.onerror = () => {
+        if (w === spare) {
+          spare = null;
+          return;
+        }
+        if (w !== worker) return;
+        // A worker that fails hands its design back to the page.
         worker = null;
         busy = false;
         if (pending === null) pending = inFlight;
@@ -216,13 +298,18 @@
     }
   }
   let worker = makeWorker();
+  let spare = worker && makeWorker();
   let busy = false;
   let pending = null;  // the latest request not yet sent: older ones are dropped
   let inFlight = null;
   let timer = 0;
   let busyTimer = 0;
   let last = null;
-  const timing = { requested: 0, shown: 0, updates: 0, dropped: 0 };
+  let stale = false;  // the results shown are of an earlier design than the command
+  // The arguments of a typed command until its design is shown; a refused
+  // one stays the design through later changes of the controls.
+  let typed = null;
+  const timing = { requested: 0, shown: 0, updates: 0, dropped: 0, stopped: 0 };
   window.tesmoraBench = timing;
   const say = (zh, en) => (english ? en : zh);
 
@@ -259,8 +346,31 @@
       preview: true, whole: job };
   }
 
+  // Stops the design being computed when a later one waits for it, unless
+  // it is the preview of that very design; false when it cannot be stopped.
+  // One that has just started is let finish, which costs less than loading
+  // a new spare: it is stopped if it runs on.
+  const STOP_AFTER_MS = 30;
+  function stopRunning() {
+    if (!worker || !spare || !spare.loaded) return false;
+    if (inFlight.preview && pending === inFlight.whole) return false;
+    const running = performance.now() - inFlight.sent;
+    if (running < STOP_AFTER_MS) {
+      clearTimeout(timer);
+      timer = setTimeout(send, STOP_AFTER_MS - running);
+      return false;
+    }
+    worker.terminate();
+    worker = spare;
+    spare = makeWorker();
+    busy = false;
+    timing.stopped += 1;
+    return true;
+  }
+
   async function send() {
-    if (busy || pending === null) return;
+    if (pending === null) return;
+    if (busy && !stopRunning()) return;
     inFlight = pending;
     pending = null;
     const preview = previewOf(inFlight);
@@ -273,6 +383,7 @@
     if (!inFlight.previewed) {
       busyTimer = setTimeout(() => showBusy(true), Math.max(0, BUSY_AFTER_MS - (performance.now() - inFlight.at)));
     }
+    inFlight.sent = performance.now();
     if (worker) {
       worker.postMessage({ id: timing.updates, args: inFlight.args });
     } else {
@@ -366,10 +477,16 @@
     const ok = result.status === "ok";
     usage.hidden = ok;
     usage.textContent = ok ? "" : result.message;
+    // What is still shown is the last good design's: it says so, and it is
+    // not copied as if it were this one's.
+    stale = !ok && last !== null;
     $("bench").classList.toggle("stale", !ok);
+    $("stale-note").hidden = !stale;
     if (ok) {
       last = result;
-      if (job.fromText) setControls(result.settings, job.args, options);
+      if (job.fromText) setControls(result.settings, job.args);
+      // The typed command is now what the controls hold.
+      if (job.fromText && (job.whole || job).args === typed) typed = null;
       $("plot-image").innerHTML = result.svg;
       $("figures").textContent = keyFigures(result);
       $("report-text").textContent = shownReport(result.reportText);
@@ -379,9 +496,10 @@
       $("warnings").textContent = result.warnings.join("\n");
       const header = result.header || result.tableHeader || "";
       $("table-text").textContent = header ? tableLines(header) : (result.tableError || "");
-      $("copy-table").disabled = !header;
-      $("copy-header").disabled = !header;
     }
+    const copyable = ok && (result.header || result.tableHeader);
+    $("copy-table").disabled = !copyable;
+    $("copy-header").disabled = !copyable;
     $("download-header").disabled = !(ok && result.header);
     $("download-csv").disabled = !(ok && result.csv);
     $("download-json").disabled = !ok;
@@ -450,10 +568,10 @@
     $("copied").textContent = done ? say("已复制：", "Copied: ") + what : say("无法复制", "Could not copy");
   }
   $("copy-table").addEventListener("click", () => {
-    copyText($("table-text").textContent, say("表", "the table"));
+    if (!stale) copyText($("table-text").textContent, say("表", "the table"));
   });
   $("copy-header").addEventListener("click", () => {
-    if (last) copyText(last.header || last.tableHeader || "", say("头文件", "the header"));
+    if (last && !stale) copyText(last.header || last.tableHeader || "", say("头文件", "the header"));
   });
   $("copy-command").addEventListener("click", () => {
     copyText("tesmora-tables " + $("command").value, say("命令行", "the command line"));
@@ -463,13 +581,17 @@
   });
 
   // A change of any control: the command, the address and the design follow.
+  // While a typed command is refused it stays the design, with the change.
   function controlsChanged(event) {
-    const args = argumentsFromControls();
+    const control = event && event.target;
+    if (!control) typed = null;
+    const args = typed ? typedWithControl(typed, control) : argumentsFromControls();
+    if (typed) typed = args;
     if (document.activeElement !== $("command")) $("command").value = Arguments.join(args);
     const fragment = Arguments.toFragment(args);
     history.replaceState(null, "", fragment);
     $("design-link").href = fragment;
-    request(args, false, event && event.timeStamp);
+    request(args, typed !== null, event && event.timeStamp);
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
@@ -497,6 +619,7 @@
       return null;
     }
     if (setCommand) $("command").value = Arguments.join(args);
+    typed = args;
     const fragment = Arguments.toFragment(args);
     history.replaceState(null, "", fragment);
     $("design-link").href = fragment;
@@ -557,9 +680,9 @@
     language.textContent = english ? "中文" : "English";
     language.lang = english ? "zh-CN" : "en";
   }
-  language.addEventListener("click", () => {
+  language.addEventListener("click", (event) => {
     setLanguage(!english);
-    controlsChanged();
+    controlsChanged(event);
   });
 
   fromFragment();

@@ -114,15 +114,15 @@ def read(path):
         return f.read()
 
 
-def open_page(fragment=""):
-    """Loads the page as a new document and waits for its first design.
-    A get that changes only the fragment keeps the old document, whose
-    update counter is already set: the wait would return before the new
-    design is shown. about:blank in between makes every open a new load."""
+def open_page(fragment="", shown="(document.body && document.body.dataset.updates) || null"):
+    """Loads the page as a new document and waits for its first design (or
+    for what `shown` says). A get that changes only the fragment keeps the
+    old document, whose update counter is already set: the wait would return
+    before the new design is shown. about:blank in between makes every open
+    a new load."""
     driver.get("about:blank")
     driver.get(page_url + fragment)
-    WebDriverWait(driver, 60).until(
-        lambda d: d.execute_script("return (document.body && document.body.dataset.updates) || null"))
+    WebDriverWait(driver, 60).until(lambda d: d.execute_script("return " + shown))
 
 
 def active_id():
@@ -487,6 +487,85 @@ if check(present == ["tesmora-report.txt"], "text report download: %s" % present
 check(driver.find_element(By.ID, "status").text == "" and
       driver.execute_script("return document.getElementById('plot').getAttribute('aria-busy')") == "false",
       "the preview's busy state ends with the whole design")
+
+# A refused command stays the design: a later change of a control edits the
+# command as typed instead of rebuilding it from the controls, which never
+# held it.
+open_page("#--report%2050%20200%20300%20220")
+refused = "--report --load R=10,L=0.01 --limits ieee1547 50 200 300 220"
+said = run_native(refused.split(), scratch).stderr.decode()
+check("needs --rated-current" in said, "the native program refuses %r: %r" % (refused, said))
+paste(refused)
+check(driver.find_element(By.ID, "usage").get_attribute("textContent") == said,
+      "the refused command shows the program's message")
+for control, text, command in (
+        ("opt-rated-current", "10", "--report --load R=10,L=0.01 --limits ieee1547 --rated-current 10 50 200 300 220"),
+        ("opt-load-c", "1e-5", "--report --load R=10,L=0.01,C=1e-5 --limits ieee1547 --rated-current 10 50 200 300 220")):
+    before = updates()
+    replace_text(control, text)
+    wait_update(before)
+    shown = driver.find_element(By.ID, "command").get_attribute("value")
+    check(shown == command, "after %s = %s the command is %r" % (control, text, shown))
+check(driver.execute_script("return document.body.dataset.status") == "ok", "the edited typed command is accepted")
+expected = run_native(["--no-files", "--report=json"] + command.split()[1:], scratch).stdout.decode()
+check(same_report(report_json(), expected), "the typed command's design is the program's")
+loads = [driver.find_element(By.ID, i).get_attribute("value") for i in ("opt-load-r", "opt-load-l", "opt-load-c")]
+check(loads == ["10", "0.01", "1e-5"] and driver.find_element(By.ID, "opt-limits").get_attribute("value") == "ieee1547",
+      "once accepted, the controls hold the typed design: %s" % loads)
+# Once shown, the controls hold it, and a field of the form edits it as before.
+before = updates()
+replace_text("Text2", "24")
+wait_update(before)
+check(driver.find_element(By.ID, "command").get_attribute("value") ==
+      "--report --load R=10,L=0.01,C=1e-5 --limits ieee1547 --rated-current 10 50 24 300 220",
+      "after the typed design, the controls build the command")
+
+# In the error state the last good design is marked out of date and is not
+# copied as if it were the refused one's.
+open_page("#--report%20--header%20a.h%2050%2020%20300%20220")
+check(not driver.find_element(By.ID, "stale-note").is_displayed(), "a good design is not marked out of date")
+check(driver.find_element(By.ID, "copy-header").is_enabled(), "a good design's header can be copied")
+before = updates()
+replace_text("Text3", "0")
+wait_update(before)
+check(driver.execute_script("return document.body.dataset.status") != "ok", "Udc 0 is refused")
+check(driver.find_element(By.ID, "stale-note").is_displayed(), "the old results are marked out of date")
+check(not driver.find_element(By.ID, "copy-header").is_enabled() and
+      not driver.find_element(By.ID, "copy-table").is_enabled(), "the old design's copy buttons are disabled")
+opacity = driver.execute_script("return getComputedStyle(document.getElementById('plot')).opacity")
+check(float(opacity) < 1, "the old plot is greyed: opacity %s" % opacity)
+driver.execute_script("window.tesmoraCopied = null; document.getElementById('copy-header').click()")
+check(driver.execute_script("return window.tesmoraCopied") is None, "a click copies nothing in the error state")
+before = updates()
+replace_text("Text3", "300")
+wait_update(before)
+check(not driver.find_element(By.ID, "stale-note").is_displayed() and
+      driver.find_element(By.ID, "copy-header").is_enabled(), "a good design again is current")
+
+# A tiny design typed while a whole long band is computed stops that design:
+# the tiny one is shown next, and the long one never.
+# The preview is shown, and the whole band has been sent on.
+open_page("#--report=json%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv%20--header%20a.h"
+          "%2050%2032766%20300%20220", shown="(window.tesmoraBench && window.tesmoraBench.previews) || null")
+check(updates() == 0, "the whole band is still being computed when the tiny design is typed")
+driver.execute_script("""
+  window.shownPulses = [];
+  new MutationObserver(() => window.shownPulses.push(
+      (document.getElementById('report-json').textContent.match(/"pulses": (\\d+)/) || [])[1]))
+    .observe(document.body, {attributes: true, attributeFilter: ['data-updates']});""")
+field = driver.find_element(By.ID, "command")
+field.click()
+field.send_keys(Keys.CONTROL, "a")
+expected = run_native(["--no-files", "--report=json", "50", "20", "300", "220"], scratch).stdout.decode()
+field.send_keys("--report=json 50 20 300 220")
+WebDriverWait(driver, 60).until(lambda d: same_report(report_json(), expected))
+shown_pulses = driver.execute_script("return window.shownPulses")
+check("32766" not in shown_pulses, "the long design was never shown: %s" % shown_pulses)
+check(driver.execute_script("return window.tesmoraBench.stopped") >= 1, "the long design was stopped")
+before = updates()
+replace_text("Text2", "21")
+wait_update(before)
+check('"pulses": 21' in report_json(), "the stopped worker's successor goes on computing designs")
 
 # English for the bench, its report and its plot, Chinese for the form.
 open_page("#--report%2050%20200%20300%20220")
