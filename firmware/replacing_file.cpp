@@ -30,6 +30,24 @@ std::string Utf8(const fs::path& path) {
     return std::string(name.begin(), name.end());
 }
 
+// The first of up to 100 names beside target that take accepts; take makes
+// its file exclusively, so that no name someone planted (a file or a link)
+// is ever opened. Empty when every one was taken.
+template <typename Take>
+fs::path FreeName(const fs::path& target, Take take) {
+    std::random_device device;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = target;
+        candidate += ".tmp" + std::to_string(device() % 1000000);
+        if (take(candidate)) return candidate;
+    }
+    return {};
+}
+
+[[noreturn]] void Refuse(const fs::path& path, int code) {
+    throw RunError::FileError(Utf8(path), std::generic_category().message(code));
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(fs::path path) : path_(std::move(path)) {}
@@ -37,9 +55,11 @@ ReplacingFile::ReplacingFile(fs::path path) : path_(std::move(path)) {}
 ReplacingFile::~ReplacingFile() { RemoveTemporary(); }
 
 void ReplacingFile::RemoveTemporary() noexcept {
-    if (temporary_.empty()) return;
+    if (temporary_.empty() && !unnamed_) return;
     SignalsHeld held;
     file_.Discard();  // closed first: Windows removes no open file
+    unnamed_ = false;
+    if (temporary_.empty()) return;
     std::error_code ignored;
     fs::remove(temporary_, ignored);
     temporary_.clear();
@@ -74,7 +94,14 @@ void ReplacingFile::Prepare(std::string_view bytes) {
 
 void ReplacingFile::Begin() { CreateTemporary(); }
 
-void ReplacingFile::Finish() { file_.CloseSynced(); }
+void ReplacingFile::Finish() {
+    // An unnamed file stays open: closed, it would be gone.
+    if (unnamed_) {
+        file_.Sync();
+    } else {
+        file_.CloseSynced();
+    }
+}
 
 void ReplacingFile::CreateTemporary() {
     RemoveTemporary();
@@ -89,29 +116,60 @@ void ReplacingFile::CreateTemporary() {
         target_ = fs::canonical(path_, error);
         if (error) throw RunError::FileError(Utf8(path_), error.message());
     }
-    // A name no one can have planted: created exclusively, never opened if
-    // it is there already (a file or a link of someone else's).
-    std::random_device device;
-    {
-        SignalsHeld held;
-        for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-            fs::path candidate = target_;
-            candidate += ".tmp" + std::to_string(device() % 1000000);
-            if (file_.CreateNew(candidate, path_)) {
-                temporary_ = std::move(candidate);
-                registration_ = RegisterTemporaryFile(temporary_);
-            }
-        }
+    const fs::path directory = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    if (const std::intptr_t handle = CreateUnnamedFile(directory); handle >= 0) {
+        file_.Adopt(handle, path_);
+        unnamed_ = true;
+    } else {
+        CreateNamedTemporary();
     }
-    if (temporary_.empty()) {
-        throw RunError::FileError(Utf8(path_), std::generic_category().message(EEXIST));
-    }
-    // A file that is replaced keeps its mode (a header kept private, or
-    // shared with a group, stays so).
+    // A file that is replaced keeps its owner and its mode (a header kept
+    // private, or shared with a group, stays so); the owner first, as a
+    // change of owner may clear mode bits.
+    TakeOwnerOf(file_.handle(), target_);
     file_.TakePermissionsOf(target_);
 }
 
+void ReplacingFile::CreateNamedTemporary() {
+    SignalsHeld held;
+    temporary_ = FreeName(target_, [&](const fs::path& name) { return file_.CreateNew(name, path_); });
+    if (temporary_.empty()) Refuse(path_, EEXIST);
+    registration_ = RegisterTemporaryFile(temporary_);
+}
+
+void ReplacingFile::NameTemporary() {
+    temporary_ = FreeName(target_, [&](const fs::path& name) {
+        const int code = NameUnnamedFile(file_.handle(), name);
+        if (code != 0 && code != EEXIST) Refuse(path_, code);
+        return code == 0;
+    });
+    if (temporary_.empty()) Refuse(path_, EEXIST);
+    registration_ = RegisterTemporaryFile(temporary_);
+}
+
+void ReplacingFile::CommitUnnamed() {
+    SignalsHeld held;
+    const int code = NameUnnamedFile(file_.handle(), target_);
+    if (code != 0 && code != EEXIST) Refuse(path_, code);
+    // A link replaces nothing: over an old file the new one has a name of
+    // its own for the moment of the rename (the one moment a SIGKILL could
+    // leave a name).
+    if (code == EEXIST) {
+        NameTemporary();
+        file_.Rename(temporary_, target_);
+        temporary_.clear();
+        UnregisterTemporaryFile(registration_);
+        registration_ = -1;
+    }
+    file_.Discard();  // on the disk already
+    unnamed_ = false;
+}
+
 void ReplacingFile::Commit() {
+    if (unnamed_) {
+        CommitUnnamed();
+        return;
+    }
     SignalsHeld held;
     file_.Rename(temporary_, target_);
     temporary_.clear();

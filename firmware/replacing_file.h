@@ -8,12 +8,15 @@
 
 namespace tesmora {
 
-// A file put in place whole: its bytes go under a temporary name beside
-// their place, onto the disk, and are renamed into place only by Commit, so
-// whoever reads it (a build) sees the old file or the whole new one, never a
-// half-written or empty one. Without Commit the temporary file is removed,
-// also when a signal stops the program (see temporary_files.h). A symbolic
-// link to a regular file keeps the link: the file it leads to is replaced.
+// A file put in place whole: its bytes go into a new file beside their
+// place, onto the disk, and are put in place only by Commit, so whoever
+// reads it (a build) sees the old file or the whole new one, never a
+// half-written or empty one. On Linux the new file has no name until Commit
+// (O_TMPFILE), so not even SIGKILL leaves one; elsewhere it has a temporary
+// name, removed without Commit and when a signal stops the program (see
+// temporary_files.h). A replaced file's owner (as far as the process may)
+// and mode are kept. A symbolic link to a regular file keeps the link: the
+// file it leads to is replaced; another hard link keeps the old text.
 // Failures raise a file-error RunError with the system's reason, naming the
 // file by its place.
 class ReplacingFile {
@@ -42,19 +45,27 @@ public:
     void Begin();
     void Append(std::string_view bytes) { file_.Write(bytes); }
     void Finish();
-    // Renames the prepared file into place.
+    // Puts the prepared file in place.
     void Commit();
 
 private:
-    // Makes the temporary file beside the target and registers it.
+    // Makes the new file beside the target, without a name where it can.
     void CreateTemporary();
-    // Closes and removes the temporary file, if there is one.
+    // Makes it under a temporary name and registers that.
+    void CreateNamedTemporary();
+    // Gives the new file a temporary name beside the target and registers it.
+    void NameTemporary();
+    // Names the unnamed file: the target's name where none is there, else a
+    // temporary name renamed over it.
+    void CommitUnnamed();
+    // Closes the new file and removes its temporary name, if there is one.
     void RemoveTemporary() noexcept;
 
     std::filesystem::path path_;
     std::filesystem::path target_;  // path_, or the file its link leads to
     std::filesystem::path temporary_;
     int registration_ = -1;
+    bool unnamed_ = false;  // file_ is open on a file without a name
     OutputFile file_;
 };
 

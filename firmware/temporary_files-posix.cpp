@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <signal.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tesmora {
@@ -114,6 +117,51 @@ int RegisterTemporaryFile(const std::filesystem::path& path) {
 void UnregisterTemporaryFile(int slot) noexcept {
     if (slot < 0 || slot >= Slots) return;
     std::free(registered[slot].exchange(nullptr));
+}
+
+namespace {
+
+// The name under which an open file can be linked without the privilege
+// that linkat's AT_EMPTY_PATH asks for.
+std::string ProcessFdPath(std::intptr_t handle) { return "/proc/self/fd/" + std::to_string(handle); }
+
+}  // namespace
+
+std::intptr_t CreateUnnamedFile(const std::filesystem::path& directory) {
+#ifdef O_TMPFILE
+    int fd;
+    do {
+        fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    // Unsupported (EOPNOTSUPP, EISDIR before Linux 3.11) or refused: a named
+    // file is tried then, and it reports what is wrong with the place.
+    if (fd < 0) return -1;
+    // Without /proc the file could never be given its name.
+    if (::access(ProcessFdPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    (void)directory;
+    return -1;
+#endif
+}
+
+int NameUnnamedFile(std::intptr_t handle, const std::filesystem::path& name) {
+    while (::linkat(AT_FDCWD, ProcessFdPath(handle).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+void TakeOwnerOf(std::intptr_t handle, const std::filesystem::path& existing) noexcept {
+    struct stat status {};
+    if (::stat(existing.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    const int fd = static_cast<int>(handle);
+    if (::fchown(fd, status.st_uid, status.st_gid) == 0) return;
+    // Not allowed to give the file away: the group, where the user is in it.
+    if (::fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0) return;
 }
 
 }  // namespace tesmora

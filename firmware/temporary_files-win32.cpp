@@ -4,6 +4,7 @@
 #include "temporary_files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -54,5 +55,11 @@ void UnregisterTemporaryFile(int slot) noexcept {
     if (slot < 0 || slot >= Slots) return;
     std::free(registered[slot].exchange(nullptr));
 }
+
+// Windows has no file without a name: the named temporary file is made,
+// which a killed program leaves behind. Its files have no POSIX owner.
+std::intptr_t CreateUnnamedFile(const std::filesystem::path&) { return -1; }
+int NameUnnamedFile(std::intptr_t, const std::filesystem::path&) { return ENOSYS; }
+void TakeOwnerOf(std::intptr_t, const std::filesystem::path&) noexcept {}
 
 }  // namespace tesmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 namespace tesmora {
@@ -33,5 +34,18 @@ private:
 int RegisterTemporaryFile(const std::filesystem::path& path);
 // Forgets a registered file: it was renamed into place or removed.
 void UnregisterTemporaryFile(int slot) noexcept;
+
+// A file opened for writing in directory without a name (Linux's
+// O_TMPFILE), so that a program killed in any way, SIGKILL and a power cut
+// included, leaves no name behind; -1 where the system or the file system
+// makes none (a named temporary file is made then). Never raises.
+std::intptr_t CreateUnnamedFile(const std::filesystem::path& directory);
+// Gives a file made by CreateUnnamedFile its first name: 0, or the errno
+// (EEXIST when the name is taken: a link replaces nothing).
+int NameUnnamedFile(std::intptr_t handle, const std::filesystem::path& name);
+// Gives an open file the owner and group of the regular file at existing,
+// as far as the process may: root keeps both, another user the group where
+// it is in it. Without a file there, or where files have no owner, nothing.
+void TakeOwnerOf(std::intptr_t handle, const std::filesystem::path& existing) noexcept;
 
 }  // namespace tesmora

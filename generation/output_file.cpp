@@ -57,11 +57,24 @@ bool OutputFile::CreateNew(const std::filesystem::path& path,
     return OpenNewHandle(path);
 }
 
+void OutputFile::Adopt(std::intptr_t handle, const std::filesystem::path& reportedAs) {
+    CloseHandle();
+    name_ = ToUtf8(reportedAs);
+    used_ = 0;
+    failed_ = false;
+    handle_ = handle;
+}
+
+void OutputFile::Sync() {
+    if (handle_ == NoHandle) return;
+    Flush();
+    SyncHandle();
+}
+
 void OutputFile::CloseSynced() {
     if (handle_ == NoHandle) return;
     try {
-        Flush();
-        SyncHandle();
+        Sync();
     } catch (...) {
         CloseHandle();
         throw;

@@ -53,6 +53,13 @@ public:
     // at existing, if one is there, so that a file replaced by it keeps its
     // mode (on Windows, where files have no mode bits, it does nothing).
     void TakePermissionsOf(const std::filesystem::path& existing);
+    // Takes a file opened elsewhere for writing (one that has no name yet,
+    // see ReplacingFile); errors name reportedAs.
+    void Adopt(std::intptr_t handle, const std::filesystem::path& reportedAs);
+    // The open file's descriptor or HANDLE, -1 when none is open.
+    std::intptr_t handle() const noexcept { return handle_; }
+    // Flushes and waits until the system has the file on disk; it stays open.
+    void Sync();
     // Flushes the file made by CreateNew, waits until the system has it on
     // disk (a crash then leaves the old target or the whole new one, never an
     // empty one) and closes it.

@@ -153,8 +153,8 @@ TEST_F(ReplacingFileTest, AReplacedFileKeepsItsMode) {
     ::umask(mask);
 }
 
-// Until Commit the place keeps its old file, and a file never committed
-// leaves nothing behind.
+// Until Commit the place keeps its old file, the new one has no name (so a
+// crash cannot leave one), and a file never committed leaves nothing behind.
 TEST_F(ReplacingFileTest, NothingChangesBeforeCommit) {
     WriteFile(dir_ / "p.svg", "old");
     {
@@ -163,10 +163,54 @@ TEST_F(ReplacingFileTest, NothingChangesBeforeCommit) {
         EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"p.svg"});
         file.Prepare("new");
         EXPECT_EQ(ReadFile(dir_ / "p.svg"), "old");
-        EXPECT_EQ(ListDirectory(dir_.path()).size(), 2u) << "the prepared file is beside it";
+        EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"p.svg"}) << "the prepared file has no name";
     }
     EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{"p.svg"});
     EXPECT_EQ(ReadFile(dir_ / "p.svg"), "old");
+}
+
+// Committed, the new text stands under the name alone, where there was a
+// file and where there was none, also when written in pieces.
+TEST_F(ReplacingFileTest, CommitLeavesTheNameAlone) {
+    WriteFile(dir_ / "old.h", "old");
+    for (const char* name : {"old.h", "new.h"}) {
+        SCOPED_TRACE(name);
+        ReplacingFile file(dir_ / name);
+        file.Begin();
+        file.Append("ne");
+        file.Append("w");
+        file.Finish();
+        file.Commit();
+        EXPECT_EQ(ReadFile(dir_ / name), "new");
+    }
+    EXPECT_EQ(ListDirectory(dir_.path()), (std::vector<fs::path>{"new.h", "old.h"}));
+}
+
+// A replaced file keeps its owner and group (as root: the tests run as root
+// in CI), and another hard link to it keeps the old text: the name is given
+// a new file, the old one is not written over.
+TEST_F(ReplacingFileTest, AReplacedFileKeepsItsOwnerAndAHardLinkTheOldText) {
+    WriteFile(dir_ / "spwm.h", "old");
+    ASSERT_EQ(::chmod((dir_ / "spwm.h").c_str(), 0640), 0);
+    fs::create_hard_link(dir_ / "spwm.h", dir_ / "copy.h");
+    const bool root = IsRoot();
+    // nobody's numbers; any other than root's would do.
+    const uid_t owner = 65534;
+    const gid_t group = 65534;
+    if (root) {
+        ASSERT_EQ(::chown((dir_ / "spwm.h").c_str(), owner, group), 0);
+    }
+    ReplacingFile file(dir_ / "spwm.h");
+    file.Prepare("new");
+    file.Commit();
+    EXPECT_EQ(ReadFile(dir_ / "spwm.h"), "new");
+    EXPECT_EQ(ReadFile(dir_ / "copy.h"), "old");
+    struct stat status {};
+    ASSERT_EQ(::stat((dir_ / "spwm.h").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (!root) GTEST_SKIP() << "the owner is kept only where the process may give files away: run as root";
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
 }
 
 // Check reports what Prepare would, before anything is made.

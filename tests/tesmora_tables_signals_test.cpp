@@ -1,10 +1,11 @@
 // tesmora-tables --header --plot stopped at random moments by each signal
 // whose default ends a program, many runs at a time: no temporary file is
 // ever left, and the header and the plot are each the old file or the whole
-// new one.
+// new one. SIGKILL, which no handler sees, leaves no name either.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -40,9 +41,11 @@ std::vector<std::string> Arguments(const char* pulses) {
     return {"--no-files", "--header", "h.h", "--plot", "p.svg", "50", pulses, "300", "220"};
 }
 
-// Starts tesmora-tables in directory, its output going nowhere.
-pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments) {
-    std::vector<std::string> strings{tesmora::testing::TablesProgram.string()};
+// Starts tesmora-tables (or program) in directory, its output going
+// nowhere, or its standard output into stdoutFd.
+pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments, int stdoutFd = -1,
+            const char* program = nullptr) {
+    std::vector<std::string> strings{program != nullptr ? std::string(program) : tesmora::testing::TablesProgram.string()};
     strings.insert(strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& s : strings) argv.push_back(s.data());
@@ -52,6 +55,7 @@ pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         for (int fd : {0, 1, 2}) ::dup2(null, fd);
+        if (stdoutFd >= 0) ::dup2(stdoutFd, 1);
         // As from a terminal, even when the tests run where these are ignored
         // (a background job of a shell ignores SIGINT).
         for (int signal : Signals) std::signal(signal, SIG_DFL);
@@ -169,6 +173,93 @@ TEST(TesmoraTablesSignals, SignalledRunsLeaveNoTemporaryFileAndNoPartialOutput) 
     ::testing::Test::RecordProperty("finished", finished);
     std::printf("%d runs stopped by a signal, %d finished\n", stopped, finished);
     EXPECT_GT(stopped, 0) << "no run was stopped: the test tested nothing";
+}
+
+// A run of --report --header --plot whose report goes into a pipe that
+// holds far less than it: the run waits on its reader, with the header and
+// the plot made but not yet in place.
+class WaitingRun {
+public:
+    WaitingRun(const fs::path& directory, const char* program, const char* preload) {
+        EXPECT_EQ(::pipe2(report_, O_CLOEXEC), 0);
+        EXPECT_GE(::fcntl(report_[0], F_SETPIPE_SZ, 4096), 0);
+        std::vector<std::string> arguments = Arguments("2000");
+        arguments.insert(arguments.begin(), "--report");
+        if (preload != nullptr) ::setenv("LD_PRELOAD", preload, 1);
+        pid_ = Start(directory, arguments, report_[1], program);
+        if (preload != nullptr) ::unsetenv("LD_PRELOAD");
+        ::close(report_[1]);
+        // The report's first bytes: both files have been written by now.
+        pollfd readable{report_[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&readable, 1, -1), 1);
+        char first[64];
+        EXPECT_GT(::read(report_[0], first, sizeof first), 0);
+    }
+    ~WaitingRun() { ::close(report_[0]); }
+    WaitingRun(const WaitingRun&) = delete;
+    WaitingRun& operator=(const WaitingRun&) = delete;
+
+    // Ends the run with the signal; its wait status.
+    int Stop(int signal) {
+        ::kill(pid_, signal);
+        return Wait(pid_);
+    }
+    // Reads the whole report; the run's wait status.
+    int Drain() {
+        char buffer[65536];
+        while (::read(report_[0], buffer, sizeof buffer) > 0) {
+        }
+        return Wait(pid_);
+    }
+
+private:
+    int report_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// Killed while its report goes out: nothing but the old files, whose text is
+// unchanged, is ever beside them, neither while it waits nor after SIGKILL.
+TEST(TesmoraTablesSignals, AKilledRunLeavesNoName) {
+    TempDir dir;
+    WriteFile(dir / "h.h", "old header");
+    WriteFile(dir / "p.svg", "old plot");
+    WaitingRun run(dir.path(), nullptr, nullptr);
+    EXPECT_EQ(ListDirectory(dir.path()), (std::vector<fs::path>{"h.h", "p.svg"}));
+    const int status = run.Stop(SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before it was killed: " << status;
+    EXPECT_EQ(ListDirectory(dir.path()), (std::vector<fs::path>{"h.h", "p.svg"}));
+    EXPECT_EQ(ReadFile(dir / "h.h"), "old header");
+    EXPECT_EQ(ReadFile(dir / "p.svg"), "old plot");
+}
+
+// Where the system makes no unnamed file, the new files wait under names of
+// their own beside the old ones, which a signal removes, and a run that goes
+// through puts the same bytes in place.
+TEST(TesmoraTablesSignals, WithoutUnnamedFilesTheTemporaryNamesGoWithTheRun) {
+    TempDir dir;
+    for (const char* name : {"h.h", "p.svg"}) WriteFile(dir / name, "old");
+    {
+        WaitingRun run(dir.path(), TESMORA_PRELOADABLE_TABLES_PATH, TESMORA_NO_TMPFILE_PATH);
+        const std::vector<fs::path> waiting = ListDirectory(dir.path());
+        ASSERT_EQ(waiting.size(), 4u) << "the named temporaries are beside their targets";
+        EXPECT_EQ(waiting[0], "h.h");
+        EXPECT_EQ(waiting[1].string().rfind("h.h.tmp", 0), 0u) << waiting[1];
+        EXPECT_EQ(waiting[2], "p.svg");
+        EXPECT_EQ(waiting[3].string().rfind("p.svg.tmp", 0), 0u) << waiting[3];
+        const int status = run.Stop(SIGTERM);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    EXPECT_EQ(ListDirectory(dir.path()), (std::vector<fs::path>{"h.h", "p.svg"}));
+    EXPECT_EQ(ReadFile(dir / "h.h"), "old");
+    TempDir unnamed;
+    for (const fs::path& where : {dir.path(), unnamed.path()}) {
+        WaitingRun run(where, TESMORA_PRELOADABLE_TABLES_PATH, where == dir.path() ? TESMORA_NO_TMPFILE_PATH : nullptr);
+        const int status = run.Drain();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(ListDirectory(dir.path()), (std::vector<fs::path>{"h.h", "p.svg"}));
+    EXPECT_EQ(ReadFile(dir / "h.h"), ReadFile(unnamed / "h.h"));
+    EXPECT_EQ(ReadFile(dir / "p.svg"), ReadFile(unnamed / "p.svg"));
 }
 
 }  // namespace
