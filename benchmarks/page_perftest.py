@@ -3,7 +3,8 @@
 opening the file to the first paint (and to the first design shown), the
 time from a keystroke to the updated plot at the defaults, at N = 200 and
 N = 32767, and for a three-phase bridge at N = 32766 with natural sampling,
---csv and --header (beside the native tesmora-tables making the same), and
+--csv and --header (beside the native tesmora-tables making the same), a
+tiny design typed while that bridge's whole band is computed, and
 the resident memory of the page's processes. Prints medians; times vary with
 the machine's load, so nothing here passes or fails.
 
@@ -178,6 +179,30 @@ for k in range(min(runs, 3)):
 print("the same at the default band (4N + 1 = 131065 orders):\n"
       "  keystroke -> preview plot (to order 2001): %s   aim 1000 ms\n"
       "  keystroke -> whole design:                 %s" % (spread(previews), spread(wholes)))
+# A tiny design typed while the whole band runs: from its last keystroke to
+# its plot, the long design being stopped on the way.
+tiny = "--report 50 20 300 220"
+tiny_delays = []
+for _ in range(min(runs, 5)):
+    driver.get("about:blank")
+    driver.get("file://" + page + "#" + quote(" ".join(whole)))
+    WebDriverWait(driver, 60).until(lambda d: d.execute_script(
+        "return (window.tesmoraBench && window.tesmoraBench.previews) || null"))
+    stopped = driver.execute_script("return window.tesmoraBench.stopped || 0")
+    field = driver.find_element(By.ID, "command")
+    field.click()
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(tiny)
+    # The design shown is the last keystroke's.
+    WebDriverWait(driver, 300).until(lambda d: d.execute_script(
+        "return window.tesmoraBench.updates > 0 && document.getElementById('command').value === arguments[0] &&"
+        " window.tesmoraBench.requested === window.tesmoraBench.lastRequest", tiny))
+    timing = driver.execute_script("return window.tesmoraBench")
+    tiny_delays.append(timing["shown"] - timing["requested"])
+    if timing.get("stopped", 0) <= stopped:
+        print("  (the whole band was not stopped in this run)")
+print("tiny design typed during a whole band: last keystroke -> its plot:\n"
+      "                                      %s   aim 100 ms" % spread(tiny_delays))
 if os.access(native, os.X_OK):
     scratch = tempfile.mkdtemp(prefix="tesmora-page-bench-native-")
 

@@ -325,6 +325,7 @@
   // at: when the keystroke (or whatever asked) happened, for the benchmark.
   function request(args, fromText, at) {
     pending = { args, fromText, at: at === undefined ? performance.now() : at };
+    timing.lastRequest = pending.at;
     clearTimeout(timer);
     // Keystrokes that come close together make one design.
     timer = setTimeout(send, 8);
