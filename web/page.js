@@ -324,6 +324,7 @@
 
   // at: when the keystroke (or whatever asked) happened, for the benchmark.
   function request(args, fromText, at) {
+    digitHint(args);
     pending = { args, fromText, at: at === undefined ? performance.now() : at };
     timing.lastRequest = pending.at;
     clearTimeout(timer);
@@ -447,7 +448,7 @@
     parts.push("WTHD = " + fixed((report.line_to_line || report).wthd_percent, 3) + " %");
     if (report.current) parts.push(say("电流 THD = ", "current THD = ") + fixed(report.current.thd_percent, 2) + " %");
     const warnings = result.reportWarnings || [];
-    parts.push(warnings.length ? say("警告：", "warnings: ") + warnings.join("；") : say("无警告", "no warnings"));
+    parts.push(warnings.length ? say("警告：", "warnings: ") + warnings.join(say("；", "; ")) : say("无警告", "no warnings"));
     return parts.join(" · ");
   }
 
@@ -489,6 +490,7 @@
       // The typed command is now what the controls hold.
       if (job.fromText && (job.whole || job).args === typed) typed = null;
       $("plot-image").innerHTML = result.svg;
+      plotHeadings();
       $("figures").textContent = keyFigures(result);
       $("report-text").textContent = shownReport(result.reportText);
       $("report-json").textContent = result.reportJson;
@@ -520,6 +522,39 @@
       document.body.dataset.updates = String(timing.updates);
       document.body.dataset.status = result.status;
     });
+  }
+
+  // A phone shows the plot's title lines above it, where they wrap, as the
+  // plot itself is wider than the screen and scrolls sideways; the plot's
+  // own copies are hidden there (page.css).
+  function plotHeadings() {
+    const lines = [];
+    for (const text of $("plot-image").querySelectorAll("svg text")) {
+      if (Number(text.getAttribute("font-size")) >= 14) {
+        text.classList.add("plot-heading");
+        lines.push(text.textContent);
+      }
+    }
+    $("plot-headings").replaceChildren(...lines.map((line) => {
+      const p = document.createElement("p");
+      p.textContent = line;
+      return p;
+    }));
+  }
+
+  // Digits other than 0-9 (a Chinese input method's full-width "５０") read
+  // as no number at all: the bench says so. The classic form itself
+  // converts its texts as the window does.
+  const otherDigit = /(?![0-9])\p{Nd}/u;
+  function digitHint(args) {
+    const word = args.find((a) => otherDigit.test(a));
+    const hint = $("digit-hint");
+    hint.hidden = word === undefined;
+    if (word === undefined) return;
+    const plain = word.normalize("NFKC");
+    const instead = otherDigit.test(plain) ? "" : say("：请输入“" + plain + "”", ": type \u201c" + plain + "\u201d");
+    hint.textContent = say("“" + word + "”含 0–9 以外的数字，tesmora-tables 不读这样的数字" + instead + "。",
+      "\u201c" + word + "\u201d has digits other than 0\u20139, which tesmora-tables does not read" + instead + ".");
   }
 
   function baseName(path, fallback) {
@@ -662,6 +697,14 @@
     else fromText(text, true, performance.now());
   }
   window.addEventListener("hashchange", fromFragment);
+
+  // From the form and the options straight to the copy buttons; a link
+  // would change the address, which holds the design.
+  $("skip-to-copies").addEventListener("click", (event) => {
+    event.preventDefault();
+    const first = [...$("copies").querySelectorAll("button")].find((button) => !button.disabled);
+    if (first) first.focus();
+  });
 
   // --- languages ----------------------------------------------------------
 

@@ -567,6 +567,52 @@ replace_text("Text2", "21")
 wait_update(before)
 check('"pulses": 21' in report_json(), "the stopped worker's successor goes on computing designs")
 
+# Digits other than 0-9, as a Chinese input method types them, get a hint on
+# the bench; the classic form converts them as the window does.
+open_page("#--report%2050%2020%20300%20220")
+check(not driver.find_element(By.ID, "digit-hint").is_displayed(), "no hint for plain digits")
+before = updates()
+replace_text("Text1", "\uff15\uff10")
+wait_update(before)
+hint = driver.find_element(By.ID, "digit-hint")
+check(hint.is_displayed() and "\uff15\uff10" in hint.text and "\u201c50\u201d" in hint.text,
+      "full-width digits get a hint naming the plain ones: %r" % hint.text)
+folder = new_download_folder()
+driver.find_element(By.ID, "Command1").click()
+WebDriverWait(driver, 60).until(lambda d: d.find_element(By.ID, "form-error").text != "")
+said = run_native(["--", "\uff15\uff10", "20", "300", "220"], tempfile.mkdtemp(dir=scratch)).stderr.decode().strip()
+check(said == "tesmora-tables: " + driver.find_element(By.ID, "form-error").text,
+      "the form reads full-width digits as the program does: %r" % said)
+before = updates()
+replace_text("Text1", "\u0665\u0660")  # Arabic-Indic 50: no plain spelling is offered
+wait_update(before)
+check("\u0665\u0660" in hint.text and "\u201c50\u201d" not in hint.text, "other digits get a hint: %r" % hint.text)
+before = updates()
+replace_text("Text1", "50")
+wait_update(before)
+check(not hint.is_displayed(), "the hint goes with the digits")
+
+# The two toggles are WCAG 2.2 targets of at least 24 px, and one Tab after
+# the form's last field a skip link leads to the copy buttons.
+open_page("#--report%20--header%20a.h%2050%2020%20300%20220")
+heights = driver.execute_script(
+    "return [...document.querySelectorAll('summary')].map(e => e.getBoundingClientRect().height)")
+check(len(heights) == 2 and min(heights) >= 24, "the summary toggles are at least 24 px high: %s" % heights)
+driver.find_element(By.ID, "Text3").click()
+driver.switch_to.active_element.send_keys(Keys.TAB)
+check(active_id() == "skip-to-copies", "a Tab after the form's last field reaches the skip link: %s" % active_id())
+check(driver.find_element(By.ID, "skip-to-copies").is_displayed(), "the skip link shows while it has the focus")
+hash_before = driver.execute_script("return location.hash")
+driver.switch_to.active_element.send_keys(Keys.ENTER)
+check(active_id() == "copy-table", "the skip link leads to the first copy button: %s" % active_id())
+check(driver.execute_script("return location.hash") == hash_before, "the skip link leaves the design's address")
+
+# The English figures line joins its warnings as English does.
+open_page("#--report%20--lang%20en%20--dead-time%205%2050%20200%20300%20220")
+figures = driver.find_element(By.ID, "figures").text
+check("warnings: " in figures and "; " in figures and "\uff1b" not in figures,
+      "the English figures join warnings with '; ': %r" % figures)
+
 # English for the bench, its report and its plot, Chinese for the form.
 open_page("#--report%2050%20200%20300%20220")
 before = updates()
@@ -633,6 +679,10 @@ if screenshot:
       return [r.top, r.bottom, r.height, f.bottom, innerHeight];""")
     check(box[0] < box[4] / 2 and box[1] <= box[4] and box[2] > 300 and box[3] < box[0] + 5,
           "at 1366 x 768 the key figures and the whole plot are on the first screen: %s" % box)
+    widths = driver.execute_script("""
+      return [document.querySelector('#plot-image svg').getBoundingClientRect().width,
+              document.getElementById('plot-image').clientWidth];""")
+    check(abs(widths[0] - widths[1]) < 1, "at 1366 x 768 the plot takes its box's width: %s" % widths)
     driver.save_screenshot(screenshot)
     # A phone: one column, the plot at a legible width that scrolls sideways.
     driver.set_window_size(390, 844)
@@ -645,6 +695,17 @@ if screenshot:
     check(widths[0] >= 700 and widths[1] < widths[0] and widths[2] <= widths[3],
           "on a phone the plot keeps its size in a sideways scroll, the page does not: %s" % widths)
     check("左" not in driver.find_element(By.CLASS_NAME, "hint").text, "the hint names no side")
+    # Its title lines wrap above it, inside the screen, and the plot's own
+    # copies, which the sideways scroll would cut, are hidden.
+    headings = driver.execute_script("""
+      return [...document.querySelectorAll('#plot-headings p')].map(p => [p.textContent,
+              p.getBoundingClientRect().left, p.getBoundingClientRect().right]);""")
+    svg_headings = driver.execute_script("""
+      return [...document.querySelectorAll('#plot-image svg text')].filter(t => getComputedStyle(t).display !== 'none'
+              && Number(t.getAttribute('font-size')) >= 14).length;""")
+    check(len(headings) >= 2 and any("SPWM" in h[0] for h in headings) and any("THD" in h[0] for h in headings)
+          and all(h[1] >= 0 and h[2] <= widths[3] for h in headings) and svg_headings == 0,
+          "on a phone the title and the THD line are whole on the screen: %s, %d in the plot" % (headings, svg_headings))
     driver.save_screenshot(screenshot.replace(".png", "-phone.png"))
 
 driver.quit()
