@@ -131,6 +131,32 @@ async function main() {
     // A bridge the family cannot make: the same one line, --help pointer included.
     ["--no-files", "--modulation", "bipolar", "--usin-list", "100,200", "50", "0", "300", "220"],
   ];
+  // The JSON report: the same text and the same integers, its floating-point
+  // figures within the bound docs/page.md gives (the module's sine, cosine
+  // and exponential are musl's, compiled in, the program's glibc's; each
+  // rounds within an ulp, not always alike, and the sums over the edges
+  // carry that into the last digits).
+  const JSON_BOUND = 1e-12;
+  const NUMBER = /-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?/g;
+  const json = { lines: 0, differing: 0, worst: 0 };
+  function compareJson(shown, mine, theirs) {
+    if (mine.replace(NUMBER, "#") !== theirs.replace(NUMBER, "#")) return fail(`${shown}: the JSON's text differs`);
+    const a = mine.match(NUMBER) || [];
+    const b = theirs.match(NUMBER) || [];
+    const report = JSON.parse(theirs);
+    const udc = Math.abs((report.tables ? report.tables[0] : report).inputs.udc_v);
+    for (let k = 0; k < b.length; ++k) {
+      if (a[k] === b[k]) continue;
+      const off = Math.abs(Number(a[k]) - Number(b[k])) / Math.max(1, udc, Math.abs(Number(b[k])));
+      json.worst = Math.max(json.worst, off);
+      if (/^-?\d+$/.test(b[k]) || !(off <= JSON_BOUND)) return fail(`${shown}: the JSON's ${b[k]} is ${a[k]} on the page`);
+    }
+    const lines = theirs.split("\n");
+    const ours = mine.split("\n");
+    json.lines += lines.length;
+    json.differing += lines.filter((line, k) => line !== ours[k]).length;
+    return true;
+  }
   const designDir = fs.mkdtempSync(path.join(os.tmpdir(), "tesmora-design-"));
   for (const design of designs) {
     const args = ["--report", ...design];
@@ -149,11 +175,18 @@ async function main() {
       if (args.includes("--csv") && Buffer.from(mine.csv).toString("utf8") !== fs.readFileSync(path.join(designDir, "x.csv"), "utf8")) {
         fail(`${shown}: the CSV differs`);
       }
+      const jsonArgs = ["--report=json", ...design];
+      const theirsJson = await new Promise((resolve) => execFile(nativePath, ["--no-files", ...jsonArgs],
+        { cwd: designDir, maxBuffer: 1 << 28 }, (error, stdout) => resolve(error ? null : stdout)));
+      const mineJson = module.design(jsonArgs);
+      if (theirsJson === null || mineJson.status !== "ok") fail(`${shown}: no JSON report`);
+      else compareJson(shown, mineJson.reportJson, theirsJson);
     } else if (mine.message !== theirs.stderr) {
       fail(`${shown}: the program says ${JSON.stringify(theirs.stderr.slice(0, 120))}, the page ${JSON.stringify(mine.message.slice(0, 120))}`);
     }
   }
-  console.log(`module_test: ${designs.length} designs compared`);
+  console.log(`module_test: ${designs.length} designs compared; their JSON: ${json.differing} of ${json.lines} lines ` +
+    `differ in the last digits, by at most ${json.worst.toExponential(1)} of max(1, Udc, |figure|)`);
 
   // The largest CSV, about 850 000 numbers: each the shortest text that reads
   // back as its double (as JavaScript's own shortest digits say), and the

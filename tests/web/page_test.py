@@ -8,6 +8,7 @@ Usage: page_test.py PAGE.html TESMORA_TABLES GOLDEN_DIR [SCREENSHOT.png [AXE.js]
 """
 
 import http.server
+import json
 import os
 import re
 import shutil
@@ -47,15 +48,21 @@ NUMBER = re.compile(r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?")
 
 def same_report(shown, expected):
     """The same JSON text, apart from the last digits of floating-point
-    figures: the browser's sine and cosine are not the C library's."""
+    figures, within the bound docs/page.md gives: the module's sine and
+    cosine are not the C library's."""
     if shown == expected:
         return True
     if NUMBER.split(shown) != NUMBER.split(expected):
         return False
+    try:
+        report = json.loads(expected)
+        udc = abs((report["tables"][0] if "tables" in report else report)["inputs"]["udc_v"])
+    except (ValueError, KeyError, IndexError, TypeError):
+        return False
     for a, b in zip(NUMBER.findall(shown), NUMBER.findall(expected)):
         if a == b:
             continue
-        if re.fullmatch(r"-?\d+", b) or abs(float(a) - float(b)) > 1e-9 * max(1.0, abs(float(b))):
+        if re.fullmatch(r"-?\d+", b) or abs(float(a) - float(b)) > 1e-12 * max(1.0, udc, abs(float(b))):
             return False
     return True
 
