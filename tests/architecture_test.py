@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The map of the code, docs/architecture.md, against the tree: every path it
-names exists, every source is in a room (or in a folder outside the program:
-tests, benchmarks, fuzzers, build templates), and the rooms use only the
-rooms they may, as their #include lines show.
+names exists, every source of a room is placed in it (named by its path, or
+by the path of its header or source), every source is in a room (or in a
+folder outside the program: tests, benchmarks, fuzzers, build templates),
+and the rooms use only the rooms they may, as their #include lines show.
 
-Usage: architecture_test.py SOURCE_DIR [all|paths|rooms|selftest]
+Usage: architecture_test.py SOURCE_DIR [all|paths|placed|rooms|selftest]
 """
 import os
 import pathlib
@@ -131,6 +132,36 @@ def path_faults(source):
     return faults, named
 
 
+# The sources of a room that the map must place; a header and its source
+# are one concept, placed by either's path.
+PLACED_SUFFIXES = SOURCE_SUFFIXES + (".js",)
+
+
+def concept(path):
+    """A path without its suffix: web/page.js -> web/page."""
+    for suffix in sorted(PLACED_SUFFIXES, key=len, reverse=True):
+        if path.endswith(suffix):
+            return path[:-len(suffix)]
+    return path
+
+
+def unplaced_faults(files, map_text):
+    """Every source of a room that the map does not place."""
+    named = {concept(token) for token in re.findall(r"`([^`\s]+)`", map_text)}
+    faults = []
+    for f in sorted(files):
+        if room_of(f) is not None and f.endswith(PLACED_SUFFIXES) and concept(f) not in named:
+            faults.append(f"{f} is in no place of docs/architecture.md: name it (or its header) where "
+                          "it belongs, or under \"The files the runs lean on\"")
+    return faults
+
+
+def placed_faults(source):
+    text = (source / "docs" / "architecture.md").read_text(encoding="utf-8")
+    files = tree_files(source)
+    return unplaced_faults(files, text), sum(1 for f in files if room_of(f) and f.endswith(PLACED_SUFFIXES))
+
+
 def selftest():
     """The checks on small trees: each fault is found, a sound tree has none."""
     import tempfile
@@ -158,8 +189,19 @@ def selftest():
             if missing or extra:
                 failed += 1
                 print(f"selftest {sorted(files)}: missing {missing}, unexpected {extra}", file=sys.stderr)
+    # The map's placing: a named header places its source, an unnamed file fails.
+    placing = [
+        ("`generation/a.h`", ["generation/a.h", "generation/a.cpp"], []),
+        ("`generation/a.cpp`", ["generation/a.h", "generation/a.cpp", "web/b.js"], ["web/b.js is in no place"]),
+        ("", ["tests/t.cpp", "generation/a-posix.cpp"], ["generation/a-posix.cpp is in no place"]),
+    ]
+    for text, files, expected in placing:
+        found = unplaced_faults(files, text)
+        if [f.split(" of ")[0] for f in found] != expected:
+            failed += 1
+            print(f"selftest of the placing {files} under {text!r}: {found}", file=sys.stderr)
     if not failed:
-        print(f"{len(cases)} small trees checked")
+        print(f"{len(cases) + len(placing)} small trees checked")
     return 1 if failed else 0
 
 
@@ -172,13 +214,18 @@ def main():
     if len(sys.argv) < 3 or sys.argv[2] in ("all", "paths"):
         found, paths = path_faults(source)
         faults += found
+    placed = 0
+    if len(sys.argv) < 3 or sys.argv[2] in ("all", "placed"):
+        found, placed = placed_faults(source)
+        faults += found
     if len(sys.argv) < 3 or sys.argv[2] in ("all", "rooms"):
         found, dependency = dependency_faults(source)
         faults += found
     for fault in faults:
         print(fault, file=sys.stderr)
     if not faults:
-        print(f"{paths} paths of the map found; {dependency} includes between files keep to the rooms")
+        print(f"{paths} paths of the map found; {placed} sources of the rooms placed; "
+              f"{dependency} includes between files keep to the rooms")
     return 1 if faults else 0
 
 
