@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -185,9 +186,23 @@ public:
         EXPECT_GE(::fcntl(report_[0], F_SETPIPE_SZ, 4096), 0);
         std::vector<std::string> arguments = Arguments("2000");
         arguments.insert(arguments.begin(), "--report");
-        if (preload != nullptr) ::setenv("LD_PRELOAD", preload, 1);
+        // Under AddressSanitizer the preloaded library comes before its
+        // runtime, which it would refuse.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanBefore = asan != nullptr ? asan : "";
+        if (preload != nullptr) {
+            ::setenv("LD_PRELOAD", preload, 1);
+            ::setenv("ASAN_OPTIONS", (asanBefore.empty() ? "" : asanBefore + ":").append("verify_asan_link_order=0").c_str(), 1);
+        }
         pid_ = Start(directory, arguments, report_[1], program);
-        if (preload != nullptr) ::unsetenv("LD_PRELOAD");
+        if (preload != nullptr) {
+            ::unsetenv("LD_PRELOAD");
+            if (asan != nullptr) {
+                ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+            } else {
+                ::unsetenv("ASAN_OPTIONS");
+            }
+        }
         ::close(report_[1]);
         // The report's first bytes: both files have been written by now.
         pollfd readable{report_[0], POLLIN, 0};

@@ -486,9 +486,13 @@
     $("stale-note").hidden = !stale;
     if (ok) {
       last = result;
-      if (job.fromText) setControls(result.settings, job.args);
-      // The typed command is now what the controls hold.
-      if (job.fromText && (job.whole || job).args === typed) typed = null;
+      // The controls follow the whole design, not its preview, whose
+      // --harmonics 2001 was never asked for.
+      if (job.fromText && !job.preview) {
+        setControls(result.settings, job.args);
+        // The typed command is now what the controls hold.
+        if (job.args === typed) typed = null;
+      }
       $("plot-image").innerHTML = result.svg;
       plotHeadings();
       $("figures").textContent = keyFigures(result);

@@ -555,6 +555,8 @@ check(not driver.find_element(By.ID, "stale-note").is_displayed() and
 open_page("#--report=json%20--modulation%20three-phase%20--sampling%20natural%20--csv%20a.csv%20--header%20a.h"
           "%2050%2032766%20300%20220", shown="(window.tesmoraBench && window.tesmoraBench.previews) || null")
 check(updates() == 0, "the whole band is still being computed when the tiny design is typed")
+check(driver.find_element(By.ID, "opt-harmonics").get_attribute("value") == "",
+      "the preview's --harmonics 2001 does not go into the controls")
 driver.execute_script("""
   window.shownPulses = [];
   new MutationObserver(() => window.shownPulses.push(
