@@ -659,11 +659,12 @@
       return null;
     }
     if (setCommand) $("command").value = Arguments.join(args);
-    typed = args;
     const fragment = Arguments.toFragment(args);
     history.replaceState(null, "", fragment);
     $("design-link").href = fragment;
     await optionsReady;
+    // Read into its options only with the parser's list of them.
+    typed = args;
     request(args, true, at);
     return args;
   }

@@ -559,8 +559,8 @@ check(driver.find_element(By.ID, "opt-harmonics").get_attribute("value") == "",
       "the preview's --harmonics 2001 does not go into the controls")
 driver.execute_script("""
   window.shownPulses = [];
-  new MutationObserver(() => window.shownPulses.push(
-      (document.getElementById('report-json').textContent.match(/"pulses": (\\d+)/) || [])[1]))
+  new MutationObserver(() => window.shownPulses.push(document.body.dataset.status === 'ok' ?
+      (document.getElementById('report-json').textContent.match(/"pulses": (\\d+)/) || [])[1] : 'refused'))
     .observe(document.body, {attributes: true, attributeFilter: ['data-updates']});""")
 field = driver.find_element(By.ID, "command")
 field.click()
@@ -569,6 +569,8 @@ expected = run_native(["--no-files", "--report=json", "50", "20", "300", "220"],
 field.send_keys("--report=json 50 20 300 220")
 WebDriverWait(driver, 60).until(lambda d: same_report(report_json(), expected))
 shown_pulses = driver.execute_script("return window.shownPulses")
+# (A refused part of the command leaves the old report in place: only a
+# design that is shown counts.)
 check("32766" not in shown_pulses, "the long design was never shown: %s" % shown_pulses)
 check(driver.execute_script("return window.tesmoraBench.stopped") >= 1, "the long design was stopped")
 before = updates()
