@@ -53,8 +53,8 @@ public:
     // at existing, if one is there, so that a file replaced by it keeps its
     // mode (on Windows, where files have no mode bits, it does nothing).
     void TakePermissionsOf(const std::filesystem::path& existing);
-    // Takes a file opened elsewhere for writing (one that has no name yet,
-    // see ReplacingFile); errors name reportedAs.
+    // Takes a file opened elsewhere for writing, such as one that has no
+    // name yet; errors name reportedAs.
     void Adopt(std::intptr_t handle, const std::filesystem::path& reportedAs);
     // The open file's descriptor or HANDLE, -1 when none is open.
     std::intptr_t handle() const noexcept { return handle_; }
