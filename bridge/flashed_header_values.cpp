@@ -16,6 +16,7 @@ FlashedValue FlashedHeaderValues::Of(double seconds, std::int16_t width) const {
         result.delivered = target->Played(v.value);
         result.limited = v.counts;
         result.inexact = !target->Exact(v.counts);
+        result.deadTimeClipped = v.deadTimeClipped;
     }
     result.capped = v.capped;
     result.zeroed = v.zeroed;

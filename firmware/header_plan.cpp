@@ -40,6 +40,7 @@ public:
         const int index = i - 1;
         capped_ += v.capped;
         zeroed_ += v.zeroed;
+        deadTimeClipped_ += v.deadTimeClipped;
         // The first value outside a range is a new smallest or largest one,
         // so the ranges are checked only then.
         if (index == 0 || v.value < min_ || v.value > max_) {
@@ -73,6 +74,7 @@ public:
         plan.max = max_;
         plan.capped = capped_;
         plan.zeroed = zeroed_;
+        plan.deadTimeClipped = deadTimeClipped_;
         if (type_) {
             if (outsideType_.index >= 0) {
                 throw HeaderError(Shown(outsideType_) + " does not fit in " +
@@ -175,6 +177,7 @@ private:
                                     " and the edges move by up to a clock (a whole divider makes "
                                     "them exact)");
         }
+        if (deadTimeClipped_ > 0) plan.warnings.push_back(DeadTimeClippedLine(target, deadTimeClipped_));
     }
 
     HeaderOptions options_;
@@ -185,6 +188,7 @@ private:
     double max_ = 0;
     int capped_ = 0;
     int zeroed_ = 0;
+    int deadTimeClipped_ = 0;
     Item outsideType_;
     Item outsideUnsigned_;
     Item outsideSigned_;
@@ -195,6 +199,14 @@ private:
 };
 
 }  // namespace
+
+std::string DeadTimeClippedLine(const TargetTimer& target, int slots) {
+    return std::to_string(slots) + (slots == 1 ? " slot asks" : " slots ask") +
+           " for a pulse too long to leave the low side the dead time of " +
+           NumberText(target.DeadTimeSeconds() * 1e6) + " us on both sides: " +
+           (slots == 1 ? "its pulse is" : "their pulses are") +
+           " shortened (dropped where the slot is shorter), never the gap";
+}
 
 HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts) {
     HeaderSurvey survey(options);

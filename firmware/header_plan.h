@@ -8,6 +8,7 @@
 #include "generate_tables.h"
 #include "header_options.h"
 #include "integer_type.h"
+#include "timer_target.h"
 
 namespace tesmora {
 
@@ -28,8 +29,12 @@ struct HeaderPlan {
     double max = 0;
     int capped = 0;  // pulses changed by --max-duty
     int zeroed = 0;  // pulses changed by --min-pulse
+    int deadTimeClipped = 0;  // pulses shortened or dropped to keep the dead time
     std::vector<std::string> warnings;  // for stderr; the header is still made
 };
+
+// The one line that says how many slots' pulses the dead time shortened.
+std::string DeadTimeClippedLine(const TargetTimer& target, int slots);
 
 // Computes every pulse once without writing anything: resolves the type,
 // checks that every value fits in it and collects the warnings. Raises

@@ -48,7 +48,10 @@ HeaderValue HeaderValues::Limited(double seconds, std::int16_t width) const {
         result.zeroed = true;
     }
     result.counts = result.value;
-    if (target_) result.value = target_->Compare(result.value);
+    if (target_) {
+        result.deadTimeClipped = target_->ClipsForDeadTime(result.value);
+        result.value = target_->Compare(result.value);
+    }
     return result;
 }
 

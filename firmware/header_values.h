@@ -18,6 +18,7 @@ struct HeaderValue {
     double counts = 0;
     bool capped = false;  // cut down to the --max-duty cap
     bool zeroed = false;  // shorter than --min-pulse, made zero
+    bool deadTimeClipped = false;  // shortened or dropped to keep the low table's dead time
 };
 
 // Turns each pulse of a run into its header value: the rounded microseconds

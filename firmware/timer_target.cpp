@@ -72,8 +72,10 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
     const double tick = prescaler / clockHz;
     const double ticksPerCount = centre_ ? 2.0 : 1.0;
     countSeconds_ = tick * ticksPerCount;
-    // The dead time of the low side's own table, in whole counter ticks.
-    const double deadTicks = std::ceil(deadTimeSeconds / tick * (1 - Slack));
+    // The dead time of the low side's own table, in whole counter ticks, and
+    // the shortest time that many ticks last.
+    double deadTicks = std::ceil(deadTimeSeconds / tick * (1 - Slack));
+    double deadSeconds = deadTicks * tick;
     auto add = [this](std::string name, double value, std::string meaning) {
         registers_.push_back({std::move(name), value, std::move(meaning)});
     };
@@ -141,6 +143,15 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
         add("DIV_FRAC", div.fraction, "DIV.FRAC: sixteenths");
         add("PH_CORRECT", centre_ ? 1 : 0, "CSR.PH_CORRECT: counts up and down");
         slotSeconds_ = (period_ + 1) * ticksPerCount * tick;
+        if (div.fraction != 0 && deadTicks > 0) {
+            // A fractional divider's ticks are DIV_INT or DIV_INT + 1 clocks:
+            // d ticks in a row last at least floor(d * divider) clocks.
+            const double clocks = std::ceil(deadTimeSeconds * clockHz * (1 - Slack));
+            const double sixteenths = 16.0 * div.integer + div.fraction;
+            deadTicks = std::ceil(clocks * 16 / sixteenths);
+            while (std::floor(deadTicks * sixteenths / 16) < clocks) ++deadTicks;
+            deadSeconds = std::floor(deadTicks * sixteenths / 16) / clockHz;
+        }
         break;
     }
     }
@@ -149,12 +160,26 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
     // dead time short of the inverted high side's.
     if (centre_ && deadTicks > 0) {
         lowOffset_ = deadTicks;
-        deadTimeSeconds_ = deadTicks * tick;
+        deadTimeSeconds_ = deadSeconds;
         add("DEAD_TIME_NS", std::nearbyint(deadTimeSeconds_ * 1e9), "the dead time the low table makes, in ns");
     }
 }
 
 double TargetTimer::Compare(double counts) const {
+    const double compare = RawCompare(counts);
+    if (!ClipsForDeadTime(counts)) return compare;
+    // The high side's compare is where the low side's ends plus the dead
+    // time; below it the low side could not end before the high side starts,
+    // here or across the slot's boundary. At the top: the high side never on.
+    const double never = target_ == TimerTarget::Avr ? period_ : period_ + 1;
+    return std::min(lowOffset_, never);
+}
+
+bool TargetTimer::ClipsForDeadTime(double counts) const {
+    return lowOffset_ > 0 && RawCompare(counts) < lowOffset_;
+}
+
+double TargetTimer::RawCompare(double counts) const {
     switch (target_) {
     case TimerTarget::Generic:
     case TimerTarget::Stm32: return counts;

@@ -65,7 +65,11 @@ public:
     TimerTarget Target() const { return target_; }
     const std::vector<TargetRegister>& Registers() const { return registers_; }
     // What goes into the compare register for a pulse of this many counts.
+    // With a low table, a pulse too long to leave the low side the dead time
+    // on both sides is shortened (dropped where the slot is shorter than it).
     double Compare(double counts) const;
+    // Whether Compare shortens or drops this pulse for the dead time.
+    bool ClipsForDeadTime(double counts) const;
     // The pulse the timer makes from a compare value, in counts.
     double Played(double compare) const;
     // Whether a pulse of this many counts comes out as asked (the AVR's
@@ -79,12 +83,17 @@ public:
     // centre-aligned with a dead time): the high side's less the dead time.
     bool HasLowTable() const { return lowOffset_ > 0; }
     double LowCompare(double compare) const;
+    // The low table's dead time in ticks of the counter (0: none).
+    double DeadTimeTicks() const { return lowOffset_; }
     // The dead time achieved, in seconds (0: none asked).
     double DeadTimeSeconds() const { return deadTimeSeconds_; }
 
 private:
     TimerTarget target_;
     bool centre_;
+    // The compare value for a pulse before the dead time's shortening.
+    double RawCompare(double counts) const;
+
     double period_ = 0;  // the counter's period register: ARR, ICR1 or TOP
     double lowOffset_ = 0;
     int divFraction_ = 0;

@@ -20,6 +20,7 @@ struct FlashedValue {
     bool capped = false;   // changed by --max-duty
     bool zeroed = false;   // changed by --min-pulse
     bool inexact = false;  // the target's timer cannot play it as asked
+    bool deadTimeClipped = false;  // shortened or dropped to keep the low side's dead time
 };
 
 // The timer that plays the values back, for the report's `timer` figures.

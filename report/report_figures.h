@@ -129,6 +129,7 @@ struct ReportFigures {
         std::string target;  // empty: generic counts
         std::vector<std::pair<std::string, double>> registers;
         int inexactSlots = 0;
+        int deadTimeClippedSlots = 0;  // pulses shortened to keep the low side's dead time
         std::optional<double> playbackChangeV;  // V1 as played minus the values' own
     };
     std::optional<Timer> timer;

@@ -170,6 +170,7 @@ std::string ReportJson(const ReportFigures& r) {
             j["timer"]["target"] = t.target;
             j["timer"]["registers"] = std::move(registers);
             j["timer"]["inexact_slots"] = t.inexactSlots;
+            j["timer"]["dead_time_clipped_slots"] = t.deadTimeClippedSlots;
             j["timer"]["playback_change_v"] = OrNull(t.playbackChangeV);
         }
     } else {

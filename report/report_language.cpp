@@ -185,6 +185,7 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {"目标定时器", "Target timer"},
         {"寄存器 ", "Register "},
         {"定时器无法照原值输出的时隙", "Slots the timer cannot play as written"},
+        {"为保死区而缩短的时隙", "Slots shortened to keep the dead time"},
         {"定时器规则使基波变化", "Change of the fundamental by the timer's rules"},
         {"开关（A 桥臂一个周期，不计死区）", "Switching (leg A over one period, no dead time)"},
         {"开关次数", "Switchings"},

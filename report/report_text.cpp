@@ -157,6 +157,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
             out.Item(t("目标定时器"), timer.target);
             for (const auto& [name, value] : timer.registers) out.Item(t("寄存器 ") + name, Fixed(value, 0));
             out.Item(t("定时器无法照原值输出的时隙"), std::to_string(timer.inexactSlots), t("个"));
+            out.Item(t("为保死区而缩短的时隙"), std::to_string(timer.deadTimeClippedSlots), t("个"));
             out.Item(t("定时器规则使基波变化"), Fixed(timer.playbackChangeV, 4), "V");
         }
     }

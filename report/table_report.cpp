@@ -124,6 +124,7 @@ void TableReport::Pulse(std::int16_t i, double seconds, std::int16_t width) {
         capped_ += v.capped;
         zeroed_ += v.zeroed;
         inexact_ += v.inexact;
+        deadTimeClipped_ += v.deadTimeClipped;
         largestErrorSeconds_ =
             std::max(largestErrorSeconds_, std::abs(v.rounded - v.exact) * unit);
         pulse = Place(i, std::abs(v.delivered) * unit, Sign(v.delivered), slot_, centred);
@@ -280,6 +281,7 @@ ReportFigures TableReport::Figures() const {
         t.minPulseChanged = zeroed_;
         t.maxDutyChanged = capped_;
         t.inexactSlots = inexact_;
+        t.deadTimeClippedSlots = deadTimeClipped_;
         const double played = withoutDeadTime_ ? withoutDeadTime_->Amplitude(1) : v1;
         if (limited_) {
             // A target's rules apart from the limits: what its timer makes

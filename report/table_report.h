@@ -93,6 +93,7 @@ private:
     int capped_ = 0;
     int zeroed_ = 0;
     int inexact_ = 0;
+    int deadTimeClipped_ = 0;
     double largestErrorSeconds_ = 0;
     int largestMagnitudeUs_ = 0;
     std::bitset<65536> seen_;  // every 16-bit width: constant memory

@@ -6,9 +6,11 @@
 // count of slots the timer cannot play as asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -647,6 +649,154 @@ TEST_F(Target, LowTablesKeepTheDeadTime) {
         }
         EXPECT_GE(edges, 38);
     }
+}
+
+
+// The two pins of a leg over a whole half period, tick by tick, with the
+// length of every tick in system clocks (a fractional RP2040 divider makes
+// some one clock longer).
+struct LegTicks {
+    std::vector<bool> high, low;
+    std::vector<int> clocks;
+    std::vector<double> highTicksPerSlot;
+};
+
+LegTicks PlayLeg(const std::string& target, const Header& h, int clocksPerTick) {
+    LegTicks leg;
+    const std::vector<Tick> slot = SlotTicks(target, true, h);
+    const bool divider = target == "rp2040";
+    const int divInt = divider ? static_cast<int>(h.defines.at("DIV_INT")) : clocksPerTick;
+    const int divFrac = divider ? static_cast<int>(h.defines.at("DIV_FRAC")) : 0;
+    int accumulator = 0;
+    for (std::size_t i = 0; i < h.table.size(); ++i) {
+        double on = 0;
+        for (const Tick& t : slot) {
+            leg.high.push_back(High(target, true, t, h.table[i]));
+            leg.low.push_back(LowHigh(target, t, h.low[i]));
+            on += leg.high.back();
+            accumulator += divFrac;
+            leg.clocks.push_back(divInt + (accumulator >= 16));
+            if (accumulator >= 16) accumulator -= 16;
+        }
+        leg.highTicksPerSlot.push_back(on);
+    }
+    return leg;
+}
+
+// The shortest stretch, in clocks and in ticks, from a tick where one pin is
+// on to the next where the other is: the table repeats, so around the end too.
+struct Gap {
+    double clocks = 1e300;
+    double ticks = 1e300;
+};
+
+Gap ShortestGap(const LegTicks& leg) {
+    Gap gap;
+    const std::size_t n = leg.high.size();
+    // From each tick where a pin is on, walk on while both are off.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!leg.high[k] && !leg.low[k]) continue;
+        const bool fromHigh = leg.high[k];
+        double clocks = 0, ticks = 0;
+        for (std::size_t m = (k + 1) % n; m != k; m = (m + 1) % n) {
+            if (leg.high[m] == fromHigh && leg.high[m] != leg.low[m]) break;  // the same side again
+            if (leg.high[m] || leg.low[m]) {
+                gap.clocks = std::min(gap.clocks, clocks);
+                gap.ticks = std::min(gap.ticks, ticks);
+                break;
+            }
+            clocks += leg.clocks[m];
+            ++ticks;
+        }
+    }
+    return gap;
+}
+
+// A sweep of designs, 0 % and 100 % slots among them (Usin up to beyond
+// Udc): wherever the table asks for a pulse that leaves no room for the dead
+// time, the pulse gives way, never the gap, and the header, the report and
+// stderr count those slots.
+TEST_F(Target, DeadTimeHoldsInEverySlotOfASweep) {
+    std::mt19937 random(28);
+    auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+    int designs = 0, clippedDesigns = 0;
+    while (designs < 40) {
+        const bool avr = designs % 2 == 0;
+        const std::string target = avr ? "avr" : "rp2040";
+        const double clockHz = avr ? 16e6 : 125e6;
+        const double prescalers[2][4] = {{1, 8, 64, 8}, {1, 2.5, 3.0625, 7}};
+        const double prescaler = prescalers[avr ? 0 : 1][(designs / 2) % 4];
+        const int f = static_cast<int>(uniform(10, 400));
+        const int n = static_cast<int>(uniform(3, 40));
+        const int usin = static_cast<int>(uniform(0, 345));
+        // The slot in counts (two ticks each); a design beyond 16 bits is drawn again.
+        const double top = std::round(clockHz / prescaler / (2.0 * n * f) / 2);
+        if (top > 60000 || top < 20) continue;
+        const double deadUs = std::round(uniform(0.005, avr ? 0.4 : 0.7) * top * 2 * prescaler / clockHz * 1e7) / 10;
+        if (deadUs <= 0) continue;
+        ++designs;
+        std::ostringstream dead;
+        dead << deadUs;
+        const std::vector<std::string> timer = {"--timer-clock", std::to_string(clockHz), "--prescaler",
+                                                std::to_string(prescaler), "--center-aligned"};
+        const std::vector<std::string> values = {"--", std::to_string(f), std::to_string(n), "300",
+                                                 std::to_string(usin)};
+        SCOPED_TRACE(target + " p " + std::to_string(prescaler) + " dead " + dead.str() + " us, " +
+                     std::to_string(f) + " " + std::to_string(n) + " 300 " + std::to_string(usin));
+        // The counts the table asks for: the generic header of the same timer.
+        std::vector<std::string> generic = {"--no-files", "--dec", "--header", "g.h"};
+        generic.insert(generic.end(), timer.begin(), timer.end());
+        generic.insert(generic.end(), values.begin(), values.end());
+        const ProcessResult g = Run(generic);
+        ASSERT_EQ(g.exitCode, 0) << g.err;
+        const Header asked = ReadHeader(tesmora::testing::ReadFile(Dir() / "g.h"));
+        ASSERT_EQ(asked.defines.at("TOP"), top);
+
+        std::vector<std::string> made = {"--no-files", "--dec", "--header", "t.h", "--report=json",
+                                         "--target", target, "--dead-time", dead.str()};
+        made.insert(made.end(), timer.begin(), timer.end());
+        made.insert(made.end(), values.begin(), values.end());
+        const ProcessResult r = Run(made);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string text = tesmora::testing::ReadFile(Dir() / "t.h");
+        const Header h = ReadHeader(text);
+        ASSERT_EQ(h.low.size(), h.table.size());
+
+        // The dead time in ticks of the counter (whole divider) and in clocks.
+        const double deadClocks = std::ceil(deadUs * 1e-6 * clockHz - 1e-6);
+        const int clocksPerTick = static_cast<int>(prescaler);
+        const LegTicks leg = PlayLeg(target, h, clocksPerTick);
+        for (std::size_t k = 0; k < leg.high.size(); ++k) ASSERT_FALSE(leg.high[k] && leg.low[k]) << "tick " << k;
+        const Gap gap = ShortestGap(leg);
+        const bool lowOn = std::find(leg.low.begin(), leg.low.end(), true) != leg.low.end();
+        const bool highOn = std::find(leg.high.begin(), leg.high.end(), true) != leg.high.end();
+        if (lowOn && highOn) {
+            ASSERT_LT(gap.ticks, 1e300);
+            EXPECT_GE(gap.clocks, deadClocks);
+            if (prescaler == std::floor(prescaler)) {
+                EXPECT_EQ(gap.ticks, std::ceil(deadClocks / prescaler));
+            }
+        }
+
+        // Each high pulse as asked, or as long as the dead time leaves it.
+        const double deadTicks = avr || prescaler == std::floor(prescaler) ? std::ceil(deadClocks / prescaler)
+                                                                            : gap.ticks;
+        int clipped = 0;
+        for (std::size_t i = 0; i < h.table.size(); ++i) {
+            const double room = std::max(top - deadTicks, 0.0);
+            clipped += asked.table[i] > room;
+            EXPECT_EQ(leg.highTicksPerSlot[i], 2 * std::min(asked.table[i], room)) << "slot " << i;
+        }
+        clippedDesigns += clipped > 0;
+        const json report = json::parse(r.out);
+        EXPECT_EQ(report["timer"]["dead_time_clipped_slots"].get<int>(), clipped);
+        EXPECT_NE(text.find(" * Dead time: " + std::to_string(clipped) + (clipped == 1 ? " slot asks" : " slots ask")),
+                  std::string::npos);
+        const bool said = r.err.find("for a pulse too long to leave the low side the dead time") != std::string::npos;
+        EXPECT_EQ(said, clipped > 0) << r.err;
+    }
+    // The sweep reaches the slots that must give way.
+    EXPECT_GE(clippedDesigns, 10);
 }
 
 }  // namespace
