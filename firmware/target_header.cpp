@@ -196,7 +196,13 @@ std::string TargetInit(const HeaderPlan& plan, const TargetTimer& timer) {
         if (low) t += "    OCR1B = " + Read(plan, n + "_LOW", "1u % " + n + "_LENGTH") + ";\n";
         code("    NAME_next = 2u % NAME_LENGTH;\n");
         code(centre ? "    TIFR1 = 1 << TOV1;\n    TIMSK1 = 1 << TOIE1;\n}\n\n"
-                    : "    TIFR1 = 1 << OCF1B;\n    TIMSK1 = 1 << OCIE1B;\n}\n\n");
+                    : "    /* OCR1B = 0 matches at slot 0's BOTTOM too, one timer clock after the\n"
+                      "     * start (up to a prescaler's count of CPU clocks); the write to TCNT1\n"
+                      "     * blocks that match, but a flag cleared before it would come back:\n"
+                      "     * clear it once the counter has left BOTTOM, and the first interrupt\n"
+                      "     * is slot 1's. */\n"
+                      "    while (TCNT1 == 0) {\n    }\n"
+                      "    TIFR1 = 1 << OCF1B;\n    TIMSK1 = 1 << OCIE1B;\n}\n\n");
         code("static inline int NAME_update(void)\n{\n"
              "    const unsigned begun = (NAME_next + NAME_LENGTH - 1u) % NAME_LENGTH;\n");
         t += "    OCR1A = " + Read(plan, n, n + "_next") + ";\n";

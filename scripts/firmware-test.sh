@@ -320,4 +320,15 @@ slots three_dpwm_us 3 PHASE_OFFSET "50 30 300 160" --modulation three-phase --re
 slots three_edge 3 PHASE_OFFSET "60 99 300 170" --modulation three-phase --reference third-harmonic \
   --timer-clock 4e9 --dec --per-line 6
 
-echo "firmware-test: $compiled compilations, every value checked in $checked headers on 4 host compilers"
+# The init and update functions of the target headers run on emulated CPUs,
+# their register writes played back into pins by timer models written from
+# the manuals (tests/firmware/emulated_timers.py says how).
+/usr/bin/python3 -c "import unicorn" 2>/dev/null ||
+  fail "python3-unicorn is missing (scripts/install-deps.sh test installs it)"
+[ -f /usr/include/simavr/sim_avr.h ] || fail "libsimavr-dev is missing (scripts/install-deps.sh test installs it)"
+mkdir emulated
+/usr/bin/python3 "$src/emulated_timers.py" "$program" "$src" "$work/emulated" >emulated.log 2>&1 ||
+  { cat emulated.log >&2; fail "the target headers on emulated CPUs"; }
+emulated="$(tail -n 1 emulated.log)"
+
+echo "firmware-test: $compiled compilations, every value checked in $checked headers on 4 host compilers; ${emulated#emulated-timers: }"

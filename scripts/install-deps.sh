@@ -10,8 +10,10 @@ core_tests="libgtest-dev libbenchmark-dev clang libclang-rt-14-dev locales"
 modulation_tests="python3"
 # The report's plot is checked as XML and rendered.
 report_tests="librsvg2-bin libxml2-utils"
-# The tool chains the firmware header is compiled with.
-firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc"
+# The tool chains the firmware header is compiled with; the generated init
+# and update run on emulated CPUs: Cortex-M under unicorn (for /usr/bin/python3),
+# the ATmega328P under libsimavr.
+firmware_tests="gcc-arm-none-eabi gcc-avr avr-libc sdcc python3-unicorn libsimavr-dev"
 # libx11-dev: scripts/bench-wine.sh watches for the first window with Xlib.
 window_tests="xvfb xauth imagemagick libx11-dev"
 # The manual and the map of the code are checked by Python scripts.

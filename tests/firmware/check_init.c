@@ -19,7 +19,15 @@ static TIM_TypeDef timer;
 #elif defined(AVR_TIMER1)
 /* Timer1's registers and bit numbers, as the ATmega328P datasheet names them. */
 static volatile uint8_t TCCR1A, TCCR1B, TIMSK1, TIFR1;
-static volatile uint16_t TCNT1, ICR1, OCR1A, OCR1B;
+static volatile uint16_t ICR1, OCR1A, OCR1B;
+/* The counter: left alone while stopped; once CS1 starts it, every read
+ * finds it a tick further on. */
+static volatile uint16_t counter;
+static volatile uint16_t *counter_access(void) {
+    if (TCCR1B & 7) ++counter;
+    return &counter;
+}
+#define TCNT1 (*counter_access())
 enum { WGM10 = 0, WGM11 = 1, COM1B0 = 4, COM1B1 = 5, COM1A0 = 6, COM1A1 = 7 };
 enum { CS10 = 0, CS11 = 1, CS12 = 2, WGM12 = 3, WGM13 = 4 };
 enum { TOIE1 = 0, OCIE1A = 1, OCIE1B = 2, TOV1 = 0, OCF1A = 1, OCF1B = 2 };
