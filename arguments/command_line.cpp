@@ -541,9 +541,18 @@ std::string CheckTarget(const CommandLine& c, const std::function<bool(std::stri
     if (!c.modulation.Classic()) {
         // Timer1 and a PWM slice load their compare registers once a period,
         // and a bridge wants two or three legs of complementary outputs.
-        if (target != TimerTarget::Stm32) {
-            return option + " makes the registers of the classic table; for --modulation " +
-                   std::string(Name(c.modulation.kind)) + " take --target stm32 (TIM1/TIM8) or leave it out";
+        if (target != TimerTarget::Stm32 && c.modulation.kind == ModulationKind::ThreePhase) {
+            return option + " has two outputs; for --modulation three-phase take --target stm32 (TIM1/TIM8) "
+                            "or leave it out";
+        }
+        if (target != TimerTarget::Stm32 && c.header.deadTimeUs > 0 &&
+            c.modulation.kind == ModulationKind::Unipolar) {
+            return option + " has two outputs, one a leg for --modulation unipolar, so no dead time between a "
+                            "leg's switches: leave --dead-time to the gate drivers, or take --modulation bipolar";
+        }
+        if (target == TimerTarget::Avr && !c.header.centerAligned) {
+            return option + " with --modulation needs --center-aligned: OC1B is the second output, so in fast "
+                            "PWM no compare match is left to mark BOTTOM for the update";
         }
         if (!c.header.Wanted()) return option + " with --modulation needs --header: the registers are the header's";
     }
@@ -758,7 +767,8 @@ std::string UsageText() {
            "                       values, NAME_HALF_PERIOD and an init function behind\n"
            "                       NAME_WANT_INIT, and the report plays them back by its\n"
            "                       rules; with --dead-time its dead-time registers;\n"
-           "                       bridges (--modulation) take stm32, a channel a leg\n"           "      --dma-burst      with --target stm32 and --modulation three-phase: each\n"
+           "                       bridges (--modulation): stm32 a channel a leg; avr\n"
+           "                       and rp2040 bipolar or unipolar on their two outputs\n"           "      --dma-burst      with --target stm32 and --modulation three-phase: each\n"
            "                       slot's three CCR values side by side, NAME[LENGTH][3],\n"
            "                       for a DMA burst through TIMx_DMAR\n"
            "\n"

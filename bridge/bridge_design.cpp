@@ -122,11 +122,13 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
         t.centreAligned = o.centerAligned;
     }
     if (const auto& target = table.Target()) {
-        // An STM32 plays its compare values as the counts they are: the
-        // figures above are already its own.
+        // The figures above are already the timer's own: an STM32 plays its
+        // compare values as the counts they are, and an AVR's or RP2040's
+        // table values are judged as they play back.
         t.target = std::string(Name(target->Target()));
         for (const TargetRegister& reg : target->Registers()) t.registers.emplace_back(reg.name, reg.value);
         t.playbackChangeV = 0.0;
+        t.deadTimeClippedSlots = table.DeadTimeClipped();
     }
     double largest = 0;
     for (int k = 0; k < leg.Slots() * leg.Sources(); ++k) {

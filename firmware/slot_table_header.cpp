@@ -11,6 +11,7 @@
 #include "number_text.h"
 #include "shell_quote.h"
 #include "target_header.h"
+#include "two_output_bridge.h"
 #include "version.h"
 
 namespace tesmora {
@@ -77,6 +78,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
         }
         target_.emplace(o.target, o.timerClockHz, o.prescaler, o.centerAligned, top_, o.deadTimeUs * 1e-6,
                         layout_.valuesPerSlot);
+        if (o.target == TimerTarget::Avr || o.target == TimerTarget::Rp2040) CheckTwoOutputTarget();
     }
     if (o.maxDuty > 0) cap_ = std::floor(o.maxDuty * span * (1 + Slack));
 
@@ -90,9 +92,10 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
         bool zeroedSlot = false;
         for (int v = 0; v < layout_.valuesPerSlot; ++v) {
             const double unlimited = Unlimited(s, v);
-            const double value = Value(s, v);
+            const double limited = Limited(s, v);
+            const double value = Written(s, v);
             if (cap_ > 0 && unlimited > cap_) ++capped_;
-            if (value == 0 && unlimited != 0) zeroedSlot = true;
+            if (limited == 0 && unlimited != 0) zeroedSlot = true;
             const int index = s * layout_.valuesPerSlot + v;
             if (index == 0) {
                 min_ = max_ = value;
@@ -104,7 +107,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
                 outside = index;
                 outsideValue = value;
             }
-            if (timer_ && top_ >= 1 && value >= top_) ++full;
+            if (timer_ && top_ >= 1 && limited >= top_) ++full;
         }
         zeroed_ += zeroedSlot;
     }
@@ -150,7 +153,31 @@ double SlotTableHeader::Unlimited(int slot, int value) const {
     return timer_->Count(layout_.valuesPerSlot == 2 ? 2 * seconds : seconds) + 0.0;
 }
 
+void SlotTableHeader::CheckTwoOutputTarget() {
+    const HeaderOptions& o = layout_.options;
+    const std::string option = "--target " + std::string(Name(o.target));
+    if (layout_.valuesPerSlot != 1 || layout_.legs != 1) {
+        throw HeaderError(option + " loads its compare registers once a slot, for two outputs: take a "
+                                   "sampling rule with one value a slot (equal-area, regular or natural)");
+    }
+    compareValues_ = true;
+    for (int s = 0; s < layout_.slots; ++s) deadTimeClipped_ += target_->ClipsForDeadTime(Limited(s, 0));
+    if (deadTimeClipped_ > 0) warnings_.push_back(DeadTimeClippedLine(*target_, deadTimeClipped_));
+}
+
 double SlotTableHeader::Value(int slot, int value) const {
+    const double limited = Limited(slot, value);
+    return compareValues_ ? target_->Played(target_->Compare(limited)) : limited;
+}
+
+double SlotTableHeader::Written(int slot, int value) const {
+    const double limited = Limited(slot, value);
+    return compareValues_ ? target_->Compare(limited) : limited;
+}
+
+double SlotTableHeader::WrittenLow(int slot) const { return target_->LowCompare(Written(slot, 0)); }
+
+double SlotTableHeader::Limited(int slot, int value) const {
     double result = Unlimited(slot, value);
     if (cap_ > 0 && result > cap_) result = cap_;
     const double minUs = layout_.options.minPulseUs;
@@ -243,7 +270,7 @@ std::string SlotTableHeader::BurstArray(std::size_t width) const {
         text += "    {";
         for (int leg = 0; leg < 3; ++leg) {
             const int row = layout_.legs > 1 ? leg * slots + slot : (slot + slots - (leg * offset) % slots) % slots;
-            const std::string literal = IntegerLiteral(Value(row, index % per), *type_, o.hexadecimal);
+            const std::string literal = IntegerLiteral(Written(row, index % per), *type_, o.hexadecimal);
             text += std::string(leg == 0 ? " " : ", ") + std::string(width - std::min(width, literal.size()), ' ') +
                     literal;
         }
@@ -274,7 +301,9 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
     for (const auto& [suffix, value] : layout_.defines) {
         text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
-    if (target_) text += SlotTargetDefines(layout_, *target_);
+    if (target_) {
+        text += compareValues_ ? TwoOutputBridgeDefines(layout_, *target_) : SlotTargetDefines(layout_, *target_);
+    }
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     if (o.dmaBurst) {
@@ -294,7 +323,7 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
         for (int index = 0; index < length; ++index) {
             const int slot = leg * layout_.slots + index / layout_.valuesPerSlot;
             const std::string literal =
-                IntegerLiteral(Value(slot, index % layout_.valuesPerSlot), *type_, o.hexadecimal);
+                IntegerLiteral(Written(slot, index % layout_.valuesPerSlot), *type_, o.hexadecimal);
             const bool first = index % o.perLine == 0;
             const bool last = (index + 1) % o.perLine == 0 || index + 1 == length;
             item.assign(first ? indent : " ");
@@ -307,9 +336,28 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
         if (rows) text += std::string("    }") + (leg + 1 < layout_.legs ? ",\n" : "\n");
     }
     text += "};\n";
-    if (target_) text += SlotTargetInit(layout_, *target_);
+    if (target_ && target_->HasLowTable()) text += LowArray(width);
+    if (compareValues_) {
+        text += TwoOutputBridgeInit(layout_, *target_, *type_);
+    } else if (target_) {
+        text += SlotTargetInit(layout_, *target_);
+    }
     text += "\n#endif /* " + guard + " */\n";
     return text;
+}
+
+std::string SlotTableHeader::LowArray(std::size_t width) const {
+    const HeaderOptions& o = layout_.options;
+    std::string text = "\n";
+    if (!o.qualifier.empty()) text += o.qualifier + " ";
+    text += std::string(type_->name) + " " + o.name + "_LOW[" + o.name + "_LENGTH] = {\n";
+    for (int slot = 0; slot < layout_.slots; ++slot) {
+        const std::string literal = IntegerLiteral(WrittenLow(slot), *type_, o.hexadecimal);
+        text += std::string(slot % o.perLine == 0 ? "    " : " ") + std::string(width - std::min(width, literal.size()), ' ') +
+                literal + (slot + 1 != layout_.slots ? "," : "") +
+                ((slot + 1) % o.perLine == 0 || slot + 1 == layout_.slots ? "\n" : "");
+    }
+    return text + "};\n";
 }
 
 }  // namespace tesmora

@@ -55,8 +55,13 @@ public:
     const std::vector<std::string>& Warnings() const { return warnings_; }
     bool TimerCounts() const { return timer_.has_value(); }
     double Top() const { return top_; }  // 0 without a timer
-    // The header's value k of slot s (0 <= s < legs * slots), as written.
+    // The on-time in the header's unit of value k of slot s (0 <= s < legs *
+    // slots), after the limits, as the timer plays it back.
     double Value(int slot, int value) const;
+    // What the array holds for it: the same, or a target's compare value
+    // (AVR, RP2040), and the low side's compare for a dead time.
+    double Written(int slot, int value) const;
+    double WrittenLow(int slot) const;
     // The same before --max-duty and --min-pulse.
     double Unlimited(int slot, int value) const;
     // The exact on-time in seconds that the value is made from.
@@ -65,6 +70,8 @@ public:
     }
     int Capped() const { return capped_; }  // values changed by --max-duty
     int Zeroed() const { return zeroed_; }  // by --min-pulse
+    // Slots whose pulse was shortened or dropped to keep the low side's dead time.
+    int DeadTimeClipped() const { return deadTimeClipped_; }
     // The whole header for a file of this name (UTF-8, the name as the
     // include guard and the comment show it).
     std::string Text(const std::string& fileName) const;
@@ -79,9 +86,16 @@ public:
     double Cap() const { return cap_; }
 
 private:
+    // After --max-duty and --min-pulse, before a target plays it.
+    double Limited(int slot, int value) const;
+    // Timer1 and a PWM slice: checks the layout they can play, and counts the
+    // slots the dead time shortens.
+    void CheckTwoOutputTarget();
     std::string Comment(const std::string& fileName) const;
     // NAME[NAME_LENGTH][3] for --dma-burst.
     std::string BurstArray(std::size_t width) const;
+    // NAME_LOW[NAME_LENGTH]: the low side's compare values.
+    std::string LowArray(std::size_t width) const;
 
     SlotTableLayout layout_;
     std::optional<TimerScale> timer_;
@@ -94,6 +108,8 @@ private:
     double max_ = 0;
     int capped_ = 0;
     int zeroed_ = 0;
+    int deadTimeClipped_ = 0;
+    bool compareValues_ = false;  // the array holds compare values, not on-times
     std::vector<std::string> warnings_;
     std::vector<double> seconds_;  // every value's seconds, slot by slot
 };

@@ -39,6 +39,20 @@ std::string Rules(const TargetTimer& timer, bool centre) {
     return {};
 }
 
+bool Has(const TargetTimer& timer, const std::string& name) {
+    for (const TargetRegister& r : timer.Registers()) {
+        if (r.name == name) return true;
+    }
+    return false;
+}
+
+// An item of a table as the firmware reads it.
+std::string Read(const HeaderPlan& plan, const std::string& table, const std::string& index) {
+    return TableRead(plan.options.qualifier, plan.type->name, table, index);
+}
+
+}  // namespace
+
 std::string Named(const std::string& text, const std::string& name) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
@@ -62,25 +76,15 @@ std::string RegisterDefines(const TargetTimer& timer, const std::string& name) {
     return text;
 }
 
-bool Has(const TargetTimer& timer, const std::string& name) {
-    for (const TargetRegister& r : timer.Registers()) {
-        if (r.name == name) return true;
-    }
-    return false;
-}
-
-// An item of a table as the firmware reads it: through pgm_read_* from
-// PROGMEM.
-std::string Read(const HeaderPlan& plan, const std::string& table, const std::string& index) {
-    if (!NamesProgmem(plan.options.qualifier)) return table + "[" + index + "]";
-    const std::string_view type = plan.type->name;
+std::string TableRead(const std::string& qualifier, std::string_view type, const std::string& table,
+                      const std::string& index) {
+    // Through pgm_read_* from PROGMEM.
+    if (!NamesProgmem(qualifier)) return table + "[" + index + "]";
     const char* reader = type.find('8') != std::string_view::npos    ? "pgm_read_byte"
                          : type.find("16") != std::string_view::npos ? "pgm_read_word"
                                                                       : "pgm_read_dword";
     return std::string(reader) + "(&" + table + "[" + index + "])";
 }
-
-}  // namespace
 
 std::string TargetDefines(const HeaderPlan& plan, const TargetTimer& timer) {
     const HeaderOptions& o = plan.options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "header_plan.h"
 #include "timer_target.h"
@@ -21,5 +22,13 @@ std::string TargetInit(const HeaderPlan& plan, const TargetTimer& timer);
 // a leg (CH1 ... CH3 with their complementary outputs).
 std::string SlotTargetDefines(const SlotTableLayout& layout, const TargetTimer& timer);
 std::string SlotTargetInit(const SlotTableLayout& layout, const TargetTimer& timer);
+
+// The pieces the headers share: TEXT with each NAME replaced by name; one
+// #define a register, its meaning beside it; and an item of a table as the
+// firmware reads it (through pgm_read_* where the qualifier puts it in flash).
+std::string Named(const std::string& text, const std::string& name);
+std::string RegisterDefines(const TargetTimer& timer, const std::string& name);
+std::string TableRead(const std::string& qualifier, std::string_view type, const std::string& table,
+                      const std::string& index);
 
 }  // namespace tesmora

@@ -180,6 +180,9 @@ target avr_mode8_dead atmega328p --timer-clock 16e6 --target avr --center-aligne
   --qualifier "static const PROGMEM"
 target avr_mode8_u8 atmega328p --timer-clock 16e6 --prescaler 64 --target avr --center-aligned \
   --dead-time 8 --qualifier "static const PROGMEM"
+target avr_bipolar_dead atmega328p --modulation bipolar --timer-clock 16e6 --prescaler 8 --target avr \
+  --center-aligned --dead-time 1 --qualifier "static const PROGMEM"
+target rp2040_unipolar cortex-m0plus --modulation unipolar --timer-clock 125e6 --target rp2040 --center-aligned
 
 # The same init functions on the host, against register files that stand
 # for the timers': every register and bit, and the order of the values.

@@ -61,8 +61,15 @@ TEST_F(Target, UsageErrorsWriteNothing) {
         {{"--target", "stm32", "--dead-time", "56.01"}, "longest at 72000000 Hz: 56 us"},
         {{"--target", "stm32", "--prescaler", "2.5"}, "whole prescaler"},
         {{"--target", "pic"}, "generic, stm32, avr or rp2040"},
-        // Timer1 loads its compare registers once a period, at BOTTOM.
-        {{"--target", "avr", "--modulation", "bipolar"}, "take --target stm32"},
+        // Two outputs: two legs, or one leg's two switches; fast PWM's OC1B
+        // is the BOTTOM marker of the classic table.
+        {{"--target", "avr", "--modulation", "bipolar"}, "with --modulation needs --center-aligned: OC1B"},
+        {{"--target", "rp2040", "--modulation", "three-phase"}, "has two outputs; for --modulation three-phase"},
+        {{"--target", "avr", "--modulation", "unipolar", "--center-aligned", "--dead-time", "1"},
+         "no dead time between a leg's switches"},
+        // Timer1 and a slice load their compare registers once a slot.
+        {{"--target", "rp2040", "--modulation", "bipolar", "--sampling", "regular-asymmetric", "--center-aligned"},
+         "loads its compare registers once a slot"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments{"--header", "t.h", "--timer-clock", "72e6"};

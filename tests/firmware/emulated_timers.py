@@ -13,6 +13,7 @@ compared with the design: the counts the generic header asks for (no
 
 Usage: /usr/bin/python3 emulated_timers.py TESMORA_TABLES SOURCE_DIR WORK_DIR
 """
+import csv
 import math
 import os
 import re
@@ -43,16 +44,23 @@ def header(path, options, values):
     return open(os.path.join(WORK, path)).read()
 
 
-def design_counts(options, values):
-    """The counts and TOP the design asks for: the generic header of the same timer."""
+def design_counts(options, values, bridge=None):
+    """The counts and TOP the design asks for: the generic header of the same
+    timer; for a bridge, legs A's and B's on-times from its CSV."""
     keep = []
     for k, option in enumerate(options):
         if option in ("--timer-clock", "--prescaler") or options[k - 1] in ("--timer-clock", "--prescaler"):
             keep.append(option)
         elif option == "--center-aligned":
             keep.append(option)
+    if bridge:
+        keep += ["--modulation", bridge, "--csv", "asked.csv"]
     text = header("asked.h", keep, values)
-    return table(text, "SPWMTABLE"), int(re.search(r"#define SPWMTABLE_TOP (\d+)", text).group(1))
+    top = int(re.search(r"#define SPWMTABLE_TOP (\d+)", text).group(1))
+    if not bridge:
+        return table(text, "SPWMTABLE"), None, top
+    rows = list(csv.DictReader(open(os.path.join(WORK, "asked.csv"), newline="")))
+    return [int(r["a_on_counts"]) for r in rows], [int(r["b_on_counts"]) for r in rows], top
 
 
 # --- Cortex-M under unicorn -------------------------------------------------
@@ -346,19 +354,21 @@ class Timer1:
         return ticks, starts
 
 
-def avr_levels(ticks, centre):
-    """OC1A and OC1B in each tick by the compare output modes the headers set."""
-    high, low = [], []
+def avr_levels(ticks, centre, tccr1a):
+    """OC1A and OC1B in each tick by their compare output modes (COM1x1:0 = 10
+    non-inverting, 11 inverting, 00 disconnected, never on)."""
+    pins = ([], [])
     for value, up, ocr1a, ocr1b in ticks:
-        if centre:
-            # Inverting OC1A: set on the match counting up, cleared counting down.
-            high.append(value >= ocr1a if up else value > ocr1a)
-            low.append(value < ocr1b if up else value <= ocr1b)
-        else:
-            # Fast PWM, non-inverting: set at BOTTOM, cleared after the match tick.
-            high.append(value <= ocr1a)
-            low.append(False)
-    return high, low
+        for pin, ocr, com in ((0, ocr1a, tccr1a >> 6 & 3), (1, ocr1b, tccr1a >> 4 & 3)):
+            if centre:
+                # Non-inverting: cleared on the match counting up, set on the match counting down.
+                on = value < ocr if up else value <= ocr
+            else:
+                # Fast PWM, non-inverting: set at BOTTOM, cleared after the match tick.
+                on = value <= ocr
+            assert com in (0, 2, 3), "Timer1: COM1x = 01 is not a PWM output"
+            pins[pin].append(com != 0 and on != (com == 3))
+    return pins
 
 
 AVR_DRIVER = """#include <avr/io.h>
@@ -460,8 +470,18 @@ class Check:
             if on != place:
                 sys.exit("emulated-timers: FAILED: %s slot %d: on in ticks %s..%s (%d), the design asks %d%s"
                          % (name, slot, on[:1], on[-1:], len(on), want, " centred" if centre else ""))
-        self.designs.setdefault(target, set()).add(name.split(", prescaler phase")[0])
+        self.designs.setdefault(target, set()).add(name.split(", prescaler phase")[0].replace(" leg B", ""))
         self.pulses[target] = self.pulses.get(target, 0) + len(starts) - 1
+
+    def second_pin(self, name, target, high, low, starts, bridge, legb, centre, top, dead_us):
+        """A bridge's second pin: leg B's own pulses (unipolar), or leg A's
+        complement (bipolar), exact without a dead time."""
+        if bridge == "unipolar":
+            self.slots(name + " leg B", target, low, starts, [2 * c if centre else c for c in legb], centre, top)
+        elif bridge == "bipolar" and not dead_us:
+            first, end = starts[0], starts[-1]
+            if any(high[k] == low[k] for k in range(first, end)):
+                sys.exit("emulated-timers: FAILED: %s: the second pin is not the first's complement" % name)
 
     def gap(self, name, high, low, clocks, dead_clocks):
         gap = shortest_gap(high, low, clocks)
@@ -477,7 +497,7 @@ def expected_centre_ticks(counts, top, dead_ticks):
 
 def stm32(check, name, options, values, dead_us=0):
     text = header("t.h", ["--target", "stm32"] + options, values)
-    counts, top = design_counts(options, values)
+    counts, _, top = design_counts(options, values)
     with open(os.path.join(WORK, "drive.c"), "w") as driver:
         driver.write(ARM_DRIVER)
     timer = Tim1()
@@ -508,9 +528,9 @@ def stm32(check, name, options, values, dead_us=0):
     return text
 
 
-def rp2040(check, name, options, values, dead_us=0):
-    text = header("t.h", ["--target", "rp2040"] + options, values)
-    counts, top = design_counts(options, values)
+def rp2040(check, name, options, values, dead_us=0, bridge=None):
+    text = header("t.h", ["--target", "rp2040"] + options + (["--modulation", bridge] if bridge else []), values)
+    counts, legb, top = design_counts(options, values, bridge)
     with open(os.path.join(WORK, "drive.c"), "w") as driver:
         driver.write(ARM_DRIVER)
     pwm = PwmSlice()
@@ -530,25 +550,29 @@ def rp2040(check, name, options, values, dead_us=0):
             dead_ticks += 1
     want = expected_centre_ticks(counts, top, dead_ticks) if centre else [min(c, top) for c in counts]
     check.slots(name, "rp2040", a, starts, want, centre, top)
+    check.second_pin(name, "rp2040", a, b, starts, bridge, legb, centre, top, dead_us)
     return text
 
 
-def avr(check, name, options, values, dead_us=0, blocks=True):
-    text = header("t.h", ["--target", "avr"] + options, values)
-    counts, top = design_counts(options, values)
+def avr(check, name, options, values, dead_us=0, blocks=True, bridge=None):
+    text = header("t.h", ["--target", "avr"] + options + (["--modulation", bridge] if bridge else []), values)
+    counts, legb, top = design_counts(options, values, bridge)
     prescaler = float(options[options.index("--prescaler") + 1]) if "--prescaler" in options else 1
     slots = 2 * len(counts) + 3
     init, batches = run_avr(slots)
     for phase in range(0, int(prescaler), max(1, int(prescaler) // 8)):
-        avr_phase(check, "%s, prescaler phase %d" % (name, phase), options, counts, top, dead_us,
-                  Timer1(blocks).play(init, batches, slots, phase))
+        timer = Timer1(blocks)
+        played = timer.play(init, batches, slots, phase)
+        avr_phase(check, "%s, prescaler phase %d" % (name, phase), options, (counts, legb, bridge), top, dead_us,
+                  played, timer.reg["TCCR1A"])
     return text
 
 
-def avr_phase(check, name, options, counts, top, dead_us, played):
+def avr_phase(check, name, options, design, top, dead_us, played, tccr1a):
+    counts, legb, bridge = design
     ticks, starts = played
     centre = "--center-aligned" in options
-    high, low = avr_levels(ticks, centre)
+    high, low = avr_levels(ticks, centre, tccr1a)
     prescaler = float(options[options.index("--prescaler") + 1]) if "--prescaler" in options else 1
     clock_hz = float(options[options.index("--timer-clock") + 1])
     dead_ticks = math.ceil(dead_us * 1e-6 * clock_hz / prescaler - 1e-6)
@@ -560,6 +584,7 @@ def avr_phase(check, name, options, counts, top, dead_us, played):
         # Fast PWM cannot make 0: OCR1A = 0 is a spike of one tick, as the header says.
         want = [max(1, min(c, top)) for c in counts]
     check.slots(name, "avr", high, starts, want, centre, top)
+    check.second_pin(name, "avr", high, low, starts, bridge, legb, centre, top, dead_us)
 
 
 def main():
@@ -583,6 +608,12 @@ def main():
                                                    "--center-aligned", "--dead-time", "0.4"], "50 20 300 220", 0.4)
     rp2040(check, "rp2040 phase 0 %", clock + ["--center-aligned", "--dead-time", "1"], "50 20 300 0", 1)
     rp2040(check, "rp2040 TOP 65535", ["--timer-clock", "39321600"], "50 6 300 220")
+    # The bridges on its A and B.
+    rp2040(check, "rp2040 bipolar edge", clock, "50 20 300 220", bridge="bipolar")
+    rp2040(check, "rp2040 bipolar phase 100 % dead", clock + ["--center-aligned", "--dead-time", "0.5"],
+           "50 12 300 330", 0.5, bridge="bipolar")
+    rp2040(check, "rp2040 unipolar edge", clock, "50 20 300 220", bridge="unipolar")
+    rp2040(check, "rp2040 unipolar phase", clock + ["--center-aligned"], "50 21 300 250", bridge="unipolar")
     # ATmega328P Timer1: fast PWM and mode 8, the start with prescaler 64
     # whether or not the write to TCNT1 blocks the first match, the low
     # table's dead time next to 100 % slots, and ICR1 65535.
@@ -596,6 +627,11 @@ def main():
                                    "--dead-time", "1"], "60 21 300 299", 1)
     avr(check, "avr mode 8 0 %", ["--timer-clock", "16e6", "--prescaler", "64", "--center-aligned"], "50 20 300 0")
     avr(check, "avr ICR1 65535", ["--timer-clock", "39321600"], "50 6 300 220")
+    # The bridges on OC1A and OC1B.
+    mode8 = ["--timer-clock", "16e6", "--prescaler", "8", "--center-aligned"]
+    avr(check, "avr bipolar", mode8, "50 20 300 220", bridge="bipolar")
+    avr(check, "avr bipolar 100 % dead", mode8 + ["--dead-time", "1"], "50 6 300 330", 1, bridge="bipolar")
+    avr(check, "avr unipolar", mode8, "50 21 300 250", bridge="unipolar")
     print("emulated-timers: " + ", ".join("%s %d designs, %d slots" % (t, len(check.designs[t]), check.pulses[t])
                                           for t in sorted(check.designs)) + ", every pulse and gap as designed")
 
