@@ -1,5 +1,7 @@
 #include "c_qualifier.h"
 
+#include <string>
+
 namespace tesmora {
 namespace {
 
@@ -99,14 +101,31 @@ std::string QualifierProblem(std::string_view text) {
 }
 
 bool NamesProgmem(std::string_view qualifier) {
-    auto inWord = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    constexpr std::string_view word = "PROGMEM";
-    for (std::size_t at = qualifier.find(word); at != std::string_view::npos; at = qualifier.find(word, at + 1)) {
-        const std::size_t end = at + word.size();
-        if ((at == 0 || !inWord(qualifier[at - 1])) && (end == qualifier.size() || !inWord(qualifier[end]))) {
-            return true;
+    // The words outside the strings an attribute holds (a section may be
+    // named ".rodata.progmem").
+    std::string words(qualifier);
+    for (std::size_t open = words.find('"'); open != std::string::npos; open = words.find('"', open + 1)) {
+        const std::size_t close = words.find('"', open + 1);
+        if (close == std::string::npos) break;
+        words.replace(open + 1, close - open - 1, close - open - 1, ' ');
+        open = close;
+    }
+    for (const char* word : {"PROGMEM", "progmem", "__progmem__"}) {
+        if (HasWord(words, word)) return true;
+    }
+    // section(".progmem...") or __section__ (".progmem..."): the name the
+    // attribute gives, after its parenthesis and quote.
+    for (const std::string_view word : {std::string_view("section"), std::string_view("__section__")}) {
+        for (std::size_t at = qualifier.find(word); at != std::string_view::npos; at = qualifier.find(word, at + 1)) {
+            std::size_t k = at + word.size();
+            if ((at > 0 && IsWordCharacter(qualifier[at - 1])) || (k < qualifier.size() && IsWordCharacter(qualifier[k]))) {
+                continue;
+            }
+            auto next = [&](char wanted) {
+                while (k < qualifier.size() && IsBlank(qualifier[k])) ++k;
+                return k < qualifier.size() && qualifier[k++] == wanted;
+            };
+            if (next('(') && next('"') && qualifier.substr(k).starts_with(".progmem")) return true;
         }
     }
     return false;

@@ -14,7 +14,11 @@ namespace tesmora {
 // start another one, comment it out or reach into the next line.
 std::string QualifierProblem(std::string_view text);
 
-// Whether the qualifier names AVR's PROGMEM as a word, which needs its header.
+// Whether the qualifier puts the array in AVR's program memory, where only
+// pgm_read_* (from <avr/pgmspace.h>) reads it: the word PROGMEM, the
+// attribute progmem or __progmem__, or a section whose name starts with
+// ".progmem". A named address space (__flash, __memx) is not: the compiler
+// reads it with a plain subscript itself.
 bool NamesProgmem(std::string_view qualifier);
 
 }  // namespace tesmora

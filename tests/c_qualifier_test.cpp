@@ -32,6 +32,32 @@ TEST(Qualifier, WordsAndAttributes) {
     }
 }
 
+// The spellings that put the array in AVR's program memory, which only
+// pgm_read_* reads; a named address space the compiler reads by itself.
+TEST(Qualifier, ProgramMemoryHoweverSpelled) {
+    struct Case {
+        const char* qualifier;
+        bool flash;
+    };
+    for (const Case& c : {
+             Case{"static const PROGMEM", true},
+             Case{"PROGMEM static const", true},
+             Case{"static const __attribute__((progmem))", true},
+             Case{"static const __attribute__ (( __progmem__ ))", true},
+             Case{"static const __attribute__((used, progmem))", true},
+             Case{"static const __attribute__((section(\".progmem.data\")))", true},
+             Case{"static const __attribute__((__section__ ( \".progmem1.spwm\")))", true},
+             Case{"static const", false},
+             Case{"const __flash", false},
+             Case{"const __memx", false},
+             Case{"static const PROGMEM_TABLE", false},
+             Case{"static const __attribute__((section(\".rodata.progmem\")))", false},
+             Case{"static const __attribute__((section(\".data\"), aligned(2)))", false},
+         }) {
+        EXPECT_EQ(tesmora::NamesProgmem(c.qualifier), c.flash) << c.qualifier;
+    }
+}
+
 TEST(Qualifier, RefusesAnythingElse) {
     struct Case {
         const char* qualifier;

@@ -632,6 +632,12 @@ def main():
     avr(check, "avr bipolar", mode8, "50 20 300 220", bridge="bipolar")
     avr(check, "avr bipolar 100 % dead", mode8 + ["--dead-time", "1"], "50 6 300 330", 1, bridge="bipolar")
     avr(check, "avr unipolar", mode8, "50 21 300 250", bridge="unipolar")
+    # Tables in flash however the qualifier says so: read through pgm_read_*.
+    avr(check, "avr progmem attribute", ["--timer-clock", "16e6", "--prescaler", "8", "--qualifier",
+                                         "static const __attribute__((progmem))"], "50 40 300 220")
+    avr(check, "avr bipolar progmem section", mode8 + ["--dead-time", "1", "--qualifier",
+                                                       "static const __attribute__((section(\".progmem.data\")))"],
+        "50 20 300 220", 1, bridge="bipolar")
     print("emulated-timers: " + ", ".join("%s %d designs, %d slots" % (t, len(check.designs[t]), check.pulses[t])
                                           for t in sorted(check.designs)) + ", every pulse and gap as designed")
 
