@@ -302,7 +302,7 @@ std::string SlotTableHeader::Text(const std::string& fileName) const {
         text += "#define " + o.name + "_" + suffix + " " + std::to_string(value) + "\n";
     }
     if (target_) {
-        text += compareValues_ ? TwoOutputBridgeDefines(layout_, *target_) : SlotTargetDefines(layout_, *target_);
+        text += compareValues_ ? TwoOutputBridgeDefines(layout_, *target_, deadTimeClipped_) : SlotTargetDefines(layout_, *target_);
     }
     text += "\n";
     if (!o.qualifier.empty()) text += o.qualifier + " ";

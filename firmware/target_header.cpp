@@ -76,6 +76,13 @@ std::string RegisterDefines(const TargetTimer& timer, const std::string& name) {
     return text;
 }
 
+std::string DeadTimeClippedComment(int slots) {
+    return " * Dead time: " + std::to_string(slots) + (slots == 1 ? " slot asks" : " slots ask") +
+           " for a pulse too long to keep it; the high side's\n"
+           " * compare is then the dead time itself (the pulse shortened, or dropped\n"
+           " * where the slot is shorter), so every gap keeps it.\n";
+}
+
 std::string TableRead(const std::string& qualifier, std::string_view type, const std::string& table,
                       const std::string& index) {
     // Through pgm_read_* from PROGMEM.
@@ -96,11 +103,7 @@ std::string TargetDefines(const HeaderPlan& plan, const TargetTimer& timer) {
                           : " * NAME_LOW holds CC.B for the low side on channel B, not inverted,\n"
                             " * high for 2 * CC.B ticks around 0: the dead time apart on both sides.\n",
                       o.name);
-        text += " * Dead time: " + std::to_string(plan.deadTimeClipped) +
-                (plan.deadTimeClipped == 1 ? " slot asks" : " slots ask") +
-                " for a pulse too long to keep it; the high side's\n"
-                " * compare is then the dead time itself (the pulse shortened, or dropped\n"
-                " * where the slot is shorter), so every gap keeps it.\n";
+        text += DeadTimeClippedComment(plan.deadTimeClipped);
     }
     text += " */\n";
     text += RegisterDefines(timer, o.name);

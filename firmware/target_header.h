@@ -30,5 +30,7 @@ std::string Named(const std::string& text, const std::string& name);
 std::string RegisterDefines(const TargetTimer& timer, const std::string& name);
 std::string TableRead(const std::string& qualifier, std::string_view type, const std::string& table,
                       const std::string& index);
+// The comment lines that count the slots a low table's dead time shortened.
+std::string DeadTimeClippedComment(int slots);
 
 }  // namespace tesmora

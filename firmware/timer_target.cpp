@@ -167,16 +167,19 @@ TargetTimer::TargetTimer(TimerTarget target, double clockHz, double prescaler, b
 
 double TargetTimer::Compare(double counts) const {
     const double compare = RawCompare(counts);
-    if (!ClipsForDeadTime(counts)) return compare;
+    return ClipsForDeadTime(counts) ? LeastHighCompare() : compare;
+}
+
+bool TargetTimer::ClipsForDeadTime(double counts) const {
+    return lowOffset_ > 0 && RawCompare(counts) < LeastHighCompare();
+}
+
+double TargetTimer::LeastHighCompare() const {
     // The high side's compare is where the low side's ends plus the dead
     // time; below it the low side could not end before the high side starts,
     // here or across the slot's boundary. At the top: the high side never on.
     const double never = target_ == TimerTarget::Avr ? period_ : period_ + 1;
     return std::min(lowOffset_, never);
-}
-
-bool TargetTimer::ClipsForDeadTime(double counts) const {
-    return lowOffset_ > 0 && RawCompare(counts) < lowOffset_;
 }
 
 double TargetTimer::RawCompare(double counts) const {

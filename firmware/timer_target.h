@@ -91,8 +91,10 @@ public:
 private:
     TimerTarget target_;
     bool centre_;
-    // The compare value for a pulse before the dead time's shortening.
+    // The compare value for a pulse before the dead time's shortening, and
+    // the least one that leaves the low side its dead time.
     double RawCompare(double counts) const;
+    double LeastHighCompare() const;
 
     double period_ = 0;  // the counter's period register: ARR, ICR1 or TOP
     double lowOffset_ = 0;

@@ -30,7 +30,7 @@ std::string Pins(const SlotTableLayout& layout, const TargetTimer& timer) {
 
 }  // namespace
 
-std::string TwoOutputBridgeDefines(const SlotTableLayout& layout, const TargetTimer& timer) {
+std::string TwoOutputBridgeDefines(const SlotTableLayout& layout, const TargetTimer& timer, int deadTimeClipped) {
     const HeaderOptions& o = layout.options;
     const bool centre = o.centerAligned;
     std::string text = "\n/*\n";
@@ -44,7 +44,9 @@ std::string TwoOutputBridgeDefines(const SlotTableLayout& layout, const TargetTi
                        : " * RP2040 PWM slice: NAME holds CC.A, channel A high for CC.A ticks from\n"
                          " * the wrap.\n";
     }
-    text += Pins(layout, timer) + " */\n";
+    text += Pins(layout, timer);
+    if (timer.HasLowTable()) text += DeadTimeClippedComment(deadTimeClipped);
+    text += " */\n";
     return Named(text, o.name) + RegisterDefines(timer, o.name);
 }
 

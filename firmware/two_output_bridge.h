@@ -14,7 +14,8 @@ namespace tesmora {
 // --dead-time its own table NAME_LOW, the dead time apart). Unipolar: A and
 // B each a leg's high switch, the low switch its gate driver's complement.
 // The registers and the pins after the table's defines ...
-std::string TwoOutputBridgeDefines(const SlotTableLayout& layout, const TargetTimer& timer);
+// deadTimeClipped: the slots whose pulse gave way to the dead time.
+std::string TwoOutputBridgeDefines(const SlotTableLayout& layout, const TargetTimer& timer, int deadTimeClipped);
 // ... and NAME_load(), NAME_init() and NAME_update() behind NAME_WANT_INIT.
 std::string TwoOutputBridgeInit(const SlotTableLayout& layout, const TargetTimer& timer,
                                 const IntegerType& type);

@@ -720,9 +720,10 @@ Gap ShortestGap(const LegTicks& leg) {
 }
 
 // A sweep of designs, 0 % and 100 % slots among them (Usin up to beyond
-// Udc): wherever the table asks for a pulse that leaves no room for the dead
-// time, the pulse gives way, never the gap, and the header, the report and
-// stderr count those slots.
+// Udc), the classic table and the bipolar bridge (its period of slots, leg
+// A's high switch against its low one): wherever the table asks for a pulse
+// that leaves no room for the dead time, the pulse gives way, never the gap,
+// and the header, the report and stderr count those slots.
 TEST_F(Target, DeadTimeHoldsInEverySlotOfASweep) {
     std::mt19937 random(28);
     auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
@@ -744,13 +745,16 @@ TEST_F(Target, DeadTimeHoldsInEverySlotOfASweep) {
         ++designs;
         std::ostringstream dead;
         dead << deadUs;
-        const std::vector<std::string> timer = {"--timer-clock", std::to_string(clockHz), "--prescaler",
-                                                std::to_string(prescaler), "--center-aligned"};
+        std::vector<std::string> timer = {"--timer-clock", std::to_string(clockHz), "--prescaler",
+                                          std::to_string(prescaler), "--center-aligned"};
+        const bool bridge = designs % 3 == 0;
+        if (bridge) timer.insert(timer.end(), {"--modulation", "bipolar"});
         const std::vector<std::string> values = {"--", std::to_string(f), std::to_string(n), "300",
                                                  std::to_string(usin)};
-        SCOPED_TRACE(target + " p " + std::to_string(prescaler) + " dead " + dead.str() + " us, " +
+        SCOPED_TRACE(std::string(bridge ? "bipolar " : "") + target + " p " + std::to_string(prescaler) + " dead " + dead.str() + " us, " +
                      std::to_string(f) + " " + std::to_string(n) + " 300 " + std::to_string(usin));
-        // The counts the table asks for: the generic header of the same timer.
+        // The counts the table asks for: the generic header of the same timer
+        // (a bridge's: leg A's on-times).
         std::vector<std::string> generic = {"--no-files", "--dec", "--header", "g.h"};
         generic.insert(generic.end(), timer.begin(), timer.end());
         generic.insert(generic.end(), values.begin(), values.end());
