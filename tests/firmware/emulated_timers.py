@@ -35,7 +35,7 @@ def run(*command, **kwargs):
 
 
 def table(text, name):
-    body = re.search(r"\b%s\[%s_LENGTH\] = \{([^}]*)\}" % (name, "SPWMTABLE"), text)
+    body = re.search(r"\b%s\[SPWMTABLE_LENGTH\] = \{([^}]*)\}" % name, text)
     return [int(item, 0) for item in body.group(1).replace("\n", " ").split(",")] if body else None
 
 
@@ -47,12 +47,14 @@ def header(path, options, values):
 def design_counts(options, values, bridge=None):
     """The counts and TOP the design asks for: the generic header of the same
     timer; for a bridge, legs A's and B's on-times from its CSV."""
-    keep = []
-    for k, option in enumerate(options):
-        if option in ("--timer-clock", "--prescaler") or options[k - 1] in ("--timer-clock", "--prescaler"):
-            keep.append(option)
-        elif option == "--center-aligned":
-            keep.append(option)
+    keep, k = [], 0
+    while k < len(options):
+        if options[k] in ("--timer-clock", "--prescaler"):
+            keep += options[k:k + 2]
+            k += 1
+        elif options[k] == "--center-aligned":
+            keep.append(options[k])
+        k += 1
     if bridge:
         keep += ["--modulation", bridge, "--csv", "asked.csv"]
     text = header("asked.h", keep, values)
@@ -103,6 +105,8 @@ class Cortex:
         self.uc.reg_write(UC_ARM_REG_SP, RAM + 0x10000)
         self.uc.reg_write(UC_ARM_REG_LR, self.stop | 1)
         self.uc.emu_start(function | 1, self.stop, count=100000)
+        if self.uc.reg_read(UC_ARM_REG_PC) != self.stop:
+            sys.exit("emulated-timers: FAILED: the function at 0x%x did not return" % function)
 
 
 ARM_DRIVER = """#include <stdint.h>
@@ -496,7 +500,7 @@ def expected_centre_ticks(counts, top, dead_ticks):
 
 
 def stm32(check, name, options, values, dead_us=0):
-    text = header("t.h", ["--target", "stm32"] + options, values)
+    header("t.h", ["--target", "stm32"] + options, values)
     counts, _, top = design_counts(options, values)
     with open(os.path.join(WORK, "drive.c"), "w") as driver:
         driver.write(ARM_DRIVER)
@@ -525,11 +529,10 @@ def stm32(check, name, options, values, dead_us=0):
                 for k in range(first + lost, first + n):
                     out[k] = True
         check.gap(name, high, low, [tick] * len(ref), math.ceil(dead_us * 1e-6 * clock_hz - 1e-6))
-    return text
 
 
 def rp2040(check, name, options, values, dead_us=0, bridge=None):
-    text = header("t.h", ["--target", "rp2040"] + options + (["--modulation", bridge] if bridge else []), values)
+    header("t.h", ["--target", "rp2040"] + options + (["--modulation", bridge] if bridge else []), values)
     counts, legb, top = design_counts(options, values, bridge)
     with open(os.path.join(WORK, "drive.c"), "w") as driver:
         driver.write(ARM_DRIVER)
@@ -551,11 +554,10 @@ def rp2040(check, name, options, values, dead_us=0, bridge=None):
     want = expected_centre_ticks(counts, top, dead_ticks) if centre else [min(c, top) for c in counts]
     check.slots(name, "rp2040", a, starts, want, centre, top)
     check.second_pin(name, "rp2040", a, b, starts, bridge, legb, centre, top, dead_us)
-    return text
 
 
 def avr(check, name, options, values, dead_us=0, blocks=True, bridge=None):
-    text = header("t.h", ["--target", "avr"] + options + (["--modulation", bridge] if bridge else []), values)
+    header("t.h", ["--target", "avr"] + options + (["--modulation", bridge] if bridge else []), values)
     counts, legb, top = design_counts(options, values, bridge)
     prescaler = float(options[options.index("--prescaler") + 1]) if "--prescaler" in options else 1
     slots = 2 * len(counts) + 3
@@ -565,7 +567,6 @@ def avr(check, name, options, values, dead_us=0, blocks=True, bridge=None):
         played = timer.play(init, batches, slots, phase)
         avr_phase(check, "%s, prescaler phase %d" % (name, phase), options, (counts, legb, bridge), top, dead_us,
                   played, timer.reg["TCCR1A"])
-    return text
 
 
 def avr_phase(check, name, options, design, top, dead_us, played, tccr1a):
