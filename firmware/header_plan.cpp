@@ -59,7 +59,8 @@ public:
             Remember(negative_, v.counts < 0, index, v.value);
             if (!target->Exact(v.counts)) ++inexact_;
         }
-        if (values_->Timer() && std::fabs(v.counts) >= values_->Top()) {
+        // A pulse the dead time shortened does not fill its slot.
+        if (values_->Timer() && std::fabs(v.counts) >= values_->Top() && !v.deadTimeClipped) {
             Remember(firstFull_, true, index, v.value);
             ++full_;
         }

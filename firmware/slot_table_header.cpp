@@ -107,7 +107,8 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
                 outside = index;
                 outsideValue = value;
             }
-            if (timer_ && top_ >= 1 && limited >= top_) ++full;
+            const bool shortened = compareValues_ && target_->ClipsForDeadTime(limited);
+            if (timer_ && top_ >= 1 && limited >= top_ && !shortened) ++full;
         }
         zeroed_ += zeroedSlot;
     }

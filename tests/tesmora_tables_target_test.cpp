@@ -805,6 +805,9 @@ TEST_F(Target, DeadTimeHoldsInEverySlotOfASweep) {
                   std::string::npos);
         const bool said = r.err.find("for a pulse too long to leave the low side the dead time") != std::string::npos;
         EXPECT_EQ(said, clipped > 0) << r.err;
+        // With a dead time no pulse fills its slot, so no warning says one does.
+        EXPECT_EQ(r.err.find("fill"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("stays on"), std::string::npos) << r.err;
     }
     // The sweep reaches the slots that must give way.
     EXPECT_GE(clippedDesigns, 10);
