@@ -38,15 +38,18 @@ double Stm32DeadTimeTicks(int dtg, int ckd) {
 }
 
 std::optional<Stm32DeadTime> EncodeStm32DeadTime(double ticks) {
-    // The codes make longer dead times as they grow, so the first that is
-    // long enough is the smallest.
+    // Within one CKD the codes grow, so its first long enough code is its
+    // shortest; a coarser tDTS can still land closer, so every CKD is asked.
+    std::optional<Stm32DeadTime> best;
     for (int ckd = 0; ckd <= 2; ++ckd) {
         for (int dtg = 0; dtg <= 0xFF; ++dtg) {
             const double made = Stm32DeadTimeTicks(dtg, ckd);
-            if (made >= ticks * (1 - Slack)) return Stm32DeadTime{dtg, ckd, made};
+            if (made < ticks * (1 - Slack)) continue;
+            if (!best || made < best->clockTicks) best = Stm32DeadTime{dtg, ckd, made};
+            break;
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 std::optional<int> AvrClockSelect(double prescaler) {

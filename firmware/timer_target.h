@@ -28,8 +28,9 @@ struct Stm32DeadTime {
 
 // The dead time a code makes, in tCK_INT.
 double Stm32DeadTimeTicks(int dtg, int ckd);
-// The smallest code whose dead time is not shorter than asked (in tCK_INT),
-// with the finest tDTS that reaches it; none beyond the longest.
+// The shortest dead time not shorter than asked (in tCK_INT) over every
+// code and every CKD, with the finest tDTS among equals; none beyond the
+// longest.
 std::optional<Stm32DeadTime> EncodeStm32DeadTime(double ticks);
 // The longest: DTG 0xFF with CKD 2 (tDTS = 4 clocks), 4032 clocks.
 constexpr double Stm32LongestDeadTimeTicks = 63.0 * 16 * 4;
