@@ -120,6 +120,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
         t.achievedSwitchingHz = 1 / flashed.SlotSeconds();
         t.achievedOutputHz = 1 / model.periodSeconds;
         t.centreAligned = o.centerAligned;
+        if (o.prescalerAuto) t.autoPrescaler = o.prescaler;
     }
     if (const auto& target = table.Target()) {
         // An STM32 plays its compare values as the counts they are: the

@@ -6,6 +6,7 @@
 
 #include "header_values.h"
 #include "number_text.h"
+#include "timer_rules.h"
 
 namespace tesmora {
 namespace {
@@ -55,7 +56,10 @@ public:
             Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
         }
         if (const auto& target = values_->Target()) {
-            Remember(negative_, v.counts < 0, index, v.value);
+            // The table's own value: the register's is inverted on some targets.
+            Remember(negative_, v.counts < 0, index, v.counts);
+            Remember(unheld_, !target->Holds(v.counts), index, v.value);
+            longest_ = std::max(longest_, v.counts);
             if (!target->Exact(v.counts)) ++inexact_;
         }
         if (values_->Timer() && std::fabs(v.counts) >= values_->Top()) {
@@ -94,12 +98,15 @@ public:
                               std::string(Name(options_.target)) +
                               "'s compare register holds no negative count");
         }
-        if (values_->Target() && values_->Top() < 1) {
-            throw HeaderError("the slot is " + NumberText(values_->ExactTop()) + " counts, and --target " +
-                              std::string(Name(options_.target)) +
-                              " needs at least one: use a faster timer clock or a smaller prescaler");
+        if (unheld_.index >= 0) {
+            // Only a pulse longer than its slot gets here: the slot's own fit.
+            const auto fitting = SmallestFittingPrescaler(options_, inputs_, longest_ / values_->Top());
+            throw HeaderError(Shown(unheld_) + " does not fit in --target " + std::string(Name(options_.target)) +
+                              "'s 16-bit compare register" +
+                              (fitting ? "; the smallest prescaler with which it fits is " + NumberText(*fitting)
+                                       : std::string("; no prescaler of the target makes it fit")));
         }
-        if (values_->Timer()) TimerWarnings(plan);
+        if (values_->Timer()) TimerWarnings(plan, !values_->Target());
         if (values_->Target()) TargetWarnings(plan);
         return plan;
     }
@@ -114,7 +121,8 @@ private:
                " (pulse " + std::to_string(item.index + 1) + ")";
     }
 
-    void TimerWarnings(HeaderPlan& plan) const {
+    // generic: no target's registers were checked, so TOP's fit is a warning.
+    void TimerWarnings(HeaderPlan& plan, bool generic) const {
         const TimerScale& timer = *values_->Timer();
         const double top = values_->Top();
         const double exact = values_->ExactTop();
@@ -146,7 +154,7 @@ private:
                                     " the slot; the first is " + Shown(firstFull_));
         }
         const double limit = std::min(plan.type->max, 65535.0);
-        if (top > limit) {
+        if (generic && top > limit) {
             const std::string where = limit < 65535.0 ? std::string(plan.type->name)
                                                       : std::string("a 16-bit timer");
             plan.warnings.push_back(topName + " = " + NumberText(top) + " does not fit in " +
@@ -191,6 +199,8 @@ private:
     Item firstFull_;
     int full_ = 0;
     Item negative_;
+    Item unheld_;         // the first value its compare register cannot hold
+    double longest_ = 0;  // the longest pulse, in counts
     int inexact_ = 0;  // pulses the target cannot make as asked
 };
 

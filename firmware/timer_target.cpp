@@ -173,7 +173,16 @@ double TargetTimer::Compare(double counts) const {
     return counts;
 }
 
+bool TargetTimer::Holds(double counts) const {
+    if (target_ == TimerTarget::Generic) return true;
+    const double compare = Compare(counts);
+    const double low = HasLowTable() ? LowCompare(compare) : 0;
+    return compare <= Largest16Bits && low <= Largest16Bits;
+}
+
 double TargetTimer::Played(double compare) const {
+    // A 16-bit register keeps the low 16 bits of what is written to it.
+    if (target_ != TimerTarget::Generic && compare > Largest16Bits) compare = std::fmod(compare, 65536.0);
     switch (target_) {
     case TimerTarget::Generic: return compare;
     case TimerTarget::Stm32:
@@ -192,6 +201,7 @@ double TargetTimer::Played(double compare) const {
 }
 
 bool TargetTimer::Exact(double counts) const {
+    if (!Holds(counts)) return false;
     const double full = centre_ && target_ != TimerTarget::Rp2040 ? period_ : period_ + 1;
     if (target_ == TimerTarget::Avr && !centre_) return counts != 0;
     if (target_ == TimerTarget::Rp2040 && divFraction_ != 0 && counts > 0 && counts < full) {

@@ -272,6 +272,7 @@ ReportFigures TableReport::Figures() const {
                 t.achievedOutputHz = Finite(timer->outputHz);
             }
             t.centreAligned = timer->centreAligned;
+            t.autoPrescaler = timer->autoPrescaler;
             t.target = timer->target;
             t.registers = timer->registers;
         }

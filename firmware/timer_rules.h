@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "generate_tables.h"
+#include "header_options.h"
+#include "timer_target.h"
+
+namespace tesmora {
+
+// A target's timer for one design, or why it cannot be made: the one line
+// the user sees.
+struct TimerOutcome {
+    std::optional<TargetTimer> timer;  // none for the generic target or with a problem
+    std::string problem;               // empty: every register holds its value
+};
+
+// What the options alone ask of the target's timer, before the design is
+// known: a prescaler it has, a dead time it can make, the alignment a dead
+// time needs, a bridge it can drive. Empty when nothing is wrong.
+std::string TimerSettingsProblem(const HeaderOptions& options, bool bridge);
+
+// A dead time (µs, 0: none) that cannot be meant for slots of this design:
+// below 1 ns, or the whole slot. Empty when it can.
+std::string DeadTimeProblem(double deadTimeUs, const TableInputs& inputs);
+
+// The timer for a design of these inputs (at least one pulse, f not 0):
+// the settings, a slot of at least 2 counts, and registers that hold the
+// prescaler, the slot and any pulse from empty to full. For the generic
+// target only the slot is checked and no timer is made. hint: a refusal
+// for width names the smallest prescaler with which it fits.
+TimerOutcome MakeTimer(const HeaderOptions& options, const TableInputs& inputs, int loadsPerSlot = 1,
+                       bool hint = true);
+
+// The smallest prescaler the target has (AVR: 1, 8, 64, 256, 1024; RP2040:
+// sixteenths from 1 to 255.9375; STM32: a whole PSC + 1 up to 65536;
+// generic: a whole number) with which MakeTimer succeeds, a pulse of
+// longestShare slots included; none when there is none.
+std::optional<double> SmallestFittingPrescaler(const HeaderOptions& options, const TableInputs& inputs,
+                                               double longestShare = 1);
+
+}  // namespace tesmora

@@ -1,0 +1,172 @@
+// tesmora-tables and the timer's rules as a process: designs whose values a
+// register cannot hold are refused with the one line that says which
+// prescaler fits, --prescaler auto takes that prescaler and says so, and
+// inputs in the wrong unit are refused. The expected numbers are worked out
+// by hand in the comments from the slot, 1 / (2 N f), in timer counts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tesmora_tables_process.h"
+#include "test_support.h"
+
+namespace {
+
+using tesmora::testing::ProcessResult;
+
+class TimerRules : public tesmora::testing::TesmoraTablesProcess {
+protected:
+    std::filesystem::path Dir() const { return dir_.path(); }
+};
+
+const std::string Help = " (see tesmora-tables --help)\n";
+
+TEST_F(TimerRules, RefusedDesignsSayWhyInOneLineAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        // 125 MHz / 1200 Hz = 104166.67 counts: WRAP 104166. Sixteenths: 1.5625
+        // gives 66667 counts, 1.625 gives 64103, the first that fits.
+        {{"--header", "o.h", "--report=json", "--timer-clock", "125e6", "--target", "rp2040", "50", "12", "300",
+          "220"},
+         "tesmora-tables: --target rp2040: WRAP = 104166 does not fit in its 16 bits (0 to 65535); the "
+         "smallest divider with which it fits is 1.625 (--prescaler 1.625, or --prescaler auto)" + Help},
+        // 72 MHz / 600 Hz = 120000 counts: ARR 119999; PSC + 1 = 2 gives 60000.
+        {{"--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "50", "6", "300", "220"},
+         "tesmora-tables: --target stm32: ARR = 119999 does not fit in its 16 bits (0 to 65535); the "
+         "smallest prescaler with which it fits is 2 (--prescaler 2, or --prescaler auto)" + Help},
+        // 16 MHz / 120 Hz = 133333.3 counts: ICR1 133332. Timer1 has no 2 or 3: 8
+        // gives 16667.
+        {{"--header", "o.h", "--timer-clock", "16e6", "--target", "avr", "10", "6", "300", "220"},
+         "tesmora-tables: --target avr: ICR1 = 133332 does not fit in its 16 bits (0 to 65535); the "
+         "smallest prescaler Timer1 has with which it fits is 8 (--prescaler 8, or --prescaler auto)" + Help},
+        // Edge-aligned at 6553600 Hz / (2 * 1 * 50 Hz) = 65536 counts ARR = 65535
+        // fits, but a full pulse would need CCR = 65536; 2 halves it.
+        {{"--header", "o.h", "--timer-clock", "6553600", "--target", "stm32", "50", "1", "300", "220"},
+         "tesmora-tables: --target stm32: a pulse of 65536 counts needs CCR = 65536, which does not fit in its "
+         "16 bits (0 to 65535); the smallest prescaler with which it fits is 2 (--prescaler 2, or --prescaler "
+         "auto)" + Help},
+        // A clock in MHz: 72 / 20000 = 0.0036 counts a slot.
+        {{"--header", "o.h", "--timer-clock", "72", "50", "200", "300", "220"},
+         "tesmora-tables: --timer-clock 72 Hz makes a slot of 0.0036 counts (72 Hz / 1 / (2 * 200 * 50 Hz)), "
+         "and a timer needs at least 2: the clock is in Hz (72 MHz is --timer-clock 72e6)" + Help},
+        // Seconds typed for microseconds, and the whole 50 us slot.
+        {{"--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "--dead-time", "1e-6", "50", "200",
+          "300", "220"},
+         "tesmora-tables: --dead-time 1e-06 µs is below 1 ns: the dead time is in microseconds "
+         "(--dead-time 1 is 1 µs)" + Help},
+        {{"--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "--dead-time", "50", "50", "200", "300",
+          "220"},
+         "tesmora-tables: --dead-time 50 µs is not shorter than the slot, 50 µs (1 / (2 * 200 * 50 Hz)): no "
+         "pulse would be left" + Help},
+        {{"--report", "--dead-time", "1000", "50", "200", "300", "220"},
+         "tesmora-tables: --dead-time 1000 µs is not shorter than the slot, 50 µs (1 / (2 * 200 * 50 Hz)): no "
+         "pulse would be left" + Help},
+        {{"--header", "o.h", "--timer-clock", "72e6", "--prescaler", "0.5", "50", "200", "300", "220"},
+         "tesmora-tables: --prescaler 0.5 is below 1: a prescaler divides the timer's clock" + Help},
+        {{"--header", "o.h", "--prescaler", "auto", "50", "200", "300", "220"},
+         "tesmora-tables: --prescaler needs --timer-clock" + Help},
+        // 100 us is beyond the longest code at 72 MHz (4032 clocks, 56 us): refused, never capped.
+        {{"--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "--dead-time", "100", "50", "20",
+          "300", "220"},
+         "tesmora-tables: --dead-time 100 is longer than the STM32's longest at 72000000 Hz: 56 us (DTG 0xFF, "
+         "CKD: tDTS = 4 * tCK_INT)" + Help},
+        // A negative table: the message quotes the table's count, not the
+        // inverted register value. Pulse 1 of 50 20 300 -220 is
+        // -220/300/2/3.1415926/50 * (1 - cos(3.1415926/20)) s = -28.74 us:
+        // -57.48 counts at 2 MHz, -28.74 up and down, -1796.2 at 62.5 MHz.
+        {{"--header", "o.h", "--timer-clock", "16e6", "--prescaler", "8", "--target", "avr", "50", "20", "300",
+          "-220"},
+         "tesmora-tables: SPWMTABLE[0] = -57 (pulse 1) is negative, and --target avr's compare register "
+         "holds no negative count\n"},
+        {{"--header", "o.h", "--timer-clock", "16e6", "--prescaler", "8", "--center-aligned", "--target", "avr",
+          "50", "20", "300", "-220"},
+         "tesmora-tables: SPWMTABLE[0] = -29 (pulse 1) is negative, and --target avr's compare register "
+         "holds no negative count\n"},
+        {{"--header", "o.h", "--timer-clock", "125e6", "--center-aligned", "--target", "rp2040", "50", "20",
+          "300", "-220"},
+         "tesmora-tables: SPWMTABLE[0] = -1796 (pulse 1) is negative, and --target rp2040's compare register "
+         "holds no negative count\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--no-files"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProcessResult r = Run(arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(std::filesystem::is_empty(Dir()));
+    }
+}
+
+TEST_F(TimerRules, PrescalerAutoTakesTheSmallestThatFitsAndSaysSo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        double prescaler;
+        std::string registerName;
+        double registerValue;
+    };
+    const Case cases[] = {
+        // The three refusals above, each with the prescaler they name:
+        // 125e6 / 1.625 / 1200 = 64102.56, WRAP = 64103 - 1.
+        {{"--timer-clock", "125e6", "--target", "rp2040", "50", "12", "300", "220"}, 1.625, "DIV_FRAC", 10},
+        {{"--timer-clock", "125e6", "--target", "rp2040", "50", "12", "300", "220"}, 1.625, "WRAP", 64102},
+        // 72e6 / 2 / 600 = 60000: ARR 59999, PSC 1.
+        {{"--timer-clock", "72e6", "--target", "stm32", "50", "6", "300", "220"}, 2, "PSC", 1},
+        // 16e6 / 8 / 120 = 16666.67: ICR1 16667 - 1; CS1 = 2 for 8.
+        {{"--timer-clock", "16e6", "--target", "avr", "10", "6", "300", "220"}, 8, "ICR1", 16666},
+        {{"--timer-clock", "16e6", "--target", "avr", "10", "6", "300", "220"}, 8, "CS", 2},
+        // Up and down the slot halves: 16e6 / 240 = 66666.67 at 1 is too wide,
+        // 8333.3 at 8.
+        {{"--timer-clock", "16e6", "--center-aligned", "--target", "avr", "10", "6", "300", "220"}, 8, "ICR1",
+         8333},
+        // Already fitting at 1: auto keeps it.
+        {{"--timer-clock", "72e6", "--target", "stm32", "50", "200", "300", "220"}, 1, "ARR", 3599},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--no-files", "--header", "t.h", "--report=json", "--prescaler", "auto"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProcessResult r = Run(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const nlohmann::json report = nlohmann::json::parse(r.out);
+        EXPECT_EQ(report["timer"]["prescaler_auto"], c.prescaler);
+        EXPECT_EQ(report["timer"]["registers"][c.registerName], c.registerValue);
+        const std::string header = tesmora::testing::ReadFile(Dir() / "t.h");
+        EXPECT_NE(header.find("(picked by --prescaler auto)"), std::string::npos) << header;
+    }
+    // The generic header: the smallest whole prescaler with which TOP fits
+    // 16 bits, 72e6 / 600 = 120000 counts at 1, 60000 at 2.
+    const ProcessResult generic = Run({"--no-files", "--header", "g.h", "--report", "--lang", "en", "--prescaler",
+                                       "auto", "--timer-clock", "72e6", "50", "6", "300", "220"});
+    ASSERT_EQ(generic.exitCode, 0) << generic.err;
+    EXPECT_EQ(generic.err, "");
+    EXPECT_NE(generic.out.find("Prescaler picked by --prescaler auto"), std::string::npos) << generic.out;
+    const std::string header = tesmora::testing::ReadFile(Dir() / "g.h");
+    EXPECT_NE(header.find("#define SPWMTABLE_TOP 60000"), std::string::npos) << header;
+    EXPECT_NE(header.find("prescaler 2 (picked by --prescaler auto)"), std::string::npos) << header;
+}
+
+TEST_F(TimerRules, TheReportedDeadTimeIsTheOneTheCodeMakes) {
+    // 7.0001 us at 72 MHz: 504.0072 clocks; CKD 1 with DTG 0xBF makes
+    // (64 + 63) * 2 * 2 = 508 clocks, 7.0556 us.
+    const ProcessResult r = Run({"--no-files", "--header", "t.h", "--report=json", "--timer-clock", "72e6",
+                                 "--target", "stm32", "--dead-time", "7.0001", "50", "20", "300", "220"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["timer"]["registers"]["DTG"], 0xBF);
+    EXPECT_EQ(report["timer"]["registers"]["CKD"], 1);
+    EXPECT_NEAR(report["dead_time"]["us"].get<double>(), 508 / 72.0, 1e-12);
+    // Without a target the report keeps the dead time as asked.
+    const ProcessResult plain = Run({"--no-files", "--report=json", "--dead-time", "7.0001", "50", "20", "300", "220"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(nlohmann::json::parse(plain.out)["dead_time"]["us"], 7.0001);
+}
+
+}  // namespace
