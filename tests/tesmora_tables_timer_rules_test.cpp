@@ -169,4 +169,18 @@ TEST_F(TimerRules, TheReportedDeadTimeIsTheOneTheCodeMakes) {
     EXPECT_EQ(nlohmann::json::parse(plain.out)["dead_time"]["us"], 7.0001);
 }
 
+// Pulses 9 and 13 of 60 21 300 299 mirror each other, but with the
+// program's pi, 3.1415926, they are not equal: at 40 digits they are
+// 18418.49983701829579 and 18418.50014148092099 counts of 125 MHz / 2.5625,
+// on either side of the half, so 18418 and 18419 are both right.
+TEST_F(TimerRules, CountsAreTheWidthsOfTheProgramsPiRounded) {
+    const ProcessResult r = Run({"--no-files", "--dec", "--header", "g.h", "--timer-clock", "125e6", "--prescaler",
+                                 "2.5625", "60", "21", "300", "299"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string header = tesmora::testing::ReadFile(Dir() / "g.h");
+    // Ten values a line: pulses 1-10, 11-20, 21.
+    EXPECT_NE(header.find("    19275, 19060, 18419, 17366,"), std::string::npos) << header;
+    EXPECT_NE(header.find(" 17366, 18418, 19060,\n"), std::string::npos) << header;
+}
+
 }  // namespace
