@@ -163,6 +163,12 @@ TEST_F(TimerRules, TheReportedDeadTimeIsTheOneTheCodeMakes) {
     EXPECT_EQ(report["timer"]["registers"]["DTG"], 0xBF);
     EXPECT_EQ(report["timer"]["registers"]["CKD"], 1);
     EXPECT_NEAR(report["dead_time"]["us"].get<double>(), 508 / 72.0, 1e-12);
+    // A bridge's legs are judged with it too.
+    const ProcessResult bridge =
+        Run({"--no-files", "--header", "b.h", "--report=json", "--modulation", "bipolar", "--timer-clock", "72e6",
+             "--target", "stm32", "--dead-time", "7.0001", "50", "20", "300", "220"});
+    ASSERT_EQ(bridge.exitCode, 0) << bridge.err;
+    EXPECT_NEAR(nlohmann::json::parse(bridge.out)["dead_time"]["us"].get<double>(), 508 / 72.0, 1e-12);
     // Without a target the report keeps the dead time as asked.
     const ProcessResult plain = Run({"--no-files", "--report=json", "--dead-time", "7.0001", "50", "20", "300", "220"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
