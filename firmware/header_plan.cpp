@@ -106,6 +106,7 @@ public:
                               (fitting ? "; the smallest prescaler with which it fits is " + NumberText(*fitting)
                                        : std::string("; no prescaler of the target makes it fit")));
         }
+        plan.warnings = tesmora::TimerWarnings(options_, inputs_);
         if (values_->Timer()) TimerWarnings(plan, !values_->Target());
         if (values_->Target()) TargetWarnings(plan);
         return plan;

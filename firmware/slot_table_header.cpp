@@ -47,6 +47,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
     const double f = layout_.inputs.frequency;
     const bool halves = layout_.valuesPerSlot == 2;
     double span = layout_.slotSeconds * 1e6 / (halves ? 2 : 1);
+    warnings_ = TimerWarnings(o, layout_.inputs);
     if (o.TimerCounts()) {
         timer_.emplace(o.timerClockHz, o.prescaler, o.centerAligned);
         exactTop_ = timer_->ExactTop(n, f);

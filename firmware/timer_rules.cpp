@@ -154,6 +154,29 @@ std::string DeadTimeProblem(double deadTimeUs, const TableInputs& in) {
     return {};
 }
 
+std::vector<std::string> TimerWarnings(const HeaderOptions& o, const TableInputs& in) {
+    std::vector<std::string> warnings;
+    if (o.TimerCounts()) {
+        const double top = Scale(o).Top(in.pulses, in.frequency);
+        if (top >= 2 && top < 16) {
+            warnings.push_back("the slot is only " + NumberText(top) + " counts (" + SlotFormula(o, in) +
+                               "): every width is a whole count of it, so the table is coarse; a faster "
+                               "--timer-clock or a smaller --prescaler makes it finer");
+        }
+    }
+    const double dead = o.deadTimeUs;
+    if (dead >= 1e-3 && dead < 1e-2) {
+        warnings.push_back("--dead-time " + NumberText(dead) + " µs is " + NumberText(dead * 1e3) +
+                           " ns, shorter than gate drivers switch: the dead time is in microseconds");
+    }
+    const double slot = SlotUs(in);
+    if (dead >= slot / 4 && dead < slot) {
+        warnings.push_back("--dead-time " + NumberText(dead) + " µs is " + NumberText(dead / slot * 100) +
+                           " % of the " + NumberText(slot) + " µs slot: every pulse loses that much of it");
+    }
+    return warnings;
+}
+
 TimerOutcome MakeTimer(const HeaderOptions& o, const TableInputs& in, int loadsPerSlot, bool hint) {
     TimerOutcome outcome;
     if (const std::string p = TimerSettingsProblem(o, false); !p.empty()) return {std::nullopt, p};

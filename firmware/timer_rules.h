@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generate_tables.h"
 #include "header_options.h"
@@ -24,6 +25,11 @@ std::string TimerSettingsProblem(const HeaderOptions& options, bool bridge);
 // A dead time (µs, 0: none) that cannot be meant for slots of this design:
 // below 1 ns, or the whole slot. Empty when it can.
 std::string DeadTimeProblem(double deadTimeUs, const TableInputs& inputs);
+
+// What can be meant but is unusual enough to say on stderr: a slot of
+// fewer than 16 counts (coarse widths), a dead time below 10 ns or of a
+// quarter of the slot or more.
+std::vector<std::string> TimerWarnings(const HeaderOptions& options, const TableInputs& inputs);
 
 // The timer for a design of these inputs (at least one pulse, f not 0):
 // the settings, a slot of at least 2 counts, and registers that hold the

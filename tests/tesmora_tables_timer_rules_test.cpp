@@ -105,6 +105,37 @@ TEST_F(TimerRules, RefusedDesignsSayWhyInOneLineAndWriteNothing) {
     }
 }
 
+TEST_F(TimerRules, UnusualButPossibleDesignsAreWarnedOfAndMade) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        // 100 kHz / 20 kHz: 5 counts a slot.
+        {{"--timer-clock", "1e5"},
+         "tesmora-tables: warning: the slot is only 5 counts (100000 Hz / 1 / (2 * 200 * 50 Hz)): every width "
+         "is a whole count of it, so the table is coarse; a faster --timer-clock or a smaller --prescaler makes "
+         "it finer\n"},
+        {{"--report", "--timer-clock", "72e6", "--dead-time", "0.005"},
+         "tesmora-tables: warning: --dead-time 0.005 µs is 5 ns, shorter than gate drivers switch: the dead "
+         "time is in microseconds\n"},
+        // 20 us of a 50 us slot.
+        {{"--report", "--timer-clock", "72e6", "--target", "stm32", "--dead-time", "20"},
+         "tesmora-tables: warning: --dead-time 20 µs is 40 % of the 50 µs slot: every pulse loses that much "
+         "of it\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--no-files", "--header", "w.h"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), {"50", "200", "300", "220"});
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const ProcessResult r = Run(arguments);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(std::filesystem::exists(Dir() / "w.h"));
+    }
+}
+
 TEST_F(TimerRules, PrescalerAutoTakesTheSmallestThatFitsAndSaysSo) {
     struct Case {
         std::vector<std::string> arguments;
