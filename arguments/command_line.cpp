@@ -582,7 +582,8 @@ std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view
     }
     if (!c.header.TimerCounts()) return {};
     if (c.header.prescalerAuto) {
-        const auto prescaler = SmallestFittingPrescaler(c.header, *inputs);
+        const double longest = c.modulation.Classic() ? ClassicLongestShare(*inputs) : 1.0;
+        const auto prescaler = SmallestFittingPrescaler(c.header, *inputs, longest);
         if (!prescaler) {
             return "--prescaler auto: no prescaler of --target " + std::string(Name(c.header.target)) +
                    " makes the design fit at " + NumberText(c.header.timerClockHz) + " Hz";

@@ -59,7 +59,6 @@ public:
             // The table's own value: the register's is inverted on some targets.
             Remember(negative_, v.counts < 0, index, v.counts);
             Remember(unheld_, !target->Holds(v.counts), index, v.value);
-            longest_ = std::max(longest_, v.counts);
             if (!target->Exact(v.counts)) ++inexact_;
         }
         if (values_->Timer() && std::fabs(v.counts) >= values_->Top()) {
@@ -99,11 +98,12 @@ public:
                               "'s compare register holds no negative count");
         }
         if (unheld_.index >= 0) {
-            // Only a pulse longer than its slot gets here: the slot's own fit.
-            const auto fitting = SmallestFittingPrescaler(options_, inputs_, longest_ / values_->Top());
+            // Only a pulse longer than its slot gets here (Usin above Udc).
+            const auto fitting = SmallestFittingPrescaler(options_, inputs_, ClassicLongestShare(inputs_));
             throw HeaderError(Shown(unheld_) + " does not fit in --target " + std::string(Name(options_.target)) +
                               "'s 16-bit compare register" +
-                              (fitting ? "; the smallest prescaler with which it fits is " + NumberText(*fitting)
+                              (fitting ? "; the smallest prescaler with which it fits is " + NumberText(*fitting) +
+                                             " (--prescaler " + ExactNumberText(*fitting) + ", or --prescaler auto)"
                                        : std::string("; no prescaler of the target makes it fit")));
         }
         plan.warnings = tesmora::TimerWarnings(options_, inputs_);
@@ -201,7 +201,6 @@ private:
     int full_ = 0;
     Item negative_;
     Item unheld_;         // the first value its compare register cannot hold
-    double longest_ = 0;  // the longest pulse, in counts
     int inexact_ = 0;  // pulses the target cannot make as asked
 };
 

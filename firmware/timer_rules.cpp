@@ -1,5 +1,6 @@
 #include "timer_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -152,6 +153,11 @@ std::string DeadTimeProblem(double deadTimeUs, const TableInputs& in) {
                " Hz)): no pulse would be left";
     }
     return {};
+}
+
+double ClassicLongestShare(const TableInputs& in) {
+    if (in.udc == 0) return 1;
+    return std::max(1.0, std::fabs(static_cast<double>(in.usin) / in.udc));
 }
 
 std::vector<std::string> TimerWarnings(const HeaderOptions& o, const TableInputs& in) {

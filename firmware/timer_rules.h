@@ -26,6 +26,11 @@ std::string TimerSettingsProblem(const HeaderOptions& options, bool bridge);
 // below 1 ns, or the whole slot. Empty when it can.
 std::string DeadTimeProblem(double deadTimeUs, const TableInputs& inputs);
 
+// The classic table's longest pulse can reach, in slots: each width is
+// Usin / Udc times its slot at most (the sine's area over the slot), so
+// more than one slot only when Usin is above Udc.
+double ClassicLongestShare(const TableInputs& inputs);
+
 // What can be meant but is unusual enough to say on stderr: a slot of
 // fewer than 16 counts (coarse widths), a dead time below 10 ns or of a
 // quarter of the slot or more.

@@ -105,6 +105,29 @@ TEST_F(TimerRules, RefusedDesignsSayWhyInOneLineAndWriteNothing) {
     }
 }
 
+// Usin twice Udc makes pulses longer than their slot: at 72 MHz, 50 11 300
+// 600 asks 18567, 54196, 85436, 109753, 125179, 130464, then back, in a slot
+// of 65455 counts. Pulses 3 to 9 need a CCR beyond 16 bits.
+TEST_F(TimerRules, AValueNoRegisterHoldsIsRefusedInTheHeaderAndNeverExactInTheReport) {
+    const ProcessResult header =
+        Run({"--no-files", "--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "50", "11", "300", "600"});
+    EXPECT_EQ(header.exitCode, 2);
+    EXPECT_EQ(header.err,
+              "tesmora-tables: SPWMTABLE[2] = 85436 (pulse 3) does not fit in --target stm32's 16-bit compare "
+              "register; the smallest prescaler with which it fits is 2 (--prescaler 2, or --prescaler auto)\n");
+    EXPECT_TRUE(std::filesystem::is_empty(Dir()));
+    const ProcessResult report =
+        Run({"--no-files", "--report=json", "--timer-clock", "72e6", "--target", "stm32", "50", "11", "300", "600"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(nlohmann::json::parse(report.out)["timer"]["inexact_slots"], 7);
+    // auto makes room for pulses of Usin / Udc = 2 slots: 2 * 65455 counts at
+    // 1, 2 * 32727 = 65454 at 2.
+    const ProcessResult picked = Run({"--no-files", "--header", "o.h", "--report=json", "--prescaler", "auto",
+                                      "--timer-clock", "72e6", "--target", "stm32", "50", "11", "300", "600"});
+    ASSERT_EQ(picked.exitCode, 0) << picked.err;
+    EXPECT_EQ(nlohmann::json::parse(picked.out)["timer"]["prescaler_auto"], 2);
+}
+
 TEST_F(TimerRules, UnusualButPossibleDesignsAreWarnedOfAndMade) {
     struct Case {
         std::vector<std::string> arguments;
