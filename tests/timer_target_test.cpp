@@ -71,6 +71,26 @@ TEST(Stm32DeadTime, ShortestCodeNotShorterThanAskedOverEveryCkd) {
     }
 }
 
+// Against every one of the 768 codes, for asks spread over the whole range.
+TEST(Stm32DeadTime, NoCodeOfAnyCkdLiesBetweenTheAskAndTheCodeChosen) {
+    for (double ticks = 0.25; ticks <= 4032; ticks *= 1.0137) {
+        SCOPED_TRACE(std::to_string(ticks) + " clocks");
+        const auto code = EncodeStm32DeadTime(ticks);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_GE(code->clockTicks, ticks);
+        for (int ckd = 0; ckd <= 2; ++ckd) {
+            for (int dtg = 0; dtg <= 0xFF; ++dtg) {
+                const double made = tesmora::Stm32DeadTimeTicks(dtg, ckd);
+                EXPECT_FALSE(made >= ticks && made < code->clockTicks) << dtg << " " << ckd;
+                // Among equals the finest tDTS.
+                if (made == code->clockTicks) {
+                    EXPECT_LE(code->ckd, ckd);
+                }
+            }
+        }
+    }
+}
+
 TEST(Stm32DeadTime, NothingBeyondTheLongest) {
     EXPECT_FALSE(EncodeStm32DeadTime(56001e-9 * 72e6).has_value());
     EXPECT_FALSE(EncodeStm32DeadTime(24001e-9 * 168e6).has_value());
