@@ -154,6 +154,50 @@ double NamedPrescaler(const std::string& problem) {
     return at == std::string::npos ? -1 : std::stod(problem.substr(at + marker.size()));
 }
 
+// A design the model refuses: the smallest of the target's prescalers with
+// which the model fits is the one named.
+void ExpectRefused(const std::vector<double>& prescalers, const HeaderOptions& o, const TableInputs& in,
+                   const TimerOutcome& outcome) {
+    EXPECT_FALSE(outcome.timer.has_value());
+    EXPECT_NE(outcome.problem.find("does not fit in its 16 bits (0 to 65535)"), std::string::npos) << outcome.problem;
+    double smallest = -1;
+    for (double p : prescalers) {
+        const double t = ModelTop(o.timerClockHz, p, o.centerAligned, in);
+        if (t >= 2 && ModelFits(o.target, o.centerAligned, t)) {
+            smallest = p;
+            break;
+        }
+    }
+    EXPECT_EQ(NamedPrescaler(outcome.problem), smallest) << outcome.problem;
+}
+
+// A design the model takes: every register and every value of the run in
+// its width, each count the width rounded, each compare value the model's.
+void ExpectMade(const HeaderOptions& o, const TableInputs& in, double top, const TimerOutcome& outcome) {
+    ASSERT_TRUE(outcome.timer.has_value()) << outcome.problem;
+    for (const tesmora::TargetRegister& r : outcome.timer->Registers()) {
+        EXPECT_GE(r.value, 0) << r.name;
+        EXPECT_LE(r.value, r.name == "DIV_INT" ? 255 : r.name == "DIV_FRAC" ? 15 : 65535) << r.name;
+    }
+    Values values(o);
+    tesmora::ComputePulses(std::to_string(in.frequency), std::to_string(in.pulses), std::to_string(in.udc),
+                           std::to_string(in.usin), values);
+    const std::vector<long double> model = ModelCounts(o, in);
+    ASSERT_EQ(values.counts.size(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        // Equal widths give equal counts: each is the rounding of the
+        // width itself, wherever that is not within a hair of a tie.
+        const long double fromTie = std::fabs(std::fabs(model[i] - std::nearbyint(model[i])) - 0.5L);
+        if (fromTie > 1e-6L) {
+            EXPECT_EQ(values.counts[i], static_cast<double>(std::nearbyint(model[i]))) << "pulse " << i + 1;
+        }
+        EXPECT_EQ(values.compares[i], ModelCompare(o.target, o.centerAligned, top, values.counts[i]))
+            << "pulse " << i + 1;
+        EXPECT_GE(values.compares[i], 0) << "pulse " << i + 1;
+        EXPECT_LE(values.compares[i], 65535) << "pulse " << i + 1;
+    }
+}
+
 void SweepDesigns(TimerTarget target, unsigned seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -188,46 +232,12 @@ void SweepDesigns(TimerTarget target, unsigned seed) {
         const TimerOutcome outcome = MakeTimer(o, in);
         if (top < 2) {
             EXPECT_NE(outcome.problem.find("and a timer needs at least 2"), std::string::npos) << outcome.problem;
-            continue;
-        }
-        if (!ModelFits(target, centre, top)) {
+        } else if (!ModelFits(target, centre, top)) {
             ++refused;
-            EXPECT_FALSE(outcome.timer.has_value());
-            EXPECT_NE(outcome.problem.find("does not fit in its 16 bits (0 to 65535)"), std::string::npos)
-                << outcome.problem;
-            // The smallest of the target's prescalers with which the model fits.
-            double smallest = -1;
-            for (double p : prescalers) {
-                const double t = ModelTop(clock, p, centre, in);
-                if (t >= 2 && ModelFits(target, centre, t)) {
-                    smallest = p;
-                    break;
-                }
-            }
-            EXPECT_EQ(NamedPrescaler(outcome.problem), smallest) << outcome.problem;
-            continue;
-        }
-        ++made;
-        ASSERT_TRUE(outcome.timer.has_value()) << outcome.problem;
-        for (const tesmora::TargetRegister& r : outcome.timer->Registers()) {
-            EXPECT_GE(r.value, 0) << r.name;
-            EXPECT_LE(r.value, r.name == "DIV_INT" ? 255 : r.name == "DIV_FRAC" ? 15 : 65535) << r.name;
-        }
-        Values values(o);
-        tesmora::ComputePulses(std::to_string(in.frequency), std::to_string(in.pulses), "300",
-                               std::to_string(in.usin), values);
-        const std::vector<long double> model = ModelCounts(o, in);
-        ASSERT_EQ(values.counts.size(), model.size());
-        for (std::size_t i = 0; i < model.size(); ++i) {
-            // Equal widths give equal counts: each is the rounding of the
-            // width itself, wherever that is not within a hair of a tie.
-            const long double fromTie = std::fabs(std::fabs(model[i] - std::nearbyint(model[i])) - 0.5L);
-            if (fromTie > 1e-6L) {
-                EXPECT_EQ(values.counts[i], static_cast<double>(std::nearbyint(model[i]))) << "pulse " << i + 1;
-            }
-            EXPECT_EQ(values.compares[i], ModelCompare(target, centre, top, values.counts[i])) << "pulse " << i + 1;
-            EXPECT_GE(values.compares[i], 0) << "pulse " << i + 1;
-            EXPECT_LE(values.compares[i], 65535) << "pulse " << i + 1;
+            ExpectRefused(prescalers, o, in, outcome);
+        } else {
+            ++made;
+            ExpectMade(o, in, top, outcome);
         }
     }
     // The sweep reaches both sides of the register's width.
