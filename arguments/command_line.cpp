@@ -581,8 +581,9 @@ std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view
         }
     }
     if (!c.header.TimerCounts()) return {};
+    // The classic table's pulses can be longer than their slot; a bridge's are not.
+    const double longest = c.modulation.Classic() ? ClassicLongestShare(*inputs) : 1.0;
     if (c.header.prescalerAuto) {
-        const double longest = c.modulation.Classic() ? ClassicLongestShare(*inputs) : 1.0;
         const auto prescaler = SmallestFittingPrescaler(c.header, *inputs, longest);
         if (!prescaler) {
             return "--prescaler auto: no prescaler of --target " + std::string(Name(c.header.target)) +
@@ -590,7 +591,7 @@ std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view
         }
         c.header.prescaler = *prescaler;
     }
-    return MakeTimer(c.header, *inputs).problem;
+    return MakeTimer(c.header, *inputs, 1, longest).problem;
 }
 
 // Options that only mean something together with another.

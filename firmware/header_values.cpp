@@ -23,7 +23,7 @@ HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inpu
         // The timer's slot is what it really counts: TOP.
         slot_ = top_;
         if (options.Registers()) {
-            TimerOutcome made = MakeTimer(options, inputs);
+            TimerOutcome made = MakeTimer(options, inputs, 1, ClassicLongestShare(inputs));
             if (!made.problem.empty()) throw HeaderError(made.problem);
             target_ = std::move(made.timer);
         }

@@ -52,7 +52,7 @@ std::string FittingHint(const HeaderOptions& o, const TableInputs& in, double sh
            " (--prescaler " + ExactNumberText(*fitting) + ", or --prescaler auto)";
 }
 
-// Whether a prescaler is one of the target's, and the next larger list.
+// Whether the prescaler is one the target has.
 std::string PrescalerProblem(const HeaderOptions& o) {
     const double p = o.prescaler;
     switch (o.target) {
@@ -183,7 +183,7 @@ std::vector<std::string> TimerWarnings(const HeaderOptions& o, const TableInputs
     return warnings;
 }
 
-TimerOutcome MakeTimer(const HeaderOptions& o, const TableInputs& in, int loadsPerSlot, bool hint) {
+TimerOutcome MakeTimer(const HeaderOptions& o, const TableInputs& in, int loadsPerSlot, double hintShare) {
     TimerOutcome outcome;
     if (const std::string p = TimerSettingsProblem(o, false); !p.empty()) return {std::nullopt, p};
     const double top = Scale(o).Top(in.pulses, in.frequency);
@@ -204,13 +204,13 @@ TimerOutcome MakeTimer(const HeaderOptions& o, const TableInputs& in, int loadsP
     const double periodValue = RegisterValue(timer, period);
     if (periodValue > Largest16Bits) {
         return {std::nullopt, Option(o) + ": " + period + " = " + NumberText(periodValue) +
-                                  " does not fit in its 16 bits (0 to 65535)" + (hint ? FittingHint(o, in, 1) : std::string())};
+                                  " does not fit in its 16 bits (0 to 65535)" + (hintShare > 0 ? FittingHint(o, in, hintShare) : std::string())};
     }
     for (double counts : {0.0, top}) {
         if (!timer.Holds(counts)) {
             return {std::nullopt, Option(o) + ": a pulse of " + NumberText(counts) + " counts needs " +
                                       CompareRegister(o.target) + " = " + NumberText(timer.Compare(counts)) +
-                                      ", which does not fit in its 16 bits (0 to 65535)" + (hint ? FittingHint(o, in, 1) : std::string())};
+                                      ", which does not fit in its 16 bits (0 to 65535)" + (hintShare > 0 ? FittingHint(o, in, hintShare) : std::string())};
         }
     }
     outcome.timer.emplace(std::move(timer));
@@ -229,13 +229,13 @@ std::optional<double> SmallestFittingPrescaler(const HeaderOptions& options, con
         const double top = Scale(o).Top(in.pulses, in.frequency);
         // Slower still, the slot is too short: the widths fit from here on.
         if (top < 2) return true;
-        const TimerOutcome made = MakeTimer(o, in, 1, false);
+        const TimerOutcome made = MakeTimer(o, in, 1, 0);
         return made.timer && made.timer->Holds(std::nearbyint(top * longestShare));
     };
     const auto first = FirstFitting(o.target, fits);
     if (!first) return std::nullopt;
     o.prescaler = *first;
-    const TimerOutcome made = MakeTimer(o, in, 1, false);
+    const TimerOutcome made = MakeTimer(o, in, 1, 0);
     if (!made.timer) return std::nullopt;
     return first;
 }

@@ -39,10 +39,11 @@ std::vector<std::string> TimerWarnings(const HeaderOptions& options, const Table
 // The timer for a design of these inputs (at least one pulse, f not 0):
 // the settings, a slot of at least 2 counts, and registers that hold the
 // prescaler, the slot and any pulse from empty to full. For the generic
-// target only the slot is checked and no timer is made. hint: a refusal
-// for width names the smallest prescaler with which it fits.
+// target only the slot is checked and no timer is made. A refusal for
+// width names the smallest prescaler with which pulses up to hintShare
+// slots fit (0: names none).
 TimerOutcome MakeTimer(const HeaderOptions& options, const TableInputs& inputs, int loadsPerSlot = 1,
-                       bool hint = true);
+                       double hintShare = 1);
 
 // The smallest prescaler the target has (AVR: 1, 8, 64, 256, 1024; RP2040:
 // sixteenths from 1 to 255.9375; STM32: a whole PSC + 1 up to 65536;

@@ -91,7 +91,7 @@ public:
     bool Holds(double counts) const;
 
 private:
-    friend TimerOutcome MakeTimer(const HeaderOptions&, const TableInputs&, int, bool);
+    friend TimerOutcome MakeTimer(const HeaderOptions&, const TableInputs&, int, double);
     // top: the slot in counts; deadTimeSeconds 0: none; loadsPerSlot 2: a
     // compare value for each half of a centred slot (an STM32 only).
     // Trusts MakeTimer's checks.

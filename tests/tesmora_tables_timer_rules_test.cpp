@@ -45,6 +45,11 @@ TEST_F(TimerRules, RefusedDesignsSayWhyInOneLineAndWriteNothing) {
         {{"--header", "o.h", "--timer-clock", "16e6", "--target", "avr", "10", "6", "300", "220"},
          "tesmora-tables: --target avr: ICR1 = 133332 does not fit in its 16 bits (0 to 65535); the "
          "smallest prescaler Timer1 has with which it fits is 8 (--prescaler 8, or --prescaler auto)" + Help},
+        // Usin twice Udc: pulses up to 2 slots, so 2 * 120000 / P counts must
+        // fit; P = 3 gives 80000, 4 gives 60000.
+        {{"--header", "o.h", "--timer-clock", "72e6", "--target", "stm32", "50", "6", "300", "600"},
+         "tesmora-tables: --target stm32: ARR = 119999 does not fit in its 16 bits (0 to 65535); the "
+         "smallest prescaler with which it fits is 4 (--prescaler 4, or --prescaler auto)" + Help},
         // Edge-aligned at 6553600 Hz / (2 * 1 * 50 Hz) = 65536 counts ARR = 65535
         // fits, but a full pulse would need CCR = 65536; 2 halves it.
         {{"--header", "o.h", "--timer-clock", "6553600", "--target", "stm32", "50", "1", "300", "220"},
