@@ -393,7 +393,7 @@ const std::vector<Option>& Options() {
         {"target", 0, true,
          [](CommandLine& c, const std::string& v) {
              const auto target = ParseTimerTarget(v);
-             if (!target) return "--target needs generic, stm32, avr or rp2040, not '" + v + "'";
+             if (!target) return "--target needs " + TimerTargetChoices() + ", not '" + v + "'";
              c.header.target = *target;
              return std::string();
          }},

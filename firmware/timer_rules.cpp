@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 #include "number_text.h"
 #include "timer_scale.h"
@@ -105,6 +106,16 @@ std::optional<double> FirstFitting(TimerTarget target, const std::function<bool(
 }
 
 }  // namespace
+
+std::string TimerTargetChoices() {
+    const TimerTarget all[] = {TimerTarget::Generic, TimerTarget::Stm32, TimerTarget::Avr, TimerTarget::Rp2040};
+    std::string text;
+    for (std::size_t k = 0; k < std::size(all); ++k) {
+        text += k == 0 ? "" : k + 1 == std::size(all) ? " or " : ", ";
+        text += Name(all[k]);
+    }
+    return text;
+}
 
 std::string TimerSettingsProblem(const HeaderOptions& o, bool bridge) {
     if (const std::string problem = PrescalerProblem(o); !problem.empty()) return problem;

@@ -17,6 +17,9 @@ struct TimerOutcome {
     std::string problem;               // empty: every register holds its value
 };
 
+// The targets by name for a message: "generic, stm32, avr or rp2040".
+std::string TimerTargetChoices();
+
 // What the options alone ask of the target's timer, before the design is
 // known: a prescaler it has, a dead time it can make, the alignment a dead
 // time needs, a bridge it can drive. Empty when nothing is wrong.
