@@ -19,6 +19,8 @@
 #include "c_qualifier.h"
 #include "integer_type.h"
 #include "number_text.h"
+#include "run_error.h"
+#include "timer_rules.h"
 #include "timer_target.h"
 
 namespace tesmora {
@@ -378,6 +380,9 @@ const std::vector<Option>& Options() {
          }},
         {"prescaler", 0, true,
          [](CommandLine& c, const std::string& v) {
+             // auto: the smallest with which the target's registers hold the design.
+             c.header.prescalerAuto = v == "auto";
+             if (c.header.prescalerAuto) return std::string();
              return Positive("--prescaler", v, c.header.prescaler);
          }},
         {"center-aligned", 0, false,
@@ -388,7 +393,7 @@ const std::vector<Option>& Options() {
         {"target", 0, true,
          [](CommandLine& c, const std::string& v) {
              const auto target = ParseTimerTarget(v);
-             if (!target) return "--target needs generic, stm32, avr or rp2040, not '" + v + "'";
+             if (!target) return "--target needs " + TimerTargetChoices() + ", not '" + v + "'";
              c.header.target = *target;
              return std::string();
          }},
@@ -526,7 +531,7 @@ std::string CheckModulation(CommandLine& c, const std::function<bool(std::string
     return {};
 }
 
-// A timer's own registers: what its prescaler, alignment and dead time can be.
+// Where --target can be used: the options it needs and the runs it serves.
 std::string CheckTarget(const CommandLine& c, const std::function<bool(std::string_view)>& was) {
     const TimerTarget target = c.header.target;
     if (c.header.dmaBurst && (target != TimerTarget::Stm32 || c.modulation.kind != ModulationKind::ThreePhase ||
@@ -539,64 +544,64 @@ std::string CheckTarget(const CommandLine& c, const std::function<bool(std::stri
     if (!c.header.Wanted() && !c.report.Wanted()) return option + " needs --header, --report or --plot";
     if (c.header.timerClockHz == 0) return option + " needs --timer-clock: its registers count that clock";
     if (!c.modulation.Classic()) {
-        // Timer1 and a PWM slice load their compare registers once a period,
-        // and a bridge wants two or three legs of complementary outputs.
-        if (target != TimerTarget::Stm32 && c.modulation.kind == ModulationKind::ThreePhase) {
-            return option + " has two outputs; for --modulation three-phase take --target stm32 (TIM1/TIM8) "
-                            "or leave it out";
-        }
-        if (target != TimerTarget::Stm32 && c.header.deadTimeUs > 0 &&
-            c.modulation.kind == ModulationKind::Unipolar) {
-            return option + " has two outputs, one a leg for --modulation unipolar, so no dead time between a "
-                            "leg's switches: leave --dead-time to the gate drivers, or take --modulation bipolar";
-        }
-        if (target == TimerTarget::Avr && !c.header.centerAligned) {
-            return option + " with --modulation needs --center-aligned: OC1B is the second output, so in fast "
-                            "PWM no compare match is left to mark BOTTOM for the update";
-        }
         if (!c.header.Wanted()) return option + " with --modulation needs --header: the registers are the header's";
     }
     if (!c.usinFamily.empty()) {
         return option + " makes the registers of one table; a family (--" +
                (was("usin-steps") ? "usin-steps" : "usin-list") + ") leaves --target out";
     }
-    const double p = c.header.prescaler;
-    const double dead = c.header.deadTimeUs;
-    const bool centre = c.header.centerAligned;
-    switch (target) {
-    case TimerTarget::Generic: break;
-    case TimerTarget::Stm32:
-        if (p != std::floor(p) || p > 65536) {
-            return option + ": TIMx_PSC + 1 is a whole prescaler from 1 to 65536, not " + NumberText(p);
-        }
-        if (dead > 0 && !EncodeStm32DeadTime(dead * 1e-6 * c.header.timerClockHz)) {
-            return "--dead-time " + NumberText(dead) + " is longer than the STM32's longest at " +
-                   NumberText(c.header.timerClockHz) + " Hz: " +
-                   NumberText(Stm32LongestDeadTimeTicks / c.header.timerClockHz * 1e6) +
-                   " us (DTG 0xFF, CKD: tDTS = 4 * tCK_INT)";
-        }
-        break;
-    case TimerTarget::Avr:
-        if (!AvrClockSelect(p)) {
-            return option + ": Timer1's prescaler is 1, 8, 64, 256 or 1024, not " + NumberText(p);
-        }
-        if (dead > 0 && !centre) {
-            return option + " with --dead-time needs --center-aligned: in fast PWM both outputs "
-                            "switch together at BOTTOM, so Timer1 cannot hold one back";
-        }
-        break;
-    case TimerTarget::Rp2040:
-        if (!Rp2040DividerOf(p)) {
-            return option + ": the divider DIV_INT + DIV_FRAC / 16 is a whole number of sixteenths "
-                            "from 1 to 255.9375, not " + NumberText(p);
-        }
-        if (dead > 0 && !centre) {
-            return option + " with --dead-time needs --center-aligned: counting up, both channels "
-                            "switch together at the wrap, so the slice cannot hold one back";
-        }
-        break;
-    }
     return {};
+}
+
+// The design's four values, when they convert and make slots; none leaves
+// their faults to the run, which reports them as it always has.
+std::optional<TableInputs> DesignInputs(const CommandLine& c) {
+    try {
+        const auto& v = c.values;
+        const TableInputs inputs = ConvertInputs(v[0], v[1], v[2], v[3]);
+        if (inputs.pulses < 1 || inputs.frequency == 0) return std::nullopt;
+        return inputs;
+    } catch (const RunError&) {
+        return std::nullopt;
+    }
+}
+
+TimerUse TimerUseOf(ModulationKind kind) {
+    switch (kind) {
+    case ModulationKind::UnipolarHalf: return TimerUse::Classic;
+    case ModulationKind::Bipolar: return TimerUse::Bipolar;
+    case ModulationKind::Unipolar: return TimerUse::Unipolar;
+    case ModulationKind::ThreePhase: return TimerUse::ThreePhase;
+    }
+    return TimerUse::Classic;
+}
+
+// The timer's rules are the firmware's: the parser asks them of the design
+// and resolves --prescaler auto by them.
+std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view)>& was) {
+    if (c.header.TimerCounts()) {
+        const std::string settings = TimerSettingsProblem(c.header, TimerUseOf(c.modulation.kind));
+        if (!settings.empty()) return settings;
+    }
+    const std::optional<TableInputs> inputs = DesignInputs(c);
+    if (!inputs) return {};
+    if (was("dead-time")) {
+        if (const std::string problem = DeadTimeProblem(c.report.deadTimeUs, *inputs); !problem.empty()) {
+            return problem;
+        }
+    }
+    if (!c.header.TimerCounts()) return {};
+    // The classic table's pulses can be longer than their slot; a bridge's are not.
+    const double longest = c.modulation.Classic() ? ClassicLongestShare(*inputs) : 1.0;
+    if (c.header.prescalerAuto) {
+        const auto prescaler = SmallestFittingPrescaler(c.header, *inputs, longest);
+        if (!prescaler) {
+            return "--prescaler auto: no prescaler of --target " + std::string(Name(c.header.target)) +
+                   " makes the design fit at " + NumberText(c.header.timerClockHz) + " Hz";
+        }
+        c.header.prescaler = *prescaler;
+    }
+    return MakeTimer(c.header, *inputs, 1, longest).problem;
 }
 
 // Options that only mean something together with another.
@@ -694,7 +699,7 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
     if (!c.writeFiles && !c.report.Wanted() && !c.header.Wanted() && c.csvPath.empty()) {
         return "--no-files needs --report, --plot or --header";
     }
-    return {};
+    return CheckTimer(c, was);
 }
 
 }  // namespace
@@ -757,7 +762,8 @@ std::string UsageText() {
            "      --timer-clock HZ values in timer counts at this clock, not in us (also\n"
            "                       for --csv; with --report or --plot alone too: the\n"
            "                       report and the plot judge these values as played)\n"
-           "      --prescaler P    the timer's prescaler (default 1)\n"
+           "      --prescaler P    the timer's prescaler (default 1); auto: the smallest\n"
+           "                       with which the target's registers hold the design\n"
            "      --center-aligned up-down counting: counts and TOP are halved\n"
            "      --min-pulse US   make the header's pulses shorter than US zero\n"
            "      --max-duty D     cap the header's pulses at D times the slot\n"

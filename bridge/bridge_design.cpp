@@ -100,8 +100,11 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
     const ParallelRunner* runner = request.runner;
-    ReportFigures r =
-        LegsReport(model, flashed, highest, request.deadTimeUs, sketch, load, request.deadTimeModel, runner);
+    // The STM32's dead-time generator makes its code's dead time, not the asked one.
+    const auto& target = table.Target();
+    const double deadTimeUs =
+        target && target->DeadTimeSeconds() > 0 ? target->DeadTimeSeconds() * 1e6 : request.deadTimeUs;
+    ReportFigures r = LegsReport(model, flashed, highest, deadTimeUs, sketch, load, request.deadTimeModel, runner);
     // The period, the slot and 2Nf stay the asked ones, as for the classic
     // table; what the timer achieves is under timer.
     r.periodUs = leg.PeriodSeconds() * 1e6;
@@ -120,6 +123,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
         t.achievedSwitchingHz = 1 / flashed.SlotSeconds();
         t.achievedOutputHz = 1 / model.periodSeconds;
         t.centreAligned = o.centerAligned;
+        if (o.prescalerAuto) t.autoPrescaler = o.prescaler;
     }
     if (const auto& target = table.Target()) {
         // The figures above are already the timer's own: an STM32 plays its

@@ -58,6 +58,7 @@ std::optional<FlashedTimer> FlashedHeaderValues::Timer() const {
         t.outputHz = timer->OutputHz(t.top, inputs_.pulses);
     }
     t.centreAligned = options_.centerAligned;
+    if (options_.prescalerAuto) t.autoPrescaler = options_.prescaler;
     if (const auto& target = values_->Target()) {
         t.target = std::string(Name(target->Target()));
         for (const TargetRegister& r : target->Registers()) t.registers.emplace_back(r.name, r.value);

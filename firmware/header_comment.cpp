@@ -81,7 +81,7 @@ std::string HeaderComment(const HeaderPlan& plan, const std::string& fileName) {
         const std::string scale = NumberText(o.timerClockHz) + " / " + NumberText(o.prescaler) +
                                   (o.centerAligned ? " / 2" : "");
         line("Values:   timer counts at " + NumberText(o.timerClockHz) + " Hz, prescaler " +
-             NumberText(o.prescaler) + ", " +
+             NumberText(o.prescaler) + (o.prescalerAuto ? " (picked by --prescaler auto)" : "") + ", " +
              (o.centerAligned ? "centre-aligned (up-down) counting:"
                               : "edge-aligned (up) counting:"));
         line("          round(width in seconds * " + scale + "), ties to even");

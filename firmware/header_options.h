@@ -16,6 +16,7 @@ struct HeaderOptions {
     std::string qualifier = "static const";
     double timerClockHz = 0;  // 0: the values are microseconds, not counts
     double prescaler = 1;
+    bool prescalerAuto = false;  // --prescaler auto: prescaler is the one it picked
     bool centerAligned = false;
     double minPulseUs = 0;  // 0: no limit
     double maxDuty = 0;     // 0: no limit, else 0 < D <= 1

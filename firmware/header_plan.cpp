@@ -6,6 +6,7 @@
 
 #include "header_values.h"
 #include "number_text.h"
+#include "timer_rules.h"
 
 namespace tesmora {
 namespace {
@@ -56,7 +57,9 @@ public:
             Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
         }
         if (const auto& target = values_->Target()) {
-            Remember(negative_, v.counts < 0, index, v.value);
+            // The table's own value: the register's is inverted on some targets.
+            Remember(negative_, v.counts < 0, index, v.counts);
+            Remember(unheld_, !target->Holds(v.counts), index, v.value);
             if (!target->Exact(v.counts)) ++inexact_;
         }
         // A pulse the dead time shortened does not fill its slot.
@@ -97,12 +100,17 @@ public:
                               std::string(Name(options_.target)) +
                               "'s compare register holds no negative count");
         }
-        if (values_->Target() && values_->Top() < 1) {
-            throw HeaderError("the slot is " + NumberText(values_->ExactTop()) + " counts, and --target " +
-                              std::string(Name(options_.target)) +
-                              " needs at least one: use a faster timer clock or a smaller prescaler");
+        if (unheld_.index >= 0) {
+            // Only a pulse longer than its slot gets here (Usin above Udc).
+            const auto fitting = SmallestFittingPrescaler(options_, inputs_, ClassicLongestShare(inputs_));
+            throw HeaderError(Shown(unheld_) + " does not fit in --target " + std::string(Name(options_.target)) +
+                              "'s 16-bit compare register" +
+                              (fitting ? "; the smallest prescaler with which it fits is " + NumberText(*fitting) +
+                                             " (--prescaler " + ExactNumberText(*fitting) + ", or --prescaler auto)"
+                                       : std::string("; no prescaler of the target makes it fit")));
         }
-        if (values_->Timer()) TimerWarnings(plan);
+        plan.warnings = tesmora::TimerWarnings(options_, inputs_);
+        if (values_->Timer()) TimerWarnings(plan, !values_->Target());
         if (values_->Target()) TargetWarnings(plan);
         return plan;
     }
@@ -117,7 +125,8 @@ private:
                " (pulse " + std::to_string(item.index + 1) + ")";
     }
 
-    void TimerWarnings(HeaderPlan& plan) const {
+    // generic: no target's registers were checked, so TOP's fit is a warning.
+    void TimerWarnings(HeaderPlan& plan, bool generic) const {
         const TimerScale& timer = *values_->Timer();
         const double top = values_->Top();
         const double exact = values_->ExactTop();
@@ -149,7 +158,7 @@ private:
                                     " the slot; the first is " + Shown(firstFull_));
         }
         const double limit = std::min(plan.type->max, 65535.0);
-        if (top > limit) {
+        if (generic && top > limit) {
             const std::string where = limit < 65535.0 ? std::string(plan.type->name)
                                                       : std::string("a 16-bit timer");
             plan.warnings.push_back(topName + " = " + NumberText(top) + " does not fit in " +
@@ -196,6 +205,7 @@ private:
     Item firstFull_;
     int full_ = 0;
     Item negative_;
+    Item unheld_;         // the first value its compare register cannot hold
     int inexact_ = 0;  // pulses the target cannot make as asked
 };
 

@@ -1,6 +1,10 @@
 #include "header_values.h"
 
 #include <cmath>
+#include <utility>
+
+#include "header_plan.h"
+#include "timer_rules.h"
 
 namespace tesmora {
 namespace {
@@ -19,8 +23,9 @@ HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inpu
         // The timer's slot is what it really counts: TOP.
         slot_ = top_;
         if (options.Registers()) {
-            target_.emplace(options.target, options.timerClockHz, options.prescaler,
-                            options.centerAligned, top_, options.deadTimeUs * 1e-6);
+            TimerOutcome made = MakeTimer(options, inputs, 1, ClassicLongestShare(inputs));
+            if (!made.problem.empty()) throw HeaderError(made.problem);
+            target_ = std::move(made.timer);
         }
     } else {
         slot_ = 1e6 / (2.0 * inputs.pulses * std::fabs(static_cast<double>(inputs.frequency)));

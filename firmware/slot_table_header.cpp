@@ -12,6 +12,7 @@
 #include "shell_quote.h"
 #include "target_header.h"
 #include "two_output_bridge.h"
+#include "timer_rules.h"
 #include "version.h"
 
 namespace tesmora {
@@ -47,6 +48,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
     const double f = layout_.inputs.frequency;
     const bool halves = layout_.valuesPerSlot == 2;
     double span = layout_.slotSeconds * 1e6 / (halves ? 2 : 1);
+    warnings_ = TimerWarnings(o, layout_.inputs);
     if (o.TimerCounts()) {
         timer_.emplace(o.timerClockHz, o.prescaler, o.centerAligned);
         exactTop_ = timer_->ExactTop(n, f);
@@ -71,13 +73,9 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
         }
     }
     if (o.Registers()) {
-        if (top_ < 1) {
-            throw HeaderError("the slot is " + NumberText(exactTop_) + " counts, and --target " +
-                              std::string(Name(o.target)) +
-                              " needs at least one: use a faster timer clock or a smaller prescaler");
-        }
-        target_.emplace(o.target, o.timerClockHz, o.prescaler, o.centerAligned, top_, o.deadTimeUs * 1e-6,
-                        layout_.valuesPerSlot);
+        TimerOutcome made = MakeTimer(o, layout_.inputs, layout_.valuesPerSlot);
+        if (!made.problem.empty()) throw HeaderError(made.problem);
+        target_ = std::move(made.timer);
         if (o.target == TimerTarget::Avr || o.target == TimerTarget::Rp2040) CheckTwoOutputTarget();
     }
     if (o.maxDuty > 0) cap_ = std::floor(o.maxDuty * span * (1 + Slack));
@@ -87,6 +85,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
     const IntegerType* fixed = FindIntegerType(o.type);
     int outside = -1;
     double outsideValue = 0;
+    int unheld = -1;  // the first value the target's compare register cannot hold
     int full = 0;
     for (int s = 0; s < rows; ++s) {
         bool zeroedSlot = false;
@@ -103,6 +102,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
                 min_ = std::min(min_, value);
                 max_ = std::max(max_, value);
             }
+            if (target_ && unheld < 0 && !target_->Holds(value)) unheld = index;
             if (fixed && outside < 0 && !fixed->Holds(value)) {
                 outside = index;
                 outsideValue = value;
@@ -116,6 +116,11 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
         return o.name + "[" + std::to_string(index) + "] = " + NumberText(value) + " (slot " +
                std::to_string(index / layout_.valuesPerSlot) + ")";
     };
+    if (unheld >= 0) {
+        throw HeaderError(shown(unheld, Value(unheld / layout_.valuesPerSlot, unheld % layout_.valuesPerSlot)) +
+                          " does not fit in --target " + std::string(Name(o.target)) +
+                          "'s 16-bit compare register");
+    }
     if (fixed) {
         if (outside >= 0) {
             throw HeaderError(shown(outside, outsideValue) + " does not fit in " +
@@ -137,7 +142,7 @@ SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(lay
                                 (halves ? "that half of its slot" : "its slot"));
         }
         const double limit = std::min(type_->max, 65535.0);
-        if (top_ > limit) {
+        if (!target_ && top_ > limit) {
             warnings_.push_back(o.name + "_TOP = " + NumberText(top_) + " does not fit in " +
                                 (limit < 65535.0 ? std::string(type_->name) : std::string("a 16-bit timer")) +
                                 "; the smallest prescaler with which it fits is " +
@@ -220,7 +225,7 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
     const bool halves = layout_.valuesPerSlot == 2;
     if (timer_) {
         line("Values:   timer counts at " + NumberText(o.timerClockHz) + " Hz, prescaler " +
-             NumberText(o.prescaler) + ", " +
+             NumberText(o.prescaler) + (o.prescalerAuto ? " (picked by --prescaler auto)" : "") + ", " +
              (o.centerAligned ? "centre-aligned (up-down) counting" : "edge-aligned (up) counting") +
              ", ties to even:");
         line(halves ? "          round(on-time of the half in seconds * " + NumberText(o.timerClockHz) +

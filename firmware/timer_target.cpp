@@ -38,15 +38,18 @@ double Stm32DeadTimeTicks(int dtg, int ckd) {
 }
 
 std::optional<Stm32DeadTime> EncodeStm32DeadTime(double ticks) {
-    // The codes make longer dead times as they grow, so the first that is
-    // long enough is the smallest.
+    // Within one CKD the codes grow, so its first long enough code is its
+    // shortest; a coarser tDTS can still land closer, so every CKD is asked.
+    std::optional<Stm32DeadTime> best;
     for (int ckd = 0; ckd <= 2; ++ckd) {
         for (int dtg = 0; dtg <= 0xFF; ++dtg) {
             const double made = Stm32DeadTimeTicks(dtg, ckd);
-            if (made >= ticks * (1 - Slack)) return Stm32DeadTime{dtg, ckd, made};
+            if (made < ticks * (1 - Slack)) continue;
+            if (!best || made < best->clockTicks) best = Stm32DeadTime{dtg, ckd, made};
+            break;
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 std::optional<int> AvrClockSelect(double prescaler) {
@@ -198,7 +201,16 @@ double TargetTimer::RawCompare(double counts) const {
     return counts;
 }
 
+bool TargetTimer::Holds(double counts) const {
+    if (target_ == TimerTarget::Generic) return true;
+    const double compare = Compare(counts);
+    const double low = HasLowTable() ? LowCompare(compare) : 0;
+    return compare <= Largest16Bits && low <= Largest16Bits;
+}
+
 double TargetTimer::Played(double compare) const {
+    // A 16-bit register keeps the low 16 bits of what is written to it.
+    if (target_ != TimerTarget::Generic && compare > Largest16Bits) compare = std::fmod(compare, 65536.0);
     switch (target_) {
     case TimerTarget::Generic: return compare;
     case TimerTarget::Stm32:
@@ -217,6 +229,7 @@ double TargetTimer::Played(double compare) const {
 }
 
 bool TargetTimer::Exact(double counts) const {
+    if (!Holds(counts)) return false;
     const double full = centre_ && target_ != TimerTarget::Rp2040 ? period_ : period_ + 1;
     if (target_ == TimerTarget::Avr && !centre_) return counts != 0;
     if (target_ == TimerTarget::Rp2040 && divFraction_ != 0 && counts > 0 && counts < full) {

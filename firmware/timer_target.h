@@ -28,8 +28,9 @@ struct Stm32DeadTime {
 
 // The dead time a code makes, in tCK_INT.
 double Stm32DeadTimeTicks(int dtg, int ckd);
-// The smallest code whose dead time is not shorter than asked (in tCK_INT),
-// with the finest tDTS that reaches it; none beyond the longest.
+// The shortest dead time not shorter than asked (in tCK_INT) over every
+// code and every CKD, with the finest tDTS among equals; none beyond the
+// longest.
 std::optional<Stm32DeadTime> EncodeStm32DeadTime(double ticks);
 // The longest: DTG 0xFF with CKD 2 (tDTS = 4 clocks), 4032 clocks.
 constexpr double Stm32LongestDeadTimeTicks = 63.0 * 16 * 4;
@@ -45,6 +46,10 @@ struct Rp2040Divider {
 };
 std::optional<Rp2040Divider> Rp2040DividerOf(double prescaler);
 
+// The widest value TOP/ARR/ICR1/WRAP and the compare registers hold: all
+// three targets' are 16 bits.
+constexpr double Largest16Bits = 65535;
+
 // One register value the header defines as NAME_<name>.
 struct TargetRegister {
     std::string name;
@@ -52,16 +57,16 @@ struct TargetRegister {
     std::string meaning;  // for the comment
 };
 
+struct TimerOutcome;
+struct HeaderOptions;
+struct TableInputs;
+
 // How one target's timer is set up for a table, and how it plays a
 // compare value back. Counts are the table's unit: ticks of the counter,
-// two ticks each when it counts up and down.
+// two ticks each when it counts up and down. Made only by MakeTimer
+// (timer_rules.h), which refuses what the registers cannot hold.
 class TargetTimer {
 public:
-    // top: the slot in counts; deadTimeSeconds 0: none; loadsPerSlot 2: a
-    // compare value for each half of a centred slot (an STM32 only).
-    TargetTimer(TimerTarget target, double clockHz, double prescaler, bool centerAligned,
-                double top, double deadTimeSeconds, int loadsPerSlot = 1);
-
     TimerTarget Target() const { return target_; }
     const std::vector<TargetRegister>& Registers() const { return registers_; }
     // What goes into the compare register for a pulse of this many counts.
@@ -87,8 +92,18 @@ public:
     double DeadTimeTicks() const { return lowOffset_; }
     // The dead time achieved, in seconds (0: none asked).
     double DeadTimeSeconds() const { return deadTimeSeconds_; }
+    // Whether the compare register holds the value for a pulse of this
+    // many counts (and the low side's, when there is one).
+    bool Holds(double counts) const;
 
 private:
+    friend TimerOutcome MakeTimer(const HeaderOptions&, const TableInputs&, int, double);
+    // top: the slot in counts; deadTimeSeconds 0: none; loadsPerSlot 2: a
+    // compare value for each half of a centred slot (an STM32 only).
+    // Trusts MakeTimer's checks.
+    TargetTimer(TimerTarget target, double clockHz, double prescaler, bool centerAligned,
+                double top, double deadTimeSeconds, int loadsPerSlot = 1);
+
     TimerTarget target_;
     bool centre_;
     // The compare value for a pulse before the dead time's shortening, and

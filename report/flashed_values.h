@@ -30,6 +30,7 @@ struct FlashedTimer {
     double switchingHz = 0;      // what that TOP gives
     double outputHz = 0;
     bool centreAligned = false;  // up-down counting: one count is two ticks
+    std::optional<double> autoPrescaler;  // the one --prescaler auto picked
     // A timer's own registers (--target); empty target: generic counts.
     std::string target;
     std::vector<std::pair<std::string, double>> registers;

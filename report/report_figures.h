@@ -119,6 +119,7 @@ struct ReportFigures {
         std::optional<double> achievedSwitchingHz;
         std::optional<double> achievedOutputHz;
         bool centreAligned = false;
+        std::optional<double> autoPrescaler;  // the one --prescaler auto picked
         double largestWidthErrorNs = 0;     // of the rounding, before the limits
         double quantizationChangeV = 0;     // V1 rounded minus V1 exact
         int minPulseChanged = 0;

@@ -164,6 +164,7 @@ std::string ReportJson(const ReportFigures& r) {
                       {"limits", {{"min_pulse_changed", t.minPulseChanged},
                                   {"max_duty_changed", t.maxDutyChanged},
                                   {"fundamental_change_v", t.limitsChangeV}}}};
+        if (t.autoPrescaler) j["timer"]["prescaler_auto"] = *t.autoPrescaler;
         if (!t.target.empty()) {
             ordered_json registers = ordered_json::object();
             for (const auto& [name, value] : t.registers) registers[name] = static_cast<long long>(value);

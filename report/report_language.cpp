@@ -183,6 +183,7 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {"电流方向与基波不同的间隙", "Gaps whose current flows against its fundamental's"},
         {"电流在其中过零的间隙", "Gaps in which the current crosses zero"},
         {"目标定时器", "Target timer"},
+        {"--prescaler auto 选定的预分频", "Prescaler picked by --prescaler auto"},
         {"寄存器 ", "Register "},
         {"定时器无法照原值输出的时隙", "Slots the timer cannot play as written"},
         {"为保死区而缩短的时隙", "Slots shortened to keep the dead time"},

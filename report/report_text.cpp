@@ -146,6 +146,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(t("计数周期"), Fixed(timer.tickNs, 3), "ns");
         out.Item("TOP", Fixed(timer.top, 0));
         out.Item(t("计数方式"), timer.centreAligned ? t("中心对齐") : t("边沿对齐"));
+        if (timer.autoPrescaler) out.Item(t("--prescaler auto 选定的预分频"), Fixed(*timer.autoPrescaler, 4));
         out.Item(t("实际开关频率"), Fixed(timer.achievedSwitchingHz, 3), "Hz");
         out.Item(t("实际输出频率"), Fixed(timer.achievedOutputHz, 6), "Hz");
         out.Item(t("取整的最大脉宽误差"), Fixed(timer.largestWidthErrorNs, 3), "ns");

@@ -70,7 +70,10 @@ void TableReport::Start(const TableInputs& inputs) {
         flashed_->Start(inputs);
         const double slot = flashed_->SlotSeconds();
         useFlashed_ = std::isfinite(slot) && slot > 0;
-        if (const auto made = flashed_->DeadTimeSeconds(); made && deadTime_ > 0) deadTime_ = *made;
+        if (const auto made = flashed_->DeadTimeSeconds(); made && deadTime_ > 0) {
+            deadTime_ = *made;
+            madeDeadTime_ = true;
+        }
         if (useFlashed_) {
             slot_ = slot;
             period_ = 2.0 * inputs.pulses * slot;
@@ -237,7 +240,8 @@ ReportFigures TableReport::Figures() const {
         r.wthdPercent = Clean(std::sqrt(weighted) / v1 * 100);
     }
 
-    r.deadTimeUs = Clean(settings_.deadTimeUs);  // --dead-time -0
+    // The dead time the timer's code makes where it has one, else as asked.
+    r.deadTimeUs = Clean(madeDeadTime_ ? deadTime_ * 1e6 : settings_.deadTimeUs);  // --dead-time -0
     r.shorterPulses = shorterPulses_;
     r.shorterGaps = shorterGaps_;
     for (int n = 3; !withDeadTime_ && n <= DeadTimeOrder; n += 2) {
@@ -269,6 +273,7 @@ ReportFigures TableReport::Figures() const {
                 t.achievedOutputHz = Finite(timer->outputHz);
             }
             t.centreAligned = timer->centreAligned;
+            t.autoPrescaler = timer->autoPrescaler;
             t.target = timer->target;
             t.registers = timer->registers;
         }

@@ -68,6 +68,7 @@ private:
     double period_ = 0;     // as played back
     double slot_ = 0;
     double deadTime_ = 0;   // seconds
+    bool madeDeadTime_ = false;  // deadTime_ is what the target's dead-time code makes
     std::unique_ptr<OddHarmonics> harmonics_;
     // Few orders of the same output without the dead time, and (with the
     // firmware's values) rounded without the limits, and exact.

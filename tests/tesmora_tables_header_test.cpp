@@ -176,18 +176,18 @@ TEST_F(TesmoraTablesHeader, WarningsGoToStderrAndTheHeaderIsStillMade) {
               "frequency 59.970015 Hz (asked for 24000 Hz and 60 Hz)\n");
     EXPECT_NE(Header("t.h").find("#define SPWMTABLE_TOP 667\n"), std::string::npos);
 
-    // Half a count to the slot: TOP rounds to 0, and nothing is achieved.
+}
+
+TEST_F(TesmoraTablesHeader, ASlotOfFewerThanTwoCountsIsRefusedWithTheClocksUnit) {
+    // Half a count to the slot (10 kHz / (2 * 200 * 50 Hz)): no timer counts
+    // a period of it, and a clock typed in the wrong unit looks like this.
     const ProcessResult slow = Run({"--no-files", "--header", "slow.h", "--timer-clock", "1e4"});
-    EXPECT_EQ(slow.exitCode, 0);
+    EXPECT_EQ(slow.exitCode, 2);
     EXPECT_EQ(slow.err,
-              "tesmora-tables: warning: the slot is 0.5 counts, shorter than one count: use a "
-              "faster timer clock or a smaller prescaler\n");
-    const std::string header = Header("slow.h");
-    EXPECT_NE(header.find("#define SPWMTABLE_TOP 0\n"), std::string::npos);
-    EXPECT_NE(header.find(" * Achieved: nothing, the slot is shorter than one count\n"),
-              std::string::npos)
-        << header;
-    EXPECT_EQ(header.find("inf"), std::string::npos) << header;
+              "tesmora-tables: --timer-clock 10000 Hz makes a slot of 0.5 counts (10000 Hz / 1 / "
+              "(2 * 200 * 50 Hz)), and a timer needs at least 2: the clock is in Hz (72 MHz is "
+              "--timer-clock 72e6) (see tesmora-tables --help)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "slow.h"));
 }
 
 std::string ErrorLine(RunError::Kind kind, const std::string& fileName = {},

@@ -81,11 +81,11 @@ TEST_F(Target, UsageErrorsWriteNothing) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_TRUE(std::filesystem::is_empty(Dir()));
     }
-    // A slot shorter than one count has no period register.
+    // A slot shorter than two counts has no period register worth the name.
     const ProcessResult slow = Run({"--header", "t.h", "--timer-clock", "1000", "--target", "rp2040"});
     EXPECT_EQ(slow.exitCode, 2);
     EXPECT_EQ(Lines(slow.err), 1) << slow.err;
-    EXPECT_NE(slow.err.find("needs at least one"), std::string::npos) << slow.err;
+    EXPECT_NE(slow.err.find("and a timer needs at least 2"), std::string::npos) << slow.err;
     EXPECT_TRUE(std::filesystem::is_empty(Dir()));
     // Without a clock there are no registers to count.
     const ProcessResult r = Run({"--no-files", "--header", "t.h", "--target", "stm32"});

@@ -5,7 +5,8 @@
 //   DTG[7:6] = 10   DT = (64 + DTG[5:0]) * 2 tDTS   128 ... 254
 //   DTG[7:5] = 110  DT = (32 + DTG[4:0]) * 8 tDTS   256 ... 504
 //   DTG[7:5] = 111  DT = (32 + DTG[4:0]) * 16 tDTS  512 ... 1008
-// with tDTS = 1, 2 or 4 clocks for CKD = 0, 1, 2.
+// with tDTS = 1, 2 or 4 clocks for CKD = 0, 1, 2. The shortest dead time not
+// shorter than asked wins, whichever CKD makes it, the finest among equals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +26,7 @@ struct DeadTimeCase {
     double madeClocks;  // tCK_INT
 };
 
-TEST(Stm32DeadTime, SmallestCodeNotShorterThanAsked) {
+TEST(Stm32DeadTime, ShortestCodeNotShorterThanAskedOverEveryCkd) {
     const DeadTimeCase cases[] = {
         // 72 MHz: a clock is 13.889 ns.
         {72e6, 0, 0x00, 0, 0},
@@ -35,11 +36,14 @@ TEST(Stm32DeadTime, SmallestCodeNotShorterThanAsked) {
         {72e6, 3527, 0xBF, 0, 254},      // 253.94: (64 + 63) * 2
         {72e6, 3528, 0xC0, 0, 256},      // 254.02: (32 + 0) * 8
         {72e6, 7000, 0xDF, 0, 504},      // 504 exactly: (32 + 31) * 8
-        {72e6, 7001, 0xE0, 0, 512},      // 504.07: (32 + 0) * 16
+        // 504.07: CKD 0 has only (32 + 0) * 16 = 512 next, CKD 1 (64 + 63) * 2 * 2
+        // = 508; CKD 2's 127 * 4 = 508 too, but coarser.
+        {72e6, 7001, 0xBF, 1, 508},
+        {72e6, 7000.1, 0xBF, 1, 508},    // 7.0001 us
         {72e6, 14000, 0xFF, 0, 1008},    // (32 + 31) * 16, the longest with tDTS = 1 clock
-        {72e6, 14001, 0xE0, 1, 1024},    // 1008.07: tDTS = 2, (32 + 0) * 16 * 2
+        {72e6, 14001, 0xBF, 2, 1016},    // 1008.07: (64 + 63) * 2 * 4; CKD 1 has 1024 next
         {72e6, 28000, 0xFF, 1, 2016},
-        {72e6, 28001, 0xE0, 2, 2048},    // tDTS = 4
+        {72e6, 28001, 0xE0, 2, 2048},    // 2016.07: only (32 + 0) * 16 * 4
         {72e6, 56000, 0xFF, 2, 4032},    // the longest of all
         // 168 MHz: a clock is 5.952 ns.
         {168e6, 755, 0x7F, 0, 127},      // 126.84
@@ -47,10 +51,11 @@ TEST(Stm32DeadTime, SmallestCodeNotShorterThanAsked) {
         {168e6, 1500, 0xBE, 0, 252},     // 252 exactly: (64 + 62) * 2
         {168e6, 1512, 0xC0, 0, 256},     // 254.02
         {168e6, 3000, 0xDF, 0, 504},     // 504 exactly
-        {168e6, 3001, 0xE0, 0, 512},     // 504.17
-        {168e6, 5000, 0xF5, 0, 848},     // 840 clocks: 32 + 21 = 53 >= 52.5, 53 * 16
+        {168e6, 3001, 0xBF, 1, 508},     // 504.17: (64 + 63) * 2 * 2
+        // 840 clocks: CKD 0 and 1 make 53 * 16 = 848, CKD 2 (64 + 41) * 2 * 4 = 840.
+        {168e6, 5000, 0xA9, 2, 840},
         {168e6, 6000, 0xFF, 0, 1008},
-        {168e6, 6001, 0xE0, 1, 1024},
+        {168e6, 6001, 0xBF, 2, 1016},
         {168e6, 12000, 0xFF, 1, 2016},
         {168e6, 12001, 0xE0, 2, 2048},
         {168e6, 24000, 0xFF, 2, 4032},
@@ -63,6 +68,26 @@ TEST(Stm32DeadTime, SmallestCodeNotShorterThanAsked) {
         EXPECT_EQ(code->ckd, c.ckd);
         EXPECT_EQ(code->clockTicks, c.madeClocks);
         EXPECT_EQ(tesmora::Stm32DeadTimeTicks(c.dtg, c.ckd), c.madeClocks);
+    }
+}
+
+// Against every one of the 768 codes, for asks spread over the whole range.
+TEST(Stm32DeadTime, NoCodeOfAnyCkdLiesBetweenTheAskAndTheCodeChosen) {
+    for (double ticks = 0.25; ticks <= 4032; ticks *= 1.0137) {
+        SCOPED_TRACE(std::to_string(ticks) + " clocks");
+        const auto code = EncodeStm32DeadTime(ticks);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_GE(code->clockTicks, ticks);
+        for (int ckd = 0; ckd <= 2; ++ckd) {
+            for (int dtg = 0; dtg <= 0xFF; ++dtg) {
+                const double made = tesmora::Stm32DeadTimeTicks(dtg, ckd);
+                EXPECT_FALSE(made >= ticks && made < code->clockTicks) << dtg << " " << ckd;
+                // Among equals the finest tDTS.
+                if (made == code->clockTicks) {
+                    EXPECT_LE(code->ckd, ckd);
+                }
+            }
+        }
     }
 }
 

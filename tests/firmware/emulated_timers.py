@@ -594,21 +594,22 @@ def main():
     check = Check()
     clock = ["--timer-clock", "8e6"]
     # STM32 TIM1: edge and centre, 0 % and 100 % slots, the DTG dead time,
-    # and ARR 65535, the largest that fits.
+    # and the largest slot that fits: ARR 65534, a full pulse's CCR 65535.
     stm32(check, "stm32 edge", clock, "50 40 300 220")
     stm32(check, "stm32 edge 0 %", clock, "50 20 300 0")
     stm32(check, "stm32 centre 100 % dead", clock + ["--center-aligned", "--dead-time", "1"], "50 12 300 330", 1)
     stm32(check, "stm32 centre prescaler", clock + ["--prescaler", "3", "--center-aligned"], "50 20 300 220")
-    stm32(check, "stm32 ARR 65535", ["--timer-clock", "39321600"], "50 6 300 220")
+    stm32(check, "stm32 ARR 65534", ["--timer-clock", "39321000"], "50 6 300 220")
     # RP2040 slice: edge and phase-correct, fractional dividers, the low
-    # table's dead time next to 100 % slots, and TOP 65535.
+    # table's dead time next to 100 % slots, and the largest slot that
+    # fits: TOP 65534, a full pulse's CC 65535.
     rp2040(check, "rp2040 edge fractional", ["--timer-clock", "16e6", "--prescaler", "2.5625"], "50 40 300 220")
     rp2040(check, "rp2040 phase 100 % dead", clock + ["--center-aligned", "--dead-time", "0.5"],
            "50 12 300 330", 0.5)
     rp2040(check, "rp2040 phase fractional dead", ["--timer-clock", "16e6", "--prescaler", "2.5",
                                                    "--center-aligned", "--dead-time", "0.4"], "50 20 300 220", 0.4)
     rp2040(check, "rp2040 phase 0 %", clock + ["--center-aligned", "--dead-time", "1"], "50 20 300 0", 1)
-    rp2040(check, "rp2040 TOP 65535", ["--timer-clock", "39321600"], "50 6 300 220")
+    rp2040(check, "rp2040 TOP 65534", ["--timer-clock", "39321000"], "50 6 300 220")
     # The bridges on its A and B.
     rp2040(check, "rp2040 bipolar edge", clock, "50 20 300 220", bridge="bipolar")
     rp2040(check, "rp2040 bipolar phase 100 % dead", clock + ["--center-aligned", "--dead-time", "0.5"],
@@ -639,6 +640,18 @@ def main():
     avr(check, "avr bipolar progmem section", mode8 + ["--dead-time", "1", "--qualifier",
                                                        "static const __attribute__((section(\".progmem.data\")))"],
         "50 20 300 220", 1, bridge="bipolar")
+    # One count more and a register cannot hold it: refused, with the
+    # prescaler that makes it fit.
+    for target, clock_hz, said in (
+            ("stm32", "39321600", "a pulse of 65536 counts needs CCR = 65536, which does not fit in its 16 bits"),
+            ("rp2040", "39321600", "a pulse of 65536 counts needs CC = 65536, which does not fit in its 16 bits"),
+            ("avr", "39322200", "ICR1 = 65536 does not fit in its 16 bits")):
+        done = subprocess.run([PROGRAM, "--no-files", "--header", "refused.h", "--target", target,
+                               "--timer-clock", clock_hz, "50", "6", "300", "220"],
+                              capture_output=True, text=True, cwd=WORK)
+        if done.returncode != 2 or said not in done.stderr:
+            sys.exit("emulated-timers: FAILED: --target %s --timer-clock %s was not refused for width: %s"
+                     % (target, clock_hz, done.stderr))
     print("emulated-timers: " + ", ".join("%s %d designs, %d slots" % (t, len(check.designs[t]), check.pulses[t])
                                           for t in sorted(check.designs)) + ", every pulse and gap as designed")
 
