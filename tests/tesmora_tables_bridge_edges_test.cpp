@@ -114,6 +114,12 @@ TEST_F(TesmoraTablesBridgeEdges, FiguresAgreeWithModelsWrittenApart) {
          {{"ripple", JsonFigure("/current/ripple_peak_to_peak_a"), 0.865, 0.001}}},
         {{"--no-files", "--report=json", "--load", "R=10,L=0.02", "50", "9", "300", "120"},
          {{"ripple", JsonFigure("/current/ripple_peak_to_peak_a"), 2.04, 0.01}}},
+        // Legs of their own switch apart: each leg's edges, counted from the definition.
+        {{"--reference", "dpwm1", "--no-files", "--report=json", "--load", "R=10,L=0.01", "50", "100", "600", "150"},
+         {{"edges of A", JsonFigure("/switching/legs/0/edges"), 274, 0},
+          {"edges of B", JsonFigure("/switching/legs/1/edges"), 270, 0},
+          {"edges of C", JsonFigure("/switching/legs/2/edges"), 270, 0},
+          {"edges of all legs", JsonFigure("/switching/edges_all_legs"), 814, 0}}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = threePhase;
@@ -127,6 +133,24 @@ TEST_F(TesmoraTablesBridgeEdges, FiguresAgreeWithModelsWrittenApart) {
             EXPECT_NEAR(check.got(r, dir_.path()), check.want, check.tolerance) << check.what;
         }
     }
+}
+
+TEST_F(TesmoraTablesBridgeEdges, NoSwitchingLossIndexWithoutInductanceAndTheReasonWhy) {
+    const ProcessResult r = Run({"--modulation", "three-phase", "--reference", "dpwm1", "--no-files", "--report=json",
+                                 "--load", "R=10", "50", "100", "600", "150"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json s = json::parse(r.out).at("switching");
+    EXPECT_TRUE(s.at("loss_index_a").is_null());
+    EXPECT_TRUE(s.at("loss_index_all_legs_a").is_null());
+    EXPECT_TRUE(s.at("least").is_null());
+    EXPECT_EQ(s.at("no_index_reason"),
+              "no inductance: the current steps with the voltage at each edge, so the current switched is no one value");
+    const ProcessResult text = Run({"--modulation", "three-phase", "--reference", "dpwm1", "--no-files", "--report",
+                                    "--lang", "en", "--load", "R=10", "50", "100", "600", "150"});
+    EXPECT_NE(text.out.find("  No switching loss index: no inductance: the current steps with the voltage at each "
+                            "edge, so the current switched is no one value\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(TesmoraTablesBridgeEdges, AnAsymmetricSampleWithAnUpCountingTimerNamesCenterAligned) {
