@@ -68,6 +68,9 @@ ModulatedLeg::NaturalPart ModulatedLeg::AboveCarrier(int k, int source, double f
     std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
     const double perSlot = 2 * std::numbers::pi / slots_;
     const double bound = reference_.CurvatureBound() * perSlot * perSlot;
+    // Where r cannot keep up with the carrier, r - carrier is monotonic in
+    // each piece (all but the tiniest N).
+    const bool monotonic = reference_.SlopeBound() * perSlot < std::fabs(carrierTo - carrierFrom) / (to - from);
     auto carrier = [&](double x) { return carrierFrom + (carrierTo - carrierFrom) * ((x - from) / (to - from)); };
     NaturalPart part;
     double below = 0;
@@ -76,14 +79,18 @@ ModulatedLeg::NaturalPart ModulatedLeg::AboveCarrier(int k, int source, double f
         const double pieceAt = AngleAt(k, (a + b) / 2, source);
         auto r = [&](double x) { return reference_.InPiece(AngleAt(k, x, source), pieceAt); };
         auto g = [&](double x) { return r(x) - carrier(x); };
-        const time_above::Split split = TimeAbove(g, a, b, g(a), g(b), bound);
+        const double ra = r(a), rb = r(b);
+        const time_above::Split split = TimeAbove(g, a, b, ra - carrier(a), rb - carrier(b), bound, monotonic);
         part.above += split.above;
         below += split.below;
-        if (!part.clipped) {
+        // A clamped piece sits on its rail: nothing to look for in between.
+        const bool railed = std::fabs(ra) == 1 && ra == rb && r((a + b) / 2) == ra;
+        if (!part.clipped && !railed) {
             auto over = [&](double x) { return r(x) - (1 + ClipTolerance); };
             auto under = [&](double x) { return -(1 + ClipTolerance) - r(x); };
-            part.clipped = RisesAbove(over, a, b, over(a), over(b), bound) ||
-                           RisesAbove(under, a, b, under(a), under(b), bound);
+            const double limit = 1 + ClipTolerance;
+            part.clipped = RisesAbove(over, a, b, ra - limit, rb - limit, bound) ||
+                           RisesAbove(under, a, b, -limit - ra, -limit - rb, bound);
         }
     }
     // Whole or empty exactly, not the sum of the pieces' roundings.

@@ -52,6 +52,8 @@ public:
     // A bound on |d^2 r / d theta^2| inside any smooth piece: the pieces
     // are sinusoids of amplitude at most sqrt(3) |m|, or m sin + m/6 sin 3.
     double CurvatureBound() const { return 2.5 * (index_ < 0 ? -index_ : index_); }
+    // And on |dr / d theta|: sqrt(3) |m|, or 1.5 |m| for the others.
+    double SlopeBound() const { return 2 * (index_ < 0 ? -index_ : index_); }
     // How far an angle computed for a shifted leg may sit beside the break
     // it stands for (a few roundings of 2 pi).
     static constexpr double BreakRounding = 1e-12;

@@ -19,19 +19,23 @@ namespace time_above {
 // Below this length (of a slot, the unit the callers use) an interval is
 // not halved again: what is left of it counts as its ends say.
 constexpr double MinLength = 1e-14;
-// The root of a single crossing is found to this width.
-constexpr double RootWidth = 1e-16;
+// The root of a single crossing is found to this width, or where |g| is
+// this small (the carrier's slope is at least 2 a slot, r's far less).
+constexpr double RootWidth = 1e-15;
+constexpr double RootValue = 1e-15;
 
 // The one root of g in [a, b], whose ends have opposite signs: regula
 // falsi with the Illinois step, and a halving whenever it stalls.
 template <typename G>
 double Root(const G& g, double a, double b, double ga, double gb) {
+    if (ga == 0) return a;
+    if (gb == 0) return b;
     int side = 0;
     for (int iteration = 0; iteration < 200 && b - a > RootWidth; ++iteration) {
         double x = (a * gb - b * ga) / (gb - ga);
         if (!(x > a && x < b) || iteration % 8 == 7) x = (a + b) / 2;
         const double gx = g(x);
-        if (gx == 0) return x;
+        if (std::fabs(gx) <= RootValue) return x;
         if ((gx < 0) == (ga < 0)) {
             a = x;
             ga = gx;
@@ -53,9 +57,9 @@ struct Split {
 };
 
 template <typename G>
-void Measure(const G& g, double a, double b, double ga, double gb, double bound, Split& out) {
+void Measure(const G& g, double a, double b, double ga, double gb, double bound, bool monotonic, Split& out) {
     const double length = b - a;
-    const bool simple = std::min(std::fabs(ga), std::fabs(gb)) > bound * length * length / 2;
+    const bool simple = monotonic || std::min(std::fabs(ga), std::fabs(gb)) > bound * length * length / 2;
     if (simple || length < MinLength) {
         if (ga > 0 && gb > 0) {
             out.above += length;
@@ -71,18 +75,20 @@ void Measure(const G& g, double a, double b, double ga, double gb, double bound,
     }
     const double middle = a + length / 2;
     const double gm = g(middle);
-    Measure(g, a, middle, ga, gm, bound, out);
-    Measure(g, middle, b, gm, gb, bound, out);
+    Measure(g, a, middle, ga, gm, bound, false, out);
+    Measure(g, middle, b, gm, gb, bound, false, out);
 }
 
 }  // namespace time_above
 
 // The time g > 0 on [a, b] and the time it is not (their sum is b - a).
-// ga and gb are g at the ends, as they are inside the interval.
+// ga and gb are g at the ends, as they are inside the interval. A g known
+// to be monotonic there has one root at most, and needs no halving.
 template <typename G>
-time_above::Split TimeAbove(const G& g, double a, double b, double ga, double gb, double bound) {
+time_above::Split TimeAbove(const G& g, double a, double b, double ga, double gb, double bound,
+                            bool monotonic = false) {
     time_above::Split split;
-    if (b > a) time_above::Measure(g, a, b, ga, gb, bound, split);
+    if (b > a) time_above::Measure(g, a, b, ga, gb, bound, monotonic, split);
     return split;
 }
 
