@@ -100,6 +100,9 @@ TEST_F(TesmoraTablesBridgeEdges, FiguresAgreeWithModelsWrittenApart) {
           {"slot 18, first half", CsvCell("x.csv", 18, "a_first_us"), 223.2, 0.05}}},
         {{"--reference", "dpwm1", "--sampling", "natural", "--no-files", "--report=json", "50", "100", "600", "150"},
          {{"V1 / Usin", JsonFigure("/fundamental/ratio_to_usin"), 1.0011, 1e-4}}},
+        // N = 4 at m = 0.5: the time above the carrier counted at 2e5 points a half slot.
+        {{"--reference", "dpwm1", "--sampling", "natural", "--no-files", "--report=json", "50", "4", "600", "150"},
+         {{"V1 / Usin", JsonFigure("/fundamental/ratio_to_usin"), 1.02048, 1e-4}}},
         // Legs B and C clip in slots 1, 8 and 6, 13; leg A nowhere.
         {{"--reference", "sine", "--sampling", "regular", "--no-files", "--report=json", "50", "7", "300", "152"},
          {{"clipped_count", JsonFigure("/widths/clipped_count"), 4, 0},
