@@ -55,7 +55,8 @@ ModulatedLeg::NaturalPart ModulatedLeg::AboveCarrier(int k, int source, double f
     const double angleFrom = AngleAt(k, from, source), angleTo = AngleAt(k, to, source);
     const double low = std::min(angleFrom, angleTo), high = std::max(angleFrom, angleTo);
     // The pieces where r is smooth, as fractions in time order; a break a
-    // rounding beside an end is that end.
+    // rounding beside an end is that end. A part spans 180 degrees at most:
+    // six on the 30 degree grid and three clamp jumps.
     std::array<double, 16> cuts{};
     std::size_t count = 0;
     cuts[count++] = from;
@@ -86,9 +87,9 @@ ModulatedLeg::NaturalPart ModulatedLeg::AboveCarrier(int k, int source, double f
         // A clamped piece sits on its rail: nothing to look for in between.
         const bool railed = std::fabs(ra) == 1 && ra == rb && r((a + b) / 2) == ra;
         if (!part.clipped && !railed) {
-            auto over = [&](double x) { return r(x) - (1 + ClipTolerance); };
-            auto under = [&](double x) { return -(1 + ClipTolerance) - r(x); };
             const double limit = 1 + ClipTolerance;
+            auto over = [&](double x) { return r(x) - limit; };
+            auto under = [&](double x) { return -limit - r(x); };
             part.clipped = RisesAbove(over, a, b, ra - limit, rb - limit, bound) ||
                            RisesAbove(under, a, b, -limit - ra, -limit - rb, bound);
         }
