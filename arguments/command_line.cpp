@@ -509,6 +509,12 @@ std::string CheckModulation(CommandLine& c, const std::function<bool(std::string
                                      "an up-counting timer puts its pulses at the slot's start");
         }
         c.modulation.alignment = counted;
+        // With a timer the alignment is its counting: --alignment center alone is refused above.
+        if (c.modulation.sampling == SamplingRule::RegularAsymmetric && !c.header.centerAligned) {
+            return std::string("--sampling regular-asymmetric samples both halves of a centred pulse: "
+                               "with --timer-clock add --center-aligned (an up-down counting timer), "
+                               "or use --sampling regular");
+        }
     }
     const std::string_view problem = SettingsProblem(c.modulation);
     if (!problem.empty()) return std::string(problem);

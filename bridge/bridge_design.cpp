@@ -168,20 +168,22 @@ ReportFigures::Switching SwitchingFigures(const ModulatedLeg& leg, const LegsMod
     const ReportFigures::Switching sine = m.reference == ReferenceKind::Sine && m.kind != ModulationKind::ThreePhase
                                               ? s
                                               : indexOf(ReferenceKind::Sine);
+    // Over the legs together: legs B and C of their own switch other currents than A.
     auto relative = [&](const std::optional<double>& index) -> std::optional<double> {
-        if (!index || !sine.lossIndexA || !(*sine.lossIndexA > 0)) return std::nullopt;
-        return *index / *sine.lossIndexA;
+        if (!index || !sine.lossIndexAllLegsA || !(*sine.lossIndexAllLegsA > 0)) return std::nullopt;
+        return *index / *sine.lossIndexAllLegsA;
     };
-    s.relativeToSine = relative(s.lossIndexA);
+    s.relativeToSine = relative(s.lossIndexAllLegsA);
     if (m.kind != ModulationKind::ThreePhase) return s;
     for (ReferenceKind reference : ThreePhaseReferences) {
         // gdpwm only at the angle asked; at 0 it is dpwm1.
         if (reference == ReferenceKind::Gdpwm && m.reference != ReferenceKind::Gdpwm) continue;
         const ReportFigures::Switching one = reference == ReferenceKind::Sine ? sine : indexOf(reference);
-        s.references.push_back({std::string(Name(reference)), one.edgesPerLeg, one.lossIndexA, relative(one.lossIndexA)});
+        s.references.push_back({std::string(Name(reference)), one.edgesPerLeg, one.lossIndexA,
+                                relative(one.lossIndexAllLegsA), one.edgesAllLegs, one.lossIndexAllLegsA});
     }
     const auto least = std::min_element(s.references.begin(), s.references.end(), [](const auto& a, const auto& b) {
-        return a.lossIndexA.value_or(INFINITY) < b.lossIndexA.value_or(INFINITY);
+        return a.lossIndexAllLegsA.value_or(INFINITY) < b.lossIndexAllLegsA.value_or(INFINITY);
     });
     if (least != s.references.end()) s.least = least->name;
     return s;

@@ -1,8 +1,12 @@
 #include "modulated_leg.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <numbers>
+
+#include "time_above.h"
 
 namespace tesmora {
 namespace {
@@ -46,44 +50,54 @@ double ModulatedLeg::AngleAt(int k, double fraction, int source) const {
     return inputs_.frequency < 0 ? -shifted : shifted;
 }
 
-double ModulatedLeg::Crossing(int k, int source, double from, double to, double carrierFrom, double carrierTo,
-                              double gFrom, double gTo) const {
-    auto g = [&](double x) {
-        const double carrier = carrierFrom + (carrierTo - carrierFrom) * (x - from) / (to - from);
-        return reference_.At(AngleAt(k, x, source), Forward()) - carrier;
-    };
-    // Regula falsi with the Illinois step: r - carrier is nearly a straight
-    // line (the carrier's slope is 4 a slot, far steeper than r's), so a few
-    // steps land on the crossing. The bracket always holds it; a bisection
-    // step whenever two steps in a row did not shrink it much.
-    double lo = from, hi = to, glo = gFrom, ghi = gTo;
-    // A crossing within the tolerance of an end is that end (r may meet the
-    // carrier's peak there exactly, as a clamped phase hands over).
-    if (std::fabs(glo) < CrossingTolerance) return lo;
-    if (std::fabs(ghi) < CrossingTolerance) return hi;
-    int side = 0;
-    double x = lo;
-    for (int iteration = 0; iteration < 100; ++iteration) {
-        const double previous = x;
-        x = (lo * ghi - hi * glo) / (ghi - glo);
-        if (!(x > lo && x < hi)) x = (lo + hi) / 2;
-        const double gx = g(x);
-        // |slope| is at least 2 a slot, so |g| bounds the distance to the crossing.
-        if (std::fabs(gx) < CrossingTolerance || std::fabs(x - previous) < CrossingTolerance / 8) return x;
-        if ((gx < 0) == (glo < 0)) {
-            lo = x;
-            glo = gx;
-            if (side == -1) ghi /= 2;
-            side = -1;
-        } else {
-            hi = x;
-            ghi = gx;
-            if (side == 1) glo /= 2;
-            side = 1;
-        }
-        if (hi - lo < CrossingTolerance) break;
+ModulatedLeg::NaturalPart ModulatedLeg::AboveCarrier(int k, int source, double from, double to,
+                                                     double carrierFrom, double carrierTo) const {
+    const double angleFrom = AngleAt(k, from, source), angleTo = AngleAt(k, to, source);
+    const double low = std::min(angleFrom, angleTo), high = std::max(angleFrom, angleTo);
+    // The pieces where r is smooth, as fractions in time order; a break a
+    // rounding beside an end is that end. A part spans 180 degrees at most:
+    // six on the 30 degree grid and three clamp jumps.
+    std::array<double, 16> cuts{};
+    std::size_t count = 0;
+    cuts[count++] = from;
+    for (double at = reference_.NextBreak(low); at < high && count + 1 < cuts.size();
+         at = reference_.NextBreak(at)) {
+        if (at - low < ReferenceSignal::BreakRounding || high - at < ReferenceSignal::BreakRounding) continue;
+        cuts[count++] = from + (at - angleFrom) / (angleTo - angleFrom) * (to - from);
     }
-    return (lo + hi) / 2;
+    cuts[count++] = to;
+    std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(count));
+    const double perSlot = 2 * std::numbers::pi / slots_;
+    const double bound = reference_.CurvatureBound() * perSlot * perSlot;
+    // Where r cannot keep up with the carrier, r - carrier is monotonic in
+    // each piece (all but the tiniest N).
+    const bool monotonic = reference_.SlopeBound() * perSlot < std::fabs(carrierTo - carrierFrom) / (to - from);
+    auto carrier = [&](double x) { return carrierFrom + (carrierTo - carrierFrom) * ((x - from) / (to - from)); };
+    NaturalPart part;
+    double below = 0;
+    for (std::size_t c = 0; c + 1 < count; ++c) {
+        const double a = cuts[c], b = cuts[c + 1];
+        const double pieceAt = AngleAt(k, (a + b) / 2, source);
+        auto r = [&](double x) { return reference_.InPiece(AngleAt(k, x, source), pieceAt); };
+        auto g = [&](double x) { return r(x) - carrier(x); };
+        const double ra = r(a), rb = r(b);
+        const time_above::Split split = TimeAbove(g, a, b, ra - carrier(a), rb - carrier(b), bound, monotonic);
+        part.above += split.above;
+        below += split.below;
+        // A clamped piece sits on its rail: nothing to look for in between.
+        const bool railed = std::fabs(ra) == 1 && ra == rb && r((a + b) / 2) == ra;
+        if (!part.clipped && !railed) {
+            const double limit = 1 + ClipTolerance;
+            auto over = [&](double x) { return r(x) - limit; };
+            auto under = [&](double x) { return -limit - r(x); };
+            part.clipped = RisesAbove(over, a, b, ra - limit, rb - limit, bound) ||
+                           RisesAbove(under, a, b, -limit - ra, -limit - rb, bound);
+        }
+    }
+    // Whole or empty exactly, not the sum of the pieces' roundings.
+    if (below < CrossingTolerance) part.above = to - from;
+    if (part.above < CrossingTolerance) part.above = 0;
+    return part;
 }
 
 LegSlot ModulatedLeg::Slot(int k, int source) const {
@@ -100,31 +114,23 @@ LegSlot ModulatedLeg::Slot(int k, int source) const {
         return from < to ? reference_.Mean(from, to) : reference_.Mean(to, from);
     };
     if (settings_.sampling == SamplingRule::Natural) {
-        // The reference as it is inside the slot: at a jump on the slot's
-        // start or end, the side that lies in the slot.
-        const double start = r(0, 1);
-        const double end = r(1, -1);
         if (centred) {
             // The carrier falls from +1 at the slot's start to -1 in its middle
             // and rises again; the switch is on while r is above it.
-            const double before = r(0.5, -1), after = r(0.5, 1);
-            slot.on = start - 1 >= 0    ? 0.0
-                      : before + 1 <= 0 ? 0.5
-                                        : Crossing(k, source, 0, 0.5, 1, -1, start - 1, before + 1);
-            slot.off = end - 1 >= 0     ? 1.0
-                       : after + 1 <= 0 ? 0.5
-                                        : Crossing(k, source, 0.5, 1, -1, 1, after + 1, end - 1);
-            slot.clipped = clippedAt(start) || clippedAt(before) || clippedAt(after) || clippedAt(end);
-            slot.values[0] = 0.5 - slot.on;
-            slot.values[1] = slot.off - 0.5;
+            const NaturalPart first = AboveCarrier(k, source, 0, 0.5, 1, -1);
+            const NaturalPart second = AboveCarrier(k, source, 0.5, 1, -1, 1);
+            slot.values[0] = first.above;
+            slot.values[1] = second.above;
+            slot.on = 0.5 - first.above;
+            slot.off = 0.5 + second.above;
+            slot.clipped = first.clipped || second.clipped;
         } else {
-            // A sawtooth from -1 to +1: on from the slot's start until r falls below it.
+            // A sawtooth from -1 to +1: on from the slot's start for as long as r is above it.
+            const NaturalPart whole = AboveCarrier(k, source, 0, 1, -1, 1);
             slot.on = 0;
-            slot.off = end - 1 >= 0    ? 1.0
-                       : start + 1 <= 0 ? 0.0
-                                        : Crossing(k, source, 0, 1, -1, 1, start + 1, end - 1);
-            slot.clipped = clippedAt(start) || clippedAt(end);
-            slot.values[0] = slot.off;
+            slot.off = whole.above;
+            slot.values[0] = whole.above;
+            slot.clipped = whole.clipped;
         }
         slot.demanded = slot.clipped ? (1 + meanOverSlot()) / 2 : slot.off - slot.on;
         return slot;

@@ -18,7 +18,10 @@ namespace tesmora {
 // s(t), 1 while the upper switch is on and 0 otherwise, is a piecewise
 // constant function with at most two edges a slot: rising at (k + on) Ts and
 // falling at (k + off) Ts. Whatever is made of a pattern (the header, the
-// CSV, the spectrum) starts from these intervals.
+// CSV, the spectrum) starts from these intervals. With natural sampling a
+// half slot's on-time is all the time r spends above the carrier in it,
+// however many times they cross (a clamp's jump can make on-off-on), put
+// together as the timer plays it: one pulse that meets the slot's middle.
 //
 // Leg A is computed; every other leg is a copy of it (Legs()):
 //   bipolar      B = the complement of A (1 - s_A), the same slots
@@ -88,20 +91,27 @@ public:
     // samples lag the slot centres). Looks at up to 8192 slots.
     bool MirrorsQuarterPeriod() const;
 
-    // The solver's tolerance for natural crossings, in fractions of a slot.
+    // A natural on-time this close to 0 or to its whole half (fractions of
+    // a slot) is that end: r meets the carrier's peak there, as a clamped
+    // phase hands over.
     static constexpr double CrossingTolerance = 1e-13;
     // A reference this far outside [-1, 1] counts as over-modulation.
     static constexpr double ClipTolerance = 1e-9;
 
 private:
+    struct NaturalPart {
+        double above = 0;  // fractions of the slot
+        bool clipped = false;
+    };
+
     double AngleAt(int k, double fraction, int source) const;
     // Which way the angle runs in time: -1 for a negative frequency.
     int Forward() const;
-    // The fraction in [from, to] where r - carrier changes sign, with the
-    // carrier linear from carrierFrom to carrierTo over the interval.
-    // g is r - carrier, whose values at from and to are given.
-    double Crossing(int k, int source, double from, double to, double carrierFrom, double carrierTo,
-                    double gFrom, double gTo) const;
+    // How long r stays above a carrier running linearly from carrierFrom to
+    // carrierTo over [from, to] of slot k, every crossing counted, and
+    // whether r leaves [-1, 1] there.
+    NaturalPart AboveCarrier(int k, int source, double from, double to, double carrierFrom,
+                             double carrierTo) const;
 
     ModulationSettings settings_;
     TableInputs inputs_;

@@ -95,8 +95,16 @@ double ReferenceSignal::NextJump(double left) const {
     return next;
 }
 
-double ReferenceSignal::Mean(double from, double to) const {
+double ReferenceSignal::NextBreak(double left) const {
     const double step = Pi / 6;
+    // The next multiple of 30 degrees after left (guarding against a
+    // left that sits a rounding below one).
+    double right = (std::floor(left / step + 1e-12) + 1) * step;
+    if (right <= left) right = left + step;
+    return std::min(right, NextJump(left));
+}
+
+double ReferenceSignal::Mean(double from, double to) const {
     double sum = 0;
     // Whether every node sat on one rail: the mean is then that rail exactly,
     // where the weights' rounding would leave a sliver beside it.
@@ -104,11 +112,14 @@ double ReferenceSignal::Mean(double from, double to) const {
     bool onOneRail = true;
     double left = from;
     while (left < to) {
-        // The next multiple of 30 degrees after left (guarding against a
-        // left that sits a rounding below one).
-        double right = (std::floor(left / step + 1e-12) + 1) * step;
-        if (right <= left) right = left + step;
-        right = std::min({right, NextJump(left), to});
+        double right = std::min(NextBreak(left), to);
+        // A range that ends a rounding past a jump (a slot of a leg shifted
+        // by 120 degrees) would add a piece of the other side.
+        if (to - right < BreakRounding) right = to;
+        if (right - left < BreakRounding && right < to) {  // and one that starts a rounding before one
+            left = right;
+            continue;
+        }
         const double half = (right - left) / 2;
         const double middle = (left + right) / 2;
         double piece = 0;

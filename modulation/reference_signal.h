@@ -42,6 +42,22 @@ public:
     // Whether r(180 deg - theta) = r(theta); the shifted clamps break it.
     bool MirrorsQuarterPeriod() const;
 
+    // The first angle after `left` where r may jump or bend: the next
+    // multiple of 30 degrees (where the three phases change order) or the
+    // next jump of a clamp off that grid. Between two of them r is smooth.
+    double NextBreak(double left) const;
+    // r at theta inside the smooth piece that holds pieceAt: at a piece's
+    // end the side of a jump that lies in the piece.
+    double InPiece(double theta, double pieceAt) const { return Value(theta, pieceAt); }
+    // A bound on |d^2 r / d theta^2| inside any smooth piece: the pieces
+    // are sinusoids of amplitude at most sqrt(3) |m|, or m sin + m/6 sin 3.
+    double CurvatureBound() const { return 2.5 * (index_ < 0 ? -index_ : index_); }
+    // And on |dr / d theta|: sqrt(3) |m|, or 1.5 |m| for the others.
+    double SlopeBound() const { return 2 * (index_ < 0 ? -index_ : index_); }
+    // How far an angle computed for a shifted leg may sit beside the break
+    // it stands for (a few roundings of 2 pi).
+    static constexpr double BreakRounding = 1e-12;
+
     double Index() const { return index_; }
 
 private:

@@ -447,7 +447,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     double outputSquares = 0, lineSquares = 0;
     // The output over one period, for an R-L load's exact current.
     const bool keepSegments = load != nullptr;
-    std::vector<Segment> segments;
+    std::vector<std::pair<int, Segment>> slotSegments;  // with the slot each piece is in
 
     if (sketch) {
         *sketch = LegsSketch{};
@@ -485,6 +485,8 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                 const LegInterval o = leg.SlotOf(p, k);
                 read[static_cast<std::size_t>(p * group + g)].assign(1, o);
                 sourceOn[static_cast<std::size_t>(p)] += o.off - o.on;
+                // Every table is judged: a leg of its own clips where leg A does not.
+                if (o.clipped) ++clippedCount;
                 if (o.off > o.on) {
                     spectra[static_cast<std::size_t>(p)].single.AddPulse((k + o.on) * toAngle, (k + o.off) * toAngle, 1.0);
                 }
@@ -539,7 +541,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             };
             Levels(model.output, copiesFor(model.output), cuts, [&](double from, double to, double level) {
                 outputSquares += level * level * (to - from);
-                if (keepSegments) segments.push_back({(k + from) * slotSeconds, level});
+                if (keepSegments) slotSegments.push_back({k, {(k + from) * slotSeconds, level}});
                 if (!sketch || level == 0) return;
                 if (sketch->everySlot) {
                     sketch->segments.push_back({(k + from) * slotSeconds, (k + to) * slotSeconds, level});
@@ -602,9 +604,15 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
     }
 
     if (load && out.phaseDeg) {
-        // The slots were read in groups: the pieces in time order.
-        std::sort(segments.begin(), segments.end(),
-                  [](const Segment& a, const Segment& b) { return a.start < b.start; });
+        // The slots were read in groups: the pieces in time order, by slot
+        // and then as made. Two edges a rounding apart give pieces whose
+        // starts in seconds are equal; sorted by the start, the long one
+        // could land first and vanish.
+        std::stable_sort(slotSegments.begin(), slotSegments.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Segment> segments;
+        segments.reserve(slotSegments.size());
+        for (const auto& [slot, piece] : slotSegments) segments.push_back(piece);
         r.current = CurrentOf(*load, model.periodSeconds, *outputPhasors, segments, TableReport::CurrentColumns);
     }
     for (int n = 3; n <= TableReport::DeadTimeOrder; n += 2) {

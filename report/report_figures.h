@@ -155,7 +155,18 @@ struct ReportFigures {
     // discontinuous reference is chosen by (see switching_loss.h).
     struct Switching {
         int edgesPerLeg = 0;                   // leg A's edges in one period
-        std::optional<double> lossIndexA;      // sum of |i| at those edges, A; with an R-L load
+        std::optional<double> lossIndexA;      // sum of |i| at those edges, A; with an R-L load, L > 0
+        // Every leg's (they differ where legs B and C have tables of their
+        // own), and the sums over the legs, which the comparisons use.
+        struct Leg {
+            char name = 'A';
+            int edges = 0;
+            std::optional<double> lossIndexA;
+        };
+        std::vector<Leg> legs;
+        int edgesAllLegs = 0;
+        std::optional<double> lossIndexAllLegsA;
+        std::string noIndexReason;             // why there is no index (a report_language piece); empty with one
         std::optional<double> relativeToSine;  // over the sine's, the same sampling and load
         std::optional<double> loadAngleDeg;    // how far the current's fundamental lags the voltage's
         struct Reference {
@@ -163,6 +174,8 @@ struct ReportFigures {
             int edgesPerLeg = 0;
             std::optional<double> lossIndexA;
             std::optional<double> relativeToSine;
+            int edgesAllLegs = 0;
+            std::optional<double> lossIndexAllLegsA;
         };
         std::vector<Reference> references;  // three phases with a load: each reference at this load
         std::string least;                  // the reference with the smallest index among them

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "report_language.h"
+
 namespace tesmora {
 namespace {
 
@@ -197,10 +199,21 @@ std::string ReportJson(const ReportFigures& r) {
             references.push_back({{"reference", x.name},
                                   {"edges_per_leg", x.edgesPerLeg},
                                   {"loss_index_a", OrNull(x.lossIndexA)},
-                                  {"relative_to_sine", OrNull(x.relativeToSine)}});
+                                  {"relative_to_sine", OrNull(x.relativeToSine)},
+                                  {"edges_all_legs", x.edgesAllLegs},
+                                  {"loss_index_all_legs_a", OrNull(x.lossIndexAllLegsA)}});
+        }
+        ordered_json legs = ordered_json::array();
+        for (const ReportFigures::Switching::Leg& x : w.legs) {
+            legs.push_back({{"leg", std::string(1, x.name)}, {"edges", x.edges}, {"loss_index_a", OrNull(x.lossIndexA)}});
         }
         j["switching"] = {{"edges_per_leg", w.edgesPerLeg},
                           {"loss_index_a", OrNull(w.lossIndexA)},
+                          {"legs", std::move(legs)},
+                          {"edges_all_legs", w.edgesAllLegs},
+                          {"loss_index_all_legs_a", OrNull(w.lossIndexAllLegsA)},
+                          {"no_index_reason", w.noIndexReason.empty() ? ordered_json(nullptr)
+                                                                       : ordered_json(InLanguage(ReportLanguage::English, w.noIndexReason))},
                           {"relative_to_sine", OrNull(w.relativeToSine)},
                           {"load_angle_deg", OrNull(w.loadAngleDeg)},
                           {"references", std::move(references)},

@@ -199,17 +199,31 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
     }
     if (r.switching) {
         const ReportFigures::Switching& w = *r.switching;
-        out.Heading(t("开关（A 桥臂一个周期，不计死区）"));
-        out.Item(t("开关次数"), std::to_string(w.edgesPerLeg), t("次"));
-        out.Item(t("开关损耗指标 Σ|i|（各开关时刻的负载电流）"), Fixed(w.lossIndexA, 3), "A");
-        out.Item(t("与同采样的 sine 之比"), Fixed(w.relativeToSine, 4));
+        out.Heading(t("开关（一个周期，不计死区）"));
+        out.Item(t("A 桥臂开关次数"), std::to_string(w.edgesPerLeg), t("次"));
+        out.Item(t("A 桥臂开关损耗指标 Σ|i|（各开关时刻的负载电流）"), Fixed(w.lossIndexA, 3), "A");
+        if (!w.noIndexReason.empty()) out.Item(t("无开关损耗指标"), t(w.noIndexReason));
+        if (w.legs.size() > 1) {
+            std::string edges, indexes;
+            for (const ReportFigures::Switching::Leg& x : w.legs) {
+                edges += (edges.empty() ? "" : ", ") + std::string(1, x.name) + " " + std::to_string(x.edges);
+                indexes += (indexes.empty() ? "" : ", ") + std::string(1, x.name) + " " + Fixed(x.lossIndexA, 3);
+            }
+            out.Item(t("各桥臂开关次数"), edges);
+            if (w.lossIndexAllLegsA) {
+                out.Item(t("各桥臂 Σ|i|"), indexes, "A");
+                out.Item(t("各桥臂合计 Σ|i|"), Fixed(w.lossIndexAllLegsA, 3), "A");
+            }
+        }
+        out.Item(t("各桥臂合计与同采样的 sine 之比"), Fixed(w.relativeToSine, 4));
         out.Item(t("负载电流滞后电压"), Fixed(w.loadAngleDeg, 2), "°");
         if (!w.references.empty()) {
-            out.Raw(t("  参考波            开关次数   Σ|i| (A)   与 sine 之比"));
+            // The three legs together, as the ratio and the choice count them.
+            out.Raw(t("  参考波          各桥臂开关次数  各桥臂 Σ|i| (A)  与 sine 之比"));
             for (const ReportFigures::Switching::Reference& x : w.references) {
                 char line[128];
-                std::snprintf(line, sizeof line, "  %-16s  %8d  %10s  %12s", x.name.c_str(), x.edgesPerLeg,
-                              Fixed(x.lossIndexA, 3).c_str(), Fixed(x.relativeToSine, 4).c_str());
+                std::snprintf(line, sizeof line, "  %-16s  %8d  %14s  %12s", x.name.c_str(), x.edgesAllLegs,
+                              Fixed(x.lossIndexAllLegsA, 3).c_str(), Fixed(x.relativeToSine, 4).c_str());
                 out.Raw(line);
             }
             out.Item(t("在此负载下开关电流最小的参考波"), w.least);

@@ -11,49 +11,53 @@
 #include "load_current.h"
 
 namespace tesmora {
+namespace {
 
-ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& leg, const Load* load) {
-    const int slots = model.slots;
-    const int sources = std::max(model.sources, 1);
-    const double slotSeconds = model.periodSeconds / slots;
-    // Every slot of every pattern, read once.
-    std::vector<LegInterval> read(static_cast<std::size_t>(sources) * static_cast<std::size_t>(slots));
-    for (int p = 0; p < sources; ++p) {
-        for (int k = 0; k < slots; ++k) {
-            read[static_cast<std::size_t>(p * slots + k)] = p == 0 ? leg.Slot(k) : leg.SlotOf(p, k);
+// Every slot of every pattern, read once; slot k of a source taken mod S.
+class ReadSlots {
+public:
+    ReadSlots(const LegsModel& model, const LegSource& leg)
+        : slots_(model.slots), read_(static_cast<std::size_t>(std::max(model.sources, 1) * model.slots)) {
+        for (int p = 0; p < std::max(model.sources, 1); ++p) {
+            for (int k = 0; k < slots_; ++k) {
+                read_[static_cast<std::size_t>(p * slots_ + k)] = p == 0 ? leg.Slot(k) : leg.SlotOf(p, k);
+            }
         }
     }
-    auto slotOf = [&](int source, int k) -> const LegInterval& {
-        return read[static_cast<std::size_t>(source * slots + ((k % slots) + slots) % slots)];
-    };
+    const LegInterval& Of(int source, int k) const {
+        return read_[static_cast<std::size_t>(source * slots_ + ((k % slots_) + slots_) % slots_)];
+    }
 
-    // Leg A's edges: inside a slot at on and off, and on a boundary where
-    // one slot ends at another level than the next begins.
+private:
+    int slots_;
+    std::vector<LegInterval> read_;
+};
+
+// A leg's edges in time order: inside a slot at on and off, and on a
+// boundary where one slot ends at another level than the next begins.
+std::vector<double> EdgesOf(const ReadSlots& read, const LegTerm& leg, int slots, double slotSeconds) {
     auto startsOn = [](const LegInterval& s) { return s.on <= 0 && s.off > s.on; };
     auto endsOn = [](const LegInterval& s) { return s.off >= 1 && s.off > s.on; };
     std::vector<double> edges;
     for (int k = 0; k < slots; ++k) {
-        const LegInterval& s = slotOf(0, k);
-        if (startsOn(s) != endsOn(slotOf(0, k - 1))) edges.push_back(k * slotSeconds);
+        const LegInterval& s = read.Of(leg.source, k - leg.delaySlots);
+        if (startsOn(s) != endsOn(read.Of(leg.source, k - 1 - leg.delaySlots))) edges.push_back(k * slotSeconds);
         if (s.off > s.on) {
             if (s.on > 0) edges.push_back((k + s.on) * slotSeconds);
             if (s.off < 1) edges.push_back((k + s.off) * slotSeconds);
         }
     }
-    ReportFigures::Switching result;
-    result.edgesPerLeg = static_cast<int>(edges.size());
-    if (!load || load->farad > 0 || !(load->ohms > 0)) return result;
-    const double omega = 2 * std::numbers::pi / model.periodSeconds;
-    result.loadAngleDeg = std::arg(LoadImpedance(*load, omega)) * 180 / std::numbers::pi + 0.0;
+    return edges;
+}
 
-    // The output voltage, piece by piece over the period.
+// A voltage, piece by piece over the period.
+std::vector<VoltageStep> StepsOf(const ReadSlots& read, const LegVoltage& v, int slots, double slotSeconds) {
     std::vector<VoltageStep> steps;
-    const LegVoltage& v = model.output;
     std::vector<double> cuts;
     for (int k = 0; k < slots; ++k) {
         cuts.assign({0.0, 1.0});
         for (const LegTerm& t : v.terms) {
-            const LegInterval& c = slotOf(t.source, k - t.delaySlots);
+            const LegInterval& c = read.Of(t.source, k - t.delaySlots);
             cuts.push_back(c.on);
             cuts.push_back(c.off);
         }
@@ -63,15 +67,66 @@ ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& le
             const double middle = (cuts[c] + cuts[c + 1]) / 2;
             double level = v.offsetV;
             for (const LegTerm& t : v.terms) {
-                const LegInterval& copy = slotOf(t.source, k - t.delaySlots);
+                const LegInterval& copy = read.Of(t.source, k - t.delaySlots);
                 if (copy.on <= middle && middle < copy.off) level += t.weightV;
             }
             steps.push_back({(k + cuts[c]) * slotSeconds, level});
         }
     }
-    double sum = 0;
-    for (double i : SteadyCurrentAt(*load, steps, model.periodSeconds, edges)) sum += std::fabs(i);
-    result.lossIndexA = sum;
+    return steps;
+}
+
+// The voltage across the load that leg p's current flows through: for
+// three phases its own phase voltage (V_AN with the roles of A and p
+// exchanged), for a bridge the load's, whose current both legs carry.
+LegVoltage VoltageOfLeg(const LegsModel& model, std::size_t p) {
+    LegVoltage v = model.output;
+    if (model.lineToLine && p < v.terms.size()) std::swap(v.terms[0].weightV, v.terms[p].weightV);
+    return v;
+}
+
+}  // namespace
+
+ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& leg, const Load* load) {
+    const int slots = model.slots;
+    const double slotSeconds = model.periodSeconds / slots;
+    const ReadSlots read(model, leg);
+    // The legs are the output's terms; a bipolar bridge's one term stands
+    // for both (leg B is its complement, with the same edges).
+    std::vector<LegTerm> legs = model.output.terms;
+    if (legs.size() == 1) legs.push_back(legs.front());
+    ReportFigures::Switching result;
+    std::vector<std::vector<double>> edges;
+    for (std::size_t p = 0; p < legs.size(); ++p) {
+        edges.push_back(EdgesOf(read, legs[p], slots, slotSeconds));
+        result.legs.push_back({static_cast<char>('A' + p), static_cast<int>(edges.back().size()), std::nullopt});
+        result.edgesAllLegs += result.legs.back().edges;
+    }
+    result.edgesPerLeg = result.legs.front().edges;
+    if (!load) {
+        result.noIndexReason = "未给 --load：指标要用各开关时刻的电流";
+        return result;
+    }
+    if (load->farad > 0 || !(load->ohms > 0)) {
+        result.noIndexReason = "负载含电容：指标只对 R-L 负载";
+        return result;
+    }
+    const double omega = 2 * std::numbers::pi / model.periodSeconds;
+    result.loadAngleDeg = std::arg(LoadImpedance(*load, omega)) * 180 / std::numbers::pi + 0.0;
+    if (!(load->henry > 0)) {
+        result.noIndexReason = "负载无电感：电流在每个开关时刻随电压跳变，开关电流不是一个值";
+        return result;
+    }
+    double all = 0;
+    for (std::size_t p = 0; p < legs.size(); ++p) {
+        const std::vector<VoltageStep> steps = StepsOf(read, VoltageOfLeg(model, p), slots, slotSeconds);
+        double sum = 0;
+        for (double i : SteadyCurrentAt(*load, steps, model.periodSeconds, edges[p])) sum += std::fabs(i);
+        result.legs[p].lossIndexA = sum;
+        all += sum;
+    }
+    result.lossIndexA = result.legs.front().lossIndexA;
+    result.lossIndexAllLegsA = all;
     return result;
 }
 

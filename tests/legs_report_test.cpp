@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -32,11 +33,17 @@ std::map<int, double> Amplitudes(const std::vector<HarmonicFigure>& harmonics) {
     return by;
 }
 
-// Is the switch of a leg on at fraction x of slot k? Leg A from its slots;
-// the others from the kind's definition.
-bool LegAOn(const ModulatedLeg& leg, int k, double x) {
-    const LegSlot s = leg.Slot(((k % leg.Slots()) + leg.Slots()) % leg.Slots());
+// Is the switch of a leg on at fraction x of slot k? Leg A from its slots
+// (source 0, or a table of a leg's own); the others from the kind's definition.
+bool LegAOn(const ModulatedLeg& leg, int k, double x, int source = 0) {
+    const LegSlot s = leg.Slot(((k % leg.Slots()) + leg.Slots()) % leg.Slots(), source);
     return s.on <= x && x < s.off;
+}
+
+// Three-phase leg p (0 A, 1 B, 2 C): its own table, or A's a third of the period later.
+bool PhaseOn(const ModulatedLeg& leg, int p, int k, double x) {
+    if (leg.Sources() == 3) return LegAOn(leg, k, x, p);
+    return LegAOn(leg, k - p * leg.Slots() / 3, x);
 }
 
 // The output over one period as pieces of constant level: cut at every
@@ -58,6 +65,11 @@ std::vector<Piece> OutputPieces(const ModulatedLeg& leg, bool lineToLine = false
             cuts.push_back(s.on);
             cuts.push_back(s.off);
         }
+        for (int source = 1; source < leg.Sources(); ++source) {
+            const LegSlot s = leg.Slot(k, source);
+            cuts.push_back(s.on);
+            cuts.push_back(s.off);
+        }
         std::sort(cuts.begin(), cuts.end());
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             if (cuts[c + 1] <= cuts[c]) continue;
@@ -68,8 +80,8 @@ std::vector<Piece> OutputPieces(const ModulatedLeg& leg, bool lineToLine = false
             case ModulationKind::Bipolar: level = udc * (a - (1 - a)); break;
             case ModulationKind::Unipolar: level = udc * (a - LegAOn(leg, k - n, x)); break;
             default: {
-                const double b = LegAOn(leg, k - slots / 3, x);
-                const double cc = LegAOn(leg, k - 2 * slots / 3, x);
+                const double b = PhaseOn(leg, 1, k, x);
+                const double cc = PhaseOn(leg, 2, k, x);
                 level = lineToLine ? udc * (a - b) : udc * (2 * a - b - cc) / 3;
             }
             }
@@ -258,6 +270,74 @@ TEST(ThreePhase, ZeroSequenceReachesTwoOverRootThreeWithoutOvermodulation) {
     EXPECT_TRUE(overmodulated(sine));
     EXPECT_GT(sine.widths.clippedCount, 0);
     EXPECT_LT(sine.fundamental.amplitudeV, 172);  // the clipped waveform's
+}
+
+// The ripple of a star R-L load's phase current, solved here exactly: one
+// exponential a piece, the period's start made equal to its end, and the
+// fundamental taken off as V1 / Z; the extremes found on a fine grid in
+// each piece. One table shared by the three legs (N a multiple of 3, odd
+// or even) and three of their own give the same figure.
+double StarRipple(const std::vector<Piece>& pieces, double period, double ohms, double henry) {
+    const double tau = henry / ohms, seconds = period / (2 * Pi);
+    double a1 = 0, b1 = 0;  // v = a1 cos + b1 sin + ...
+    for (const Piece& p : pieces) {
+        a1 += p.level * (std::sin(p.to) - std::sin(p.from)) / Pi;
+        b1 += p.level * (std::cos(p.from) - std::cos(p.to)) / Pi;
+    }
+    const double omega = 1 / seconds;
+    const std::complex<double> i1 = std::complex<double>(b1, a1) / std::complex<double>(ohms, omega * henry);
+    // i at the period's start: i(T) = A i(0) + B.
+    double gain = 1, offset = 0;
+    for (const Piece& p : pieces) {
+        const double e = std::exp(-(p.to - p.from) * seconds / tau);
+        gain *= e;
+        offset = p.level / ohms + (offset - p.level / ohms) * e;
+    }
+    double i = offset / (1 - gain), high = -INFINITY, low = INFINITY;
+    for (const Piece& p : pieces) {
+        const int points = 2000;
+        for (int q = 0; q <= points; ++q) {
+            const double t = (p.to - p.from) * seconds * q / points;
+            const double current = p.level / ohms + (i - p.level / ohms) * std::exp(-t / tau);
+            const double ripple = current - (i1 * std::polar(1.0, p.from + t / seconds)).imag();
+            high = std::max(high, ripple);
+            low = std::min(low, ripple);
+        }
+        i = p.level / ohms + (i - p.level / ohms) * std::exp(-(p.to - p.from) * seconds / tau);
+    }
+    return high - low;
+}
+
+TEST(ThreePhase, RippleIsTheExactStarCurrentsWithOneTableOrThree) {
+    const Load load{10, 0.02, 0};
+    for (R reference : {R::Sine, R::MinMax, R::Dpwm1}) {
+        for (int n : {3, 9, 15, 18, 20, 21, 22}) {
+            const ModulatedLeg leg({K::ThreePhase, reference, S::EqualArea, A::Center}, Inputs(50, n, 300, 120));
+            const ReportFigures r = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), 0, 0, nullptr, &load);
+            ASSERT_TRUE(r.current);
+            EXPECT_NEAR(r.current->ripplePeakToPeakA, StarRipple(OutputPieces(leg), 0.02, 10, 0.02), 1e-6)
+                << Name(reference) << " N " << n;
+        }
+    }
+}
+
+// Legs B and C of their own clip where leg A does not: every leg counts.
+TEST(ThreePhase, EveryLegIsJudgedForOvermodulation) {
+    // N = 7: 14 slots, no whole number of them a third of the period apart.
+    const ModulatedLeg leg({K::ThreePhase, R::Sine, S::Regular, A::Center}, Inputs(50, 7, 300, 152));
+    ASSERT_EQ(leg.Sources(), 3);
+    int clipped = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < leg.Slots(); ++k) {
+            // The sample at the slot's start, m = 304 / 300.
+            const double r = 304.0 / 300 * std::sin(2 * Pi * k / leg.Slots() - p * 2 * Pi / 3);
+            if (std::fabs(r) > 1) ++clipped;
+        }
+    }
+    EXPECT_EQ(clipped, 4);  // leg A at none: sin(2 pi k / 14) never passes 300 / 304
+    const ReportFigures r = Report(leg);
+    EXPECT_EQ(r.widths.clippedCount, clipped);
+    EXPECT_EQ(std::count(r.warnings.begin(), r.warnings.end(), ReportWarning::Overmodulation), 1);
 }
 
 TEST(Warnings, RegularSamplingIsNotSymmetricAndShiftsTheFundamental) {

@@ -12,70 +12,17 @@
 #include "legs_model.h"
 #include "table_inputs.h"
 #include "modulated_leg.h"
+#include "reference_model.h"
 #include "space_vector.h"
 
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::Clamp;
 using tesmora::testing::Inputs;
+using tesmora::testing::Reference;
+using tesmora::testing::ReferenceAtDegrees;
 constexpr double Pi = std::numbers::pi;
-
-// Degrees in [0, 360).
-double Turn(double degrees) { return degrees - 360 * std::floor(degrees / 360); }
-
-// The rail a discontinuous reference clamps one phase to, from where that
-// phase's angle (degrees after its zero crossing upwards) lies, as the
-// papers draw them: 0 while not clamped. The intervals are closed at their
-// start, so a jump belongs to the side after it.
-double Clamp(ReferenceKind kind, double psiDeg, double phaseDeg) {
-    const double x = Turn(phaseDeg);
-    auto in = [x](double from, double to) { return x >= from && x < to; };
-    if (kind == ReferenceKind::Dpwm3) {
-        if (in(30, 60) || in(120, 150)) return 1;
-        if (in(210, 240) || in(300, 330)) return -1;
-        return 0;
-    }
-    const double psi = kind == ReferenceKind::Dpwm0 ? -30 : kind == ReferenceKind::Dpwm2 ? 30
-                       : kind == ReferenceKind::Gdpwm ? psiDeg : 0;
-    if (Turn(x - 90 - psi + 30) < 60) return 1;   // 60 degrees centred psi after the positive peak
-    if (Turn(x - 270 - psi + 30) < 60) return -1;  // and after the negative one
-    return 0;
-}
-
-// The references as their definitions say, phase A, index m, at deg
-// degrees; psiDeg for gdpwm.
-double ReferenceAtDegrees(ReferenceKind kind, double m, double deg, double psiDeg = 0) {
-    const double theta = deg * Pi / 180;
-    const double a = m * std::sin(theta);
-    const double b = m * std::sin(theta - 2 * Pi / 3);
-    const double c = m * std::sin(theta + 2 * Pi / 3);
-    const double high = std::max({a, b, c}), low = std::min({a, b, c});
-    switch (kind) {
-    case ReferenceKind::Sine: return a;
-    case ReferenceKind::ThirdHarmonic: return a + m / 6 * std::sin(3 * theta);
-    case ReferenceKind::MinMax: return a - (high + low) / 2;
-    case ReferenceKind::DpwmMin: return a - 1 - low;
-    case ReferenceKind::DpwmMax: return a + 1 - high;
-    case ReferenceKind::Dpwm0:
-    case ReferenceKind::Dpwm1:
-    case ReferenceKind::Dpwm2:
-    case ReferenceKind::Dpwm3:
-    case ReferenceKind::Gdpwm: {
-        const double phases[3] = {a, b, c};
-        const double at[3] = {deg, deg - 120, deg + 120};
-        for (int p = 0; p < 3; ++p) {
-            const double rail = Clamp(kind, psiDeg, at[p]);
-            if (rail != 0) return a + rail - phases[p];
-        }
-        return NAN;  // some phase is always clamped
-    }
-    }
-    return 0;
-}
-
-double Reference(ReferenceKind kind, double m, double theta, double psiDeg = 0) {
-    return ReferenceAtDegrees(kind, m, theta * 180 / Pi, psiDeg);
-}
 
 // Where g changes sign in [lo, hi], by bisection alone.
 template <typename G>
@@ -125,8 +72,9 @@ TEST_P(NaturalSampling, EdgesAreTheCrossingsWithTheCarrier) {
         const LegSlot slot = leg.Slot(k);
         if (c.alignment == PulseAlignment::Center) {
             // Triangle: +1 at the slot's ends, -1 in its middle.
-            auto rising = [&](double x) { return r(x) - (1 - 4 * x); };
-            auto falling = [&](double x) { return r(x) - (-1 + 4 * (x - 0.5)); };
+            // Each half reads r inside itself: a clamp may jump in the slot's middle.
+            auto rising = [&](double x) { return r(std::min(x, 0.5 - 1e-13)) - (1 - 4 * x); };
+            auto falling = [&](double x) { return r(std::max(x, 0.5 + 1e-13)) - (-1 + 4 * (x - 0.5)); };
             const double on = rising(0) >= 0 ? 0 : rising(0.5) <= 0 ? 0.5 : Bisect(rising, 0, 0.5);
             const double off = falling(1) >= 0 ? 1 : falling(0.5) <= 0 ? 0.5 : Bisect(falling, 0.5, 1);
             ASSERT_NEAR(slot.on, on, 1e-12) << "slot " << k;

@@ -9,12 +9,14 @@
 #include <complex>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge_design.h"
 #include "edge_current.h"
 #include "modulated_leg.h"
+#include "report_language.h"
 #include "table_inputs.h"
 
 namespace {
@@ -45,43 +47,51 @@ TEST(EdgeCurrent, SquareWaveThroughRLIsTheTextbookSteadyState) {
     EXPECT_EQ(resistive[3], -v / r);
 }
 
-// Sum of |i| over leg A's edges in one period, i the star load's phase
-// current from a time-step simulation: V_AN from the three legs' levels (B
-// and C a third and two thirds of the period on; N here is a multiple of
-// 3), di/dt = (V - R i) / L by classic Runge-Kutta steps of at most 0.5 us
-// between the edges, from i = 0 over six periods.
-double OwnLossIndex(const ModulatedLeg& leg, const Load& load) {
+// Sum of |i| over leg p's edges in one period, i the star load's phase
+// current of that leg from a time-step simulation: the phase voltage from
+// the three legs' levels (B and C a third and two thirds of the period on,
+// or their own tables where 3 does not divide the slots), di/dt = (V - R i) / L
+// by classic Runge-Kutta steps of at most 0.5 us between the edges, from
+// i = 0 over six periods.
+double OwnLossIndex(const ModulatedLeg& leg, const Load& load, int p = 0) {
     const int slots = leg.Slots();
     const double period = leg.PeriodSeconds(), ts = period / slots;
     const double udc = leg.Inputs().udc;
-    auto levelA = [&](double t) {
+    const bool own = leg.Sources() == 3;
+    auto level = [&](int q, double t) {
+        if (!own) t -= q * period / 3;
         t = std::fmod(t, period);
         if (t < 0) t += period;
         const int k = std::min(static_cast<int>(t / ts), slots - 1);
-        const LegSlot s = leg.Slot(k);
+        const LegSlot s = leg.Slot(k, own ? q : 0);
         const double x = t / ts - k;
         return s.on <= x && x < s.off ? 1.0 : 0.0;
     };
-    auto vAN = [&](double t) {
-        return udc * (2 * levelA(t) - levelA(t - period / 3) - levelA(t - 2 * period / 3)) / 3;
+    auto phase = [&](double t) {
+        return udc * (2 * level(p, t) - level((p + 1) % 3, t) - level((p + 2) % 3, t)) / 3;
     };
-    // Leg A's edges: every change of its level around the period.
-    std::vector<double> edgesA;
-    for (int k = 0; k < slots; ++k) {
-        const LegSlot s = leg.Slot(k);
-        const LegSlot before = leg.Slot((k + slots - 1) % slots);
-        const bool startsOn = s.on == 0 && s.off > 0, endedOn = before.off == 1 && before.on < 1;
-        if (startsOn != endedOn) edgesA.push_back(k * ts);
-        if (s.off > s.on && s.on > 0) edgesA.push_back((k + s.on) * ts);
-        if (s.off > s.on && s.off < 1) edgesA.push_back((k + s.off) * ts);
+    // Every leg's edges, each a change of its level around the period: the
+    // phase voltage's breaks, and leg p's own.
+    std::vector<double> edgesP;
+    std::vector<double> breaks{0, period};
+    for (int q = 0; q < 3; ++q) {
+        for (int k = 0; k < slots; ++k) {
+            // Slot k of leg q's table, where the level function reads it.
+            const double start = own ? k * ts : std::fmod(k * ts + q * period / 3, period);
+            const LegSlot s = leg.Slot(k, own ? q : 0);
+            const LegSlot before = leg.Slot((k + slots - 1) % slots, own ? q : 0);
+            const bool startsOn = s.on == 0 && s.off > 0, endedOn = before.off == 1 && before.on < 1;
+            std::vector<double> edges;
+            if (startsOn != endedOn) edges.push_back(start);
+            if (s.off > s.on && s.on > 0) edges.push_back(start + s.on * ts);
+            if (s.off > s.on && s.off < 1) edges.push_back(start + s.off * ts);
+            for (double e : edges) {
+                e = std::fmod(e, period);
+                breaks.push_back(e);
+                if (q == p) edgesP.push_back(e);
+            }
+        }
     }
-    // The breakpoints of V_AN: every leg's edges.
-    std::vector<double> breaks;
-    for (int p = 0; p < 3; ++p) {
-        for (double e : edgesA) breaks.push_back(std::fmod(e + p * period / 3, period));
-    }
-    breaks.push_back(0);
-    breaks.push_back(period);
     std::sort(breaks.begin(), breaks.end());
     double i = 0;
     std::map<double, double> atEdge;
@@ -90,7 +100,7 @@ double OwnLossIndex(const ModulatedLeg& leg, const Load& load) {
             const double from = breaks[b], to = breaks[b + 1];
             if (turn == 5) atEdge[from] = i;
             if (!(to > from)) continue;
-            const double v = vAN((from + to) / 2);
+            const double v = phase((from + to) / 2);
             const int steps = static_cast<int>(std::ceil((to - from) / 0.5e-6));
             const double h = (to - from) / steps;
             auto f = [&](double x) { return (v - load.ohms * x) / load.henry; };
@@ -101,7 +111,7 @@ double OwnLossIndex(const ModulatedLeg& leg, const Load& load) {
         }
     }
     double sum = 0;
-    for (double e : edgesA) sum += std::fabs(atEdge.at(e));
+    for (double e : edgesP) sum += std::fabs(atEdge.at(e));
     return sum;
 }
 
@@ -147,6 +157,72 @@ TEST(SwitchingLoss, Dpwm1WinsAtUnityPowerFactorAShiftedClampAtSixtyDegreesLag) {
         // The table itself is the sine's.
         EXPECT_NEAR(*s.lossIndexA, own["sine"], 1e-6 * own["sine"]);
         EXPECT_EQ(*s.relativeToSine, 1.0);
+    }
+}
+
+// Where 3 does not divide the slots each leg has its own table, its own
+// edges and its own current: every leg's index against the test's own
+// simulation of its phase, and the comparisons by the three together.
+TEST(SwitchingLoss, EveryLegHasItsOwnIndexWhereTheTablesDiffer) {
+    const Load load{10, 0.01, 0};
+    BridgeRequest request;
+    request.modulation = {ModulationKind::ThreePhase, ReferenceKind::Dpwm1, SamplingRule::EqualArea};
+    request.texts = {"50", "100", "600", "150"};
+    request.report = true;
+    request.load = load;
+    const BridgeDesign design(request);
+    const ReportFigures::Switching& s = *design.Figures().switching;
+    const ModulatedLeg leg(request.modulation, Inputs(50, 100, 600, 150));
+    ASSERT_EQ(leg.Sources(), 3);
+    ASSERT_EQ(s.legs.size(), 3u);
+    double all = 0;
+    for (int p = 0; p < 3; ++p) {
+        const double own = OwnLossIndex(leg, load, p);
+        EXPECT_EQ(s.legs[static_cast<std::size_t>(p)].name, "ABC"[p]);
+        EXPECT_NEAR(*s.legs[static_cast<std::size_t>(p)].lossIndexA, own, 1e-6 * own) << "ABC"[p];
+        all += own;
+    }
+    // dpwm1 at N = 100: A clamps over its slots' boundaries other than B and C.
+    EXPECT_EQ(s.legs[0].edges, 274);
+    EXPECT_EQ(s.legs[1].edges, 270);
+    EXPECT_EQ(s.legs[2].edges, 270);
+    EXPECT_EQ(s.edgesAllLegs, 814);
+    EXPECT_EQ(s.edgesPerLeg, 274);
+    EXPECT_EQ(*s.lossIndexA, *s.legs[0].lossIndexA);
+    EXPECT_NEAR(*s.lossIndexAllLegsA, all, 1e-6 * all);
+    ASSERT_EQ(s.references.front().name, "sine");
+    EXPECT_NEAR(*s.relativeToSine, *s.lossIndexAllLegsA / *s.references.front().lossIndexAllLegsA, 1e-12);
+    EXPECT_TRUE(s.noIndexReason.empty());
+}
+
+// Without inductance the current steps at every edge with the voltage:
+// there is no one current switched, so no index, and the report says why.
+TEST(SwitchingLoss, NoIndexWithoutAnInductanceOrALoad) {
+    struct Case {
+        std::optional<Load> load;
+        std::string reason;
+    };
+    const Case cases[] = {{Load{10, 0, 0}, "no inductance: the current steps with the voltage at each edge, so "
+                                           "the current switched is no one value"},
+                          {std::nullopt, "no --load: the index needs the current at each edge"},
+                          {Load{10, 0.01, 1e-6}, "a load with a capacitor: the index is for R-L loads"}};
+    for (const Case& c : cases) {
+        for (ModulationKind kind : {ModulationKind::ThreePhase, ModulationKind::Unipolar}) {
+            BridgeRequest request;
+            request.modulation = {kind, ReferenceKind::Sine, SamplingRule::Natural};
+            request.texts = {"50", "20", "300", "140"};
+            request.report = true;
+            request.load = c.load;
+            const BridgeDesign design(request);
+            const ReportFigures::Switching& s = *design.Figures().switching;
+            EXPECT_FALSE(s.lossIndexA) << c.reason;
+            EXPECT_FALSE(s.lossIndexAllLegsA) << c.reason;
+            EXPECT_FALSE(s.relativeToSine) << c.reason;
+            EXPECT_TRUE(s.references.empty()) << c.reason;
+            EXPECT_EQ(InLanguage(ReportLanguage::English, s.noIndexReason), c.reason);
+            for (const auto& leg : s.legs) EXPECT_FALSE(leg.lossIndexA);
+            EXPECT_EQ(s.legs.size(), kind == ModulationKind::ThreePhase ? 3u : 2u);
+        }
     }
 }
 
