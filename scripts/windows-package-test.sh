@@ -16,6 +16,17 @@ session_name=windows-package-test
 fail() { session_fail "$*"; }
 say() { echo "windows-package-test: $*"; }
 
+# msi ARGS...: msiexec ARGS /qn, and then the wait for every Wine process
+# of the prefix to end: msiexec returns before the installer service has
+# let go of the install, and the next msiexec would then be refused as
+# another installation in progress. Fails with msiexec's status.
+msi() {
+  msi_status=0
+  timeout 300 "$wine" msiexec "$@" /qn || msi_status=$?
+  timeout 300 "$wineserver" -w || fail "Wine's processes still run 300 s after msiexec $*"
+  return "$msi_status"
+}
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 msi="$build/tesmora-$version-x64.msi"
 zip="$build/tesmora-$version-win64.zip"
@@ -58,7 +69,7 @@ defaults_from "$work/zip/$top/tesmora-tables.exe" zip
 
 # --- The MSI. ---
 program_files="$WINEPREFIX/drive_c/Program Files/Tesmora"
-timeout 120 "$wine" msiexec /i "$msi" /qn || fail "msiexec /i failed"
+msi /i "$msi" || fail "msiexec /i failed (status $msi_status)"
 for file in tesmora.exe tesmora-tables.exe LICENSE.txt; do
   [ -f "$program_files/$file" ] || fail "the MSI did not install $file into Program Files\\Tesmora"
   cmp -s "$program_files/$file" "$work/zip/$top/$file" || fail "the MSI's $file differs from the zip's"
@@ -112,7 +123,7 @@ product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductC
 rebuild_msi rebuilt "$version"
 [ "$(product_code "$session_dir/rebuilt/rebuilt.msi")" != "$(product_code "$msi")" ] ||
   fail "the rebuilt MSI has the first one's product code"
-timeout 120 "$wine" msiexec /i "$session_dir/rebuilt/rebuilt.msi" /qn || fail "msiexec /i of the rebuilt MSI failed"
+msi /i "$session_dir/rebuilt/rebuilt.msi" || fail "msiexec /i of the rebuilt MSI failed (status $msi_status)"
 [ "$(installed)" = "$(product_code "$session_dir/rebuilt/rebuilt.msi") $version" ] ||
   fail "after installing a rebuild of $version the programs list holds: $(installed)"
 [ -f "$program_files/tesmora.exe" ] || fail "the rebuild's install removed tesmora.exe"
@@ -122,21 +133,21 @@ defaults_from "$program_files/tesmora-tables.exe" rebuilt
 # replaces this one: one entry in the list of programs, the newer one.
 next=$(echo "$version" | awk -F. '{ print $1 "." $2 "." $3 + 1 }')  # Windows Installer ignores a fourth part
 rebuild_msi newer "$next"
-timeout 120 "$wine" msiexec /i "$session_dir/newer/newer.msi" /qn || fail "msiexec /i of the newer MSI failed"
+msi /i "$session_dir/newer/newer.msi" || fail "msiexec /i of the newer MSI failed (status $msi_status)"
 [ "$(installed)" = "$(product_code "$session_dir/newer/newer.msi") $next" ] ||
   fail "after the upgrade the programs list holds: $(installed)"
 [ -f "$program_files/tesmora.exe" ] || fail "the upgrade removed tesmora.exe"
 
 # The older MSI does not go over the newer one: it fails and leaves it.
 status=0
-timeout 120 "$wine" msiexec /i "$msi" /qn || status=$?
+msi /i "$msi" || status=$?
 [ "$status" -ne 0 ] || fail "the older MSI installed over the newer one"
 [ "$(installed)" = "$(product_code "$session_dir/newer/newer.msi") $next" ] ||
   fail "after the refused downgrade the programs list holds: $(installed)"
 [ -f "$program_files/tesmora.exe" ] || fail "the refused downgrade removed tesmora.exe"
 
 # Uninstalling removes the files, the folder and the shortcut.
-timeout 120 "$wine" msiexec /x "$session_dir/newer/newer.msi" /qn || fail "msiexec /x failed"
+msi /x "$session_dir/newer/newer.msi" || fail "msiexec /x failed (status $msi_status)"
 [ -z "$(installed)" ] || fail "after uninstalling the programs list holds: $(installed)"
 [ ! -e "$program_files" ] || fail "Program Files\\Tesmora is still there: $(ls -A "$program_files")"
 [ -z "$(find "$WINEPREFIX/drive_c" -path '*Start Menu*' -iname 'tesmora*')" ] || fail "the shortcut is still there"
