@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "nonuniform_sum.h"
 #include "phasor_block.h"
 
 namespace tesmora {
@@ -22,7 +23,7 @@ void EdgeSpectrum::AddPulse(double fromAngle, double toAngle, double height) {
 }
 
 void EdgeSpectrum::AddEdge(double angle, double height) {
-    if (runner_) {
+    if (runner_ || orders_ > ChunkOrders) {
         keptAngles_.push_back(angle);
         keptHeights_.push_back(height);
         return;
@@ -32,9 +33,10 @@ void EdgeSpectrum::AddEdge(double angle, double height) {
     if (++edges_ == BlockEdges) Flush();
 }
 
-void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count) {
+void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
+                              std::size_t limit) {
     const std::size_t first = chunk * ChunkOrders;  // order first + 1
-    const std::size_t orders = std::min(ChunkOrders, orders_ - first);
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
     alignas(64) double termReal[BlockEdges];
     alignas(64) double termImaginary[BlockEdges];
     alignas(64) double stepReal[BlockEdges];
@@ -65,29 +67,50 @@ void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const dou
                      termImaginary, stepReal, stepImaginary);
 }
 
+// Without a runner and with one chunk, the edges are summed as they come.
 void EdgeSpectrum::Flush() {
     if (edges_ == 0) return;
-    const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
-    for (std::size_t c = 0; c < chunks; ++c) AddToChunk(c, angle_, height_, edges_);
+    AddToChunk(0, angle_, height_, edges_);
     edges_ = 0;
 }
 
 void EdgeSpectrum::Finish() {
+    if (finished_) return;
+    finished_ = true;
     Flush();
-    if (runner_ && !keptAngles_.empty()) {
-        // The same blocks in the same order as without a runner, a chunk a task.
-        const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
-        const std::size_t edges = keptAngles_.size();
-        (*runner_)(chunks, [&](std::size_t c) {
-            for (std::size_t from = 0; from < edges; from += BlockEdges) {
-                AddToChunk(c, keptAngles_.data() + from, keptHeights_.data() + from, std::min(BlockEdges, edges - from));
-            }
-        });
-        keptAngles_.clear();
-        keptHeights_.clear();
+    // Past the first DirectOrders orders, one NonuniformSum where it costs
+    // less than summing the orders directly.
+    const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
+    const std::size_t edges = keptAngles_.size();
+    const bool fast = chunks > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
+    std::vector<std::complex<double>> fastSums;
+    auto task = [&](std::size_t c) {
+        if (fast && c == 1) {
+            NonuniformSum sum(DirectOrders + 1, orders_ - DirectOrders);
+            for (std::size_t e = 0; e < edges; ++e) sum.Add(keptAngles_[e], keptHeights_[e]);
+            fastSums = sum.Sums();
+            return;
+        }
+        // The same blocks in the same order as the edges came.
+        for (std::size_t b = 0; b < edges; b += BlockEdges) {
+            AddToChunk(c, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b),
+                       fast ? DirectOrders : ChunkOrders);
+        }
+    };
+    const std::size_t tasks = edges == 0 ? 0 : fast ? 2 : chunks;
+    if (runner_) {
+        (*runner_)(tasks, task);
+    } else {
+        for (std::size_t t = 0; t < tasks; ++t) task(t);
     }
+    keptAngles_ = {};
+    keptHeights_ = {};
     sums_.assign(orders_, {0.0, 0.0});
     for (std::size_t k = 0; k < orders_; ++k) {
+        if (fast && k >= DirectOrders) {
+            sums_[k] = fastSums[k - DirectOrders];
+            continue;
+        }
         double re = 0, im = 0;
         for (std::size_t l = 0; l < Lanes; ++l) {
             re += sumReal_[k * Lanes + l];
