@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "file_size_limit.h"
-#include "temporary_files.h"
 
 void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -16,6 +15,5 @@ int main(int argc, char** argv) {
     // EPIPE, which the run reports as it reports a full disk, instead of
     // ending the run without a word and with its temporary files left.
     std::signal(SIGPIPE, SIG_IGN);
-    tesmora::RemoveTemporaryFilesOnSignals();
     return Run(std::vector<std::string>(argv + 1, argv + argc));
 }
