@@ -6,6 +6,7 @@
 
 #include "header_values.h"
 #include "number_text.h"
+#include "pulse_fan_out.h"
 #include "timer_rules.h"
 
 namespace tesmora {
@@ -219,9 +220,13 @@ std::string DeadTimeClippedLine(const TargetTimer& target, int slots) {
            " shortened (dropped where the slot is shorter), never the gap";
 }
 
-HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts) {
+HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts,
+                      PulseObserver* alongside) {
     HeaderSurvey survey(options);
-    ComputePulses(texts[0], texts[1], texts[2], texts[3], survey);
+    PulseFanOut both;
+    both.Add(survey);
+    if (alongside) both.Add(*alongside);
+    ComputePulses(texts[0], texts[1], texts[2], texts[3], both);
     return survey.Finish(texts);
 }
 
