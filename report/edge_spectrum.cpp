@@ -13,8 +13,9 @@ EdgeSpectrum::EdgeSpectrum(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>(highestOrder_)),
       runner_(runner),
-      sumReal_(orders_ * Lanes, 0.0),
-      sumImaginary_(orders_ * Lanes, 0.0) {}
+      // Kept edges get their sums at Finish, for the orders summed directly.
+      sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
+      sumImaginary_(sumReal_.size(), 0.0) {}
 
 void EdgeSpectrum::AddPulse(double fromAngle, double toAngle, double height) {
     if (height == 0 || toAngle == fromAngle) return;
@@ -83,6 +84,10 @@ void EdgeSpectrum::Finish() {
     const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
     const std::size_t edges = keptAngles_.size();
     const bool fast = chunks > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
+    if (sumReal_.empty()) {
+        sumReal_.assign((fast ? DirectOrders : orders_) * Lanes, 0.0);
+        sumImaginary_.assign(sumReal_.size(), 0.0);
+    }
     std::vector<std::complex<double>> fastSums;
     auto task = [&](std::size_t c) {
         if (fast && c == 1) {

@@ -14,8 +14,9 @@ OddHarmonics::OddHarmonics(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>((highestOrder_ + 1) / 2)),
       runner_(runner),
-      sumReal_(orders_ * Lanes, 0.0),
-      sumImaginary_(orders_ * Lanes, 0.0),
+      // Kept edges get their sums at Finish, for the orders summed directly.
+      sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
+      sumImaginary_(sumReal_.size(), 0.0),
       runReal_(orders_, 0.0),
       runImaginary_(orders_, 0.0) {}
 
@@ -138,6 +139,10 @@ void OddHarmonics::Finish() {
     // costs less than summing the orders directly; the runs always directly.
     const std::size_t edges = keptAngles_.size();
     const bool fast = Chunks() > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
+    if (sumReal_.empty()) {
+        sumReal_.assign((fast ? DirectOrders : orders_) * Lanes, 0.0);
+        sumImaginary_.assign(sumReal_.size(), 0.0);
+    }
     std::vector<std::complex<double>> fastSums;
     auto task = [&](std::size_t c) {
         if (c == Chunks()) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "table_inputs.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
+#include "report_json.h"
 
 namespace {
 
@@ -524,6 +526,26 @@ TEST(FastSpectrum, RandomDesignsOfEveryKindAgreeWithTheDirectSumAtEveryOrder) {
             if (expected > 1e-3 * v1) {
                 ASSERT_NEAR(h.amplitudeV / expected, 1, 5e-10) << "order " << h.order;
             }
+        }
+    }
+}
+
+// A bridge's JSON holds its lists of harmonics as text: with the pole's and
+// the line-to-line voltage's, and more orders than are written at once, it
+// is still what nlohmann's own parser and dump(2) make of it.
+TEST(BridgeJson, IsWhatTheDocumentWouldDump) {
+    const ModulatedLeg three({K::ThreePhase, R::MinMax, S::Natural, A::Center}, Inputs(50, 3000, 300, 170));
+    const ModulatedLeg bipolar({K::Bipolar, R::Sine, S::EqualArea, A::Center}, Inputs(50, 40, 300, 220));
+    const Load load{10, 0.02, 0};
+    for (const ReportFigures& r :
+         {LegsReport(ModelOfLeg(three), ReportedLeg(three), 0, 0),
+          LegsReport(ModelOfLeg(bipolar), ReportedLeg(bipolar), 0, 1, nullptr, &load)}) {
+        const std::string text = ReportJson(r);
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+        const nlohmann::json j = nlohmann::json::parse(text);
+        if (r.lineToLine) {
+            EXPECT_EQ(j.at("line_to_line").at("harmonics").size(), r.lineToLine->harmonics.size());
+            EXPECT_EQ(j.at("pole").at("harmonics").back().at("order"), r.pole->harmonics.back().order);
         }
     }
 }
