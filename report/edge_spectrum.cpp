@@ -13,7 +13,7 @@ EdgeSpectrum::EdgeSpectrum(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>(highestOrder_)),
       runner_(runner),
-      // Kept edges get their sums at Finish, for the orders summed directly.
+      // Only for edges summed as they come; kept ones have lanes per chunk at Finish.
       sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
       sumImaginary_(sumReal_.size(), 0.0) {}
 
@@ -35,7 +35,7 @@ void EdgeSpectrum::AddEdge(double angle, double height) {
 }
 
 void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
-                              std::size_t limit) {
+                              std::size_t limit, double* lanesReal, double* lanesImaginary) {
     const std::size_t first = chunk * ChunkOrders;  // order first + 1
     const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
     alignas(64) double termReal[BlockEdges];
@@ -64,14 +64,14 @@ void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const dou
             termImaginary[e] = heights[e] * std::sin(x);
         }
     }
-    phasor::AddBlock(orders, sumReal_.data() + first * Lanes, sumImaginary_.data() + first * Lanes, termReal,
+    phasor::AddBlock(orders, lanesReal, lanesImaginary, termReal,
                      termImaginary, stepReal, stepImaginary);
 }
 
 // Without a runner and with one chunk, the edges are summed as they come.
 void EdgeSpectrum::Flush() {
     if (edges_ == 0) return;
-    AddToChunk(0, angle_, height_, edges_);
+    AddToChunk(0, angle_, height_, edges_, ChunkOrders, sumReal_.data(), sumImaginary_.data());
     edges_ = 0;
 }
 
@@ -84,10 +84,7 @@ void EdgeSpectrum::Finish() {
     const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
     const std::size_t edges = keptAngles_.size();
     const bool fast = chunks > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
-    if (sumReal_.empty()) {
-        sumReal_.assign((fast ? DirectOrders : orders_) * Lanes, 0.0);
-        sumImaginary_.assign(sumReal_.size(), 0.0);
-    }
+    sums_.assign(orders_, {0.0, 0.0});
     std::vector<std::complex<double>> fastSums;
     auto task = [&](std::size_t c) {
         if (fast && c == 1) {
@@ -96,11 +93,7 @@ void EdgeSpectrum::Finish() {
             fastSums = sum.Sums();
             return;
         }
-        // The same blocks in the same order as the edges came.
-        for (std::size_t b = 0; b < edges; b += BlockEdges) {
-            AddToChunk(c, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b),
-                       fast ? DirectOrders : ChunkOrders);
-        }
+        SumChunk(c, fast ? DirectOrders : ChunkOrders);
     };
     const std::size_t tasks = edges == 0 ? 0 : fast ? 2 : chunks;
     if (runner_) {
@@ -110,19 +103,37 @@ void EdgeSpectrum::Finish() {
     }
     keptAngles_ = {};
     keptHeights_ = {};
-    sums_.assign(orders_, {0.0, 0.0});
-    for (std::size_t k = 0; k < orders_; ++k) {
-        if (fast && k >= DirectOrders) {
-            sums_[k] = fastSums[k - DirectOrders];
-            continue;
-        }
-        double re = 0, im = 0;
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            re += sumReal_[k * Lanes + l];
-            im += sumImaginary_[k * Lanes + l];
-        }
-        sums_[k] = {re, im};
+    // Summed as they came: the lanes are here (kept edges were summed by their chunks).
+    if (!sumReal_.empty()) {
+        for (std::size_t k = 0; k < orders_; ++k) sums_[k] = LaneSum(sumReal_.data() + k * Lanes, sumImaginary_.data() + k * Lanes);
     }
+    for (std::size_t k = DirectOrders; fast && k < orders_; ++k) sums_[k] = fastSums[k - DirectOrders];
+}
+
+// The kept edges at the first limit orders of one chunk, in lanes of its
+// own, then each order's lanes added in turn.
+void EdgeSpectrum::SumChunk(std::size_t chunk, std::size_t limit) {
+    const std::size_t first = chunk * ChunkOrders;
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
+    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
+    const std::size_t edges = keptAngles_.size();
+    // The same blocks in the same order as the edges came.
+    for (std::size_t b = 0; b < edges; b += BlockEdges) {
+        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
+                   lanesReal.data(), lanesImaginary.data());
+    }
+    for (std::size_t k = 0; k < orders; ++k) {
+        sums_[first + k] = LaneSum(lanesReal.data() + k * Lanes, lanesImaginary.data() + k * Lanes);
+    }
+}
+
+std::complex<double> EdgeSpectrum::LaneSum(const double* real, const double* imaginary) {
+    double re = 0, im = 0;
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        re += real[l];
+        im += imaginary[l];
+    }
+    return {re, im};
 }
 
 std::complex<double> EdgeSpectrum::Edges(int order) const {

@@ -55,14 +55,16 @@ private:
     void AddEdge(double angle, double height);
     void Flush();
     // Adds one block of edges to the orders of one chunk.
-    // Only its first limit orders, if fewer.
+    // Only its first limit orders, if fewer, into the lanes of the chunk's first order.
     void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
-                    std::size_t limit = ChunkOrders);
+                    std::size_t limit, double* lanesReal, double* lanesImaginary);
+    void SumChunk(std::size_t chunk, std::size_t limit);
+    static std::complex<double> LaneSum(const double* real, const double* imaginary);
 
     int highestOrder_;
     std::size_t orders_;
     const ParallelRunner* runner_;
-    std::vector<double> sumReal_;  // per order and lane
+    std::vector<double> sumReal_;  // per order and lane, for edges summed as they come
     std::vector<double> sumImaginary_;
     double angle_[BlockEdges];
     double height_[BlockEdges];

@@ -14,7 +14,7 @@ OddHarmonics::OddHarmonics(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>((highestOrder_ + 1) / 2)),
       runner_(runner),
-      // Kept edges get their sums at Finish, for the orders summed directly.
+      // Only for edges summed as they come; kept ones have lanes per chunk at Finish.
       sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
       sumImaginary_(sumReal_.size(), 0.0),
       runReal_(orders_, 0.0),
@@ -87,7 +87,7 @@ void OddHarmonics::AddEdge(double angle, double height) {
 
 // The terms of orders n and n + 2 differ by the factor e^(2i angle).
 void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
-                              std::size_t limit) {
+                              std::size_t limit, double* lanesReal, double* lanesImaginary) {
     const std::size_t first = chunk * ChunkOrders;  // order 2 first + 1
     const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
     // On cache lines of their own: a vector of the inner loop that
@@ -109,14 +109,14 @@ void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const dou
         stepReal[e] = std::cos(2 * angles[e]);
         stepImaginary[e] = std::sin(2 * angles[e]);
     }
-    phasor::AddBlock(orders, sumReal_.data() + first * Lanes, sumImaginary_.data() + first * Lanes, termReal,
+    phasor::AddBlock(orders, lanesReal, lanesImaginary, termReal,
                      termImaginary, stepReal, stepImaginary);
 }
 
 // Without a runner and with one chunk, the edges are summed as they come.
 void OddHarmonics::Flush() {
     if (edges_ == 0) return;
-    AddToChunk(0, angle_, height_, edges_);
+    AddToChunk(0, angle_, height_, edges_, ChunkOrders, sumReal_.data(), sumImaginary_.data());
     edges_ = 0;
 }
 
@@ -139,21 +139,15 @@ void OddHarmonics::Finish() {
     // costs less than summing the orders directly; the runs always directly.
     const std::size_t edges = keptAngles_.size();
     const bool fast = Chunks() > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
-    if (sumReal_.empty()) {
-        sumReal_.assign((fast ? DirectOrders : orders_) * Lanes, 0.0);
-        sumImaginary_.assign(sumReal_.size(), 0.0);
-    }
+    real_.assign(orders_, 0.0);
+    imaginary_.assign(orders_, 0.0);
     std::vector<std::complex<double>> fastSums;
     auto task = [&](std::size_t c) {
         if (c == Chunks()) {
             fastSums = FastSums();
             return;
         }
-        // The same blocks in the same order as the edges came.
-        for (std::size_t b = 0; b < edges && (!fast || c == 0); b += BlockEdges) {
-            AddToChunk(c, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b),
-                       fast ? DirectOrders : ChunkOrders);
-        }
+        if (!fast || c == 0) SumChunk(c, fast ? DirectOrders : ChunkOrders);
         for (const Run& run : keptRuns_) AddRunToChunk(c, run);
     };
     // Without a runner, with one chunk, everything is summed already.
@@ -166,13 +160,13 @@ void OddHarmonics::Finish() {
     keptAngles_ = {};
     keptHeights_ = {};
     keptRuns_ = {};
-    real_.assign(orders_, 0.0);
-    imaginary_.assign(orders_, 0.0);
+    // Summed as they came: the lanes are here (kept edges were summed by their chunks).
+    const bool streamed = !sumReal_.empty();
     for (std::size_t k = 0; k < orders_; ++k) {
         if (fast && k >= DirectOrders) {
             real_[k] = fastSums[k - DirectOrders].real();
             imaginary_[k] = fastSums[k - DirectOrders].imag();
-        } else {
+        } else if (streamed) {
             for (std::size_t l = 0; l < Lanes; ++l) {
                 real_[k] += sumReal_[k * Lanes + l];
                 imaginary_[k] += sumImaginary_[k * Lanes + l];
@@ -180,6 +174,26 @@ void OddHarmonics::Finish() {
         }
         real_[k] += runReal_[k];
         imaginary_[k] += runImaginary_[k];
+    }
+}
+
+// The kept edges at the first limit orders of one chunk, in lanes of its
+// own, then each order's lanes added in turn.
+void OddHarmonics::SumChunk(std::size_t chunk, std::size_t limit) {
+    const std::size_t first = chunk * ChunkOrders;
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
+    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
+    const std::size_t edges = keptAngles_.size();
+    // The same blocks in the same order as the edges came.
+    for (std::size_t b = 0; b < edges; b += BlockEdges) {
+        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
+                   lanesReal.data(), lanesImaginary.data());
+    }
+    for (std::size_t k = 0; k < orders; ++k) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            real_[first + k] += lanesReal[k * Lanes + l];
+            imaginary_[first + k] += lanesImaginary[k * Lanes + l];
+        }
     }
 }
 

@@ -66,9 +66,10 @@ private:
 
     void AddEdge(double angle, double height);
     void Flush();
-    // Only its first limit orders, if fewer.
+    // Only its first limit orders, if fewer, into the lanes of the chunk's first order.
     void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
-                    std::size_t limit = ChunkOrders);
+                    std::size_t limit, double* lanesReal, double* lanesImaginary);
+    void SumChunk(std::size_t chunk, std::size_t limit);
     void AddRunToChunk(std::size_t chunk, const Run& run);
     std::size_t Chunks() const { return (orders_ + ChunkOrders - 1) / ChunkOrders; }
     std::size_t Index(int order) const;
@@ -80,7 +81,8 @@ private:
     std::vector<double> keptAngles_;  // with a runner: every edge and run
     std::vector<double> keptHeights_;
     std::vector<Run> keptRuns_;
-    // Per order and lane: the sum of height * e^(i n angle) over the edges.
+    // Per order and lane: the sum of height * e^(i n angle) over the edges
+    // summed as they come.
     std::vector<double> sumReal_;
     std::vector<double> sumImaginary_;
     // The block's edges.
