@@ -88,11 +88,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
     std::string headerRunError;
     if (command.header.Wanted()) {
         record.emplace(command.header.TimerCounts());
-        tesmora::PulseFanOut alongside;
-        alongside.Add(*record);
-        if (!observers.Empty()) alongside.Add(observers);
+        tesmora::PulseFanOut both;
+        both.Add(*record);
+        both.Add(observers);
         try {
-            tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values, &alongside);
+            tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values,
+                                                           observers.Empty() ? static_cast<tesmora::PulseObserver*>(&*record) : &both);
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, tesmora::WarningLine(warning));
             }

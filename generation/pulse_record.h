@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
         inputs_ = inputs;
         seconds_.clear();
         widths_.clear();
+        const std::size_t pulses = inputs.pulses > 0 ? static_cast<std::size_t>(inputs.pulses) : 0;
+        if (secondsWanted_) seconds_.reserve(pulses);
+        widths_.reserve(pulses);
     }
     void Pulse(std::int16_t, double seconds, std::int16_t width) override {
         if (secondsWanted_) seconds_.push_back(seconds);
