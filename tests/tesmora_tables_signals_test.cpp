@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "posix_support.h"
+#include "temporary_files.h"
 #include "test_support.h"
 #include "tesmora_tables_process.h"
 
@@ -327,18 +328,27 @@ int Finish(int reader, pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A report alone makes no temporary file and installs no handler; a
-// header's temporary file, made before the report is written, brings them.
+// A report alone makes no temporary file and installs no handler; the
+// first registered temporary file brings them (in a child of its own, as
+// a program starts with none).
 TEST(TesmoraTablesSignals, TheHandlersComeWithTheFirstTemporaryFile) {
     const TempDir dir;
     pid_t pid = 0;
-    int reader = StartReport(dir.path(), {"--no-files", "--report=json", "50", "2000", "300", "220"}, pid);
+    const int reader = StartReport(dir.path(), {"--no-files", "--report=json", "50", "2000", "300", "220"}, pid);
     EXPECT_FALSE(CatchesTerm(pid));
     EXPECT_EQ(Finish(reader, pid), 0);
-    reader = StartReport(dir.path(), {"--no-files", "--header", "h.h", "--report=json", "50", "2000", "300", "220"}, pid);
-    EXPECT_TRUE(CatchesTerm(pid));
-    EXPECT_EQ(Finish(reader, pid), 0);
-    EXPECT_TRUE(fs::exists(dir / "h.h"));
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        const bool before = CatchesTerm(::getpid());
+        const int slot = tesmora::RegisterTemporaryFile(dir / "named.tmp");
+        const bool after = CatchesTerm(::getpid());
+        tesmora::UnregisterTemporaryFile(slot);
+        ::_exit(!before && after ? 0 : 1);
+    }
+    const int status = Wait(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
