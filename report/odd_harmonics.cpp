@@ -126,7 +126,8 @@ std::vector<std::complex<double>> OddHarmonics::FastSums() const {
     NonuniformSum sum(DirectOrders, orders_ - DirectOrders);
     for (std::size_t e = 0; e < keptAngles_.size(); ++e) {
         const double x = keptAngles_[e];
-        sum.Add(2 * x, std::polar(keptHeights_[e], x));
+        // Not std::polar: a height may be negative.
+        sum.Add(2 * x, {keptHeights_[e] * std::cos(x), keptHeights_[e] * std::sin(x)});
     }
     return sum.Sums();
 }
