@@ -2,7 +2,6 @@
 // as UTF-16, so Chinese survives whatever the ANSI code page is.
 #include "console.h"
 
-#include "temporary_files.h"
 
 #include <algorithm>
 
@@ -56,7 +55,6 @@ void Print(std::FILE* stream, const std::string& text) {
 // The wide entry point: the arguments arrive as UTF-16 whatever the ANSI code
 // page is, so a Chinese directory name given to -C survives.
 int wmain(int argc, wchar_t** argv) {
-    tesmora::RemoveTemporaryFilesOnSignals();
     std::vector<std::string> arguments;
     for (int k = 1; k < argc; ++k) arguments.push_back(Utf8FromWide(argv[k]));
     return Run(arguments);

@@ -19,6 +19,7 @@
 #include "modulation_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
+#include "pulse_record.h"
 #include "report_output.h"
 #include "run_error.h"
 #include "version.h"
@@ -77,23 +78,32 @@ int RunCommand(const std::vector<std::string>& arguments) {
     tesmora::PulseFanOut observers;
     tesmora::ReportOutput report(command.report, command.header);
     report.Attach(observers);
-    // The firmware header: a first pass finds its type and checks every value,
-    // so a header that cannot be made stops the run before anything is written.
+    // The firmware header: its type comes from every value, so the pulses go
+    // to it once the whole table is known. One pass computes them for
+    // everything, keeping them in a record (a header that cannot be made
+    // stops the run there, before anything is written); the header and the
+    // two files are then made from the record.
     std::optional<tesmora::HeaderWriter> header;
+    std::optional<tesmora::PulseRecord> record;
     std::string headerRunError;
     if (command.header.Wanted()) {
+        record.emplace(command.header.TimerCounts());
+        tesmora::PulseFanOut both;
+        both.Add(*record);
+        both.Add(observers);
         try {
-            tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values);
+            tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values,
+                                                           observers.Empty() ? static_cast<tesmora::PulseObserver*>(&*record) : &both);
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, tesmora::WarningLine(warning));
             }
             header.emplace(std::move(plan), tesmora::PathFromUtf8(command.header.path));
-            observers.Add(*header);
         } catch (const tesmora::HeaderError& error) {
             return Fail(error.what(), 2);
         } catch (const tesmora::RunError& error) {
             // The run below stops the same way and reports it as it always has.
             headerRunError = error.what();
+            record.reset();
         }
     }
     // A header or plot without a place stops the run before it starts.
@@ -106,10 +116,13 @@ int RunCommand(const std::vector<std::string>& arguments) {
     bool unlocked = false;
     try {
         const auto& v = command.values;
-        if (command.writeFiles) {
-            tesmora::GenerateTables(v[0], v[1], v[2], v[3],
-                                    tesmora::PathFromUtf8(command.directory),
-                                    observers.Empty() ? nullptr : &observers, &unlocked);
+        const std::filesystem::path directory = tesmora::PathFromUtf8(command.directory);
+        if (header) {
+            record->Replay(*header);
+            if (command.writeFiles) tesmora::WriteTables(record->Inputs(), record->Widths(), directory, &unlocked);
+        } else if (command.writeFiles) {
+            tesmora::GenerateTables(v[0], v[1], v[2], v[3], directory, observers.Empty() ? nullptr : &observers,
+                                    &unlocked);
         } else {
             tesmora::ComputePulses(v[0], v[1], v[2], v[3], observers);
         }

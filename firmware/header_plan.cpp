@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "header_values.h"
@@ -20,10 +21,24 @@ struct Item {
 // The first pass: sees every pulse, keeps no list.
 class HeaderSurvey : public PulseObserver {
 public:
-    explicit HeaderSurvey(const HeaderOptions& options)
-        : options_(options), type_(FindIntegerType(options.type)) {}
+    // alongside, if given, sees every pulse after the survey.
+    HeaderSurvey(const HeaderOptions& options, PulseObserver* alongside)
+        : options_(options), type_(FindIntegerType(options.type)), alongside_(alongside) {}
 
     void Start(const TableInputs& inputs) override {
+        Survey(inputs);
+        if (alongside_) alongside_->Start(inputs);
+    }
+
+    bool UsesSeconds() const override { return options_.TimerCounts() || (alongside_ && alongside_->UsesSeconds()); }
+
+    void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
+        Survey(i, seconds, width);
+        if (alongside_) alongside_->Pulse(i, seconds, width);
+    }
+
+private:
+    void Survey(const TableInputs& inputs) {
         if (inputs.pulses < 1) {
             throw HeaderError("a header needs at least one pulse, and the divisions value gives " +
                               std::to_string(inputs.pulses));
@@ -33,11 +48,9 @@ public:
         if (inputs.frequency != 0) values_.emplace(options_, inputs);
     }
 
-    // Only timer counts are made from the unrounded width.
-    bool UsesSeconds() const override { return options_.TimerCounts(); }
-
-    void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
-        const HeaderValue v = values_->Of(seconds, width);
+    void Survey(std::int16_t i, double seconds, std::int16_t width) {
+        // Only timer counts are made from the unrounded width.
+        const HeaderValue v = values_->Of(options_.TimerCounts() ? seconds : std::numeric_limits<double>::quiet_NaN(), width);
         const int index = i - 1;
         capped_ += v.capped;
         zeroed_ += v.zeroed;
@@ -69,6 +82,7 @@ public:
         }
     }
 
+public:
     HeaderPlan Finish(const std::array<std::string, 4>& texts) const {
         HeaderPlan plan;
         plan.options = options_;
@@ -192,6 +206,7 @@ private:
 
     HeaderOptions options_;
     const IntegerType* type_;  // nullptr: auto
+    PulseObserver* alongside_;
     TableInputs inputs_;
     std::optional<HeaderValues> values_;
     double min_ = 0;
@@ -219,8 +234,9 @@ std::string DeadTimeClippedLine(const TargetTimer& target, int slots) {
            " shortened (dropped where the slot is shorter), never the gap";
 }
 
-HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts) {
-    HeaderSurvey survey(options);
+HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts,
+                      PulseObserver* alongside) {
+    HeaderSurvey survey(options, alongside);
     ComputePulses(texts[0], texts[1], texts[2], texts[3], survey);
     return survey.Finish(texts);
 }

@@ -38,7 +38,10 @@ std::string DeadTimeClippedLine(const TargetTimer& target, int slots);
 
 // Computes every pulse once without writing anything: resolves the type,
 // checks that every value fits in it and collects the warnings. Raises
-// HeaderError, or the run's own RunError when the run fails.
-HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts);
+// HeaderError, or the run's own RunError when the run fails. alongside, if
+// given, sees the same pulses (the report, a PulseRecord for the files), so
+// the run needs no second pass.
+HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts,
+                      PulseObserver* alongside = nullptr);
 
 }  // namespace tesmora

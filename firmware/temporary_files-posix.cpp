@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -104,6 +105,8 @@ SignalsHeld::~SignalsHeld() {
 }
 
 int RegisterTemporaryFile(const std::filesystem::path& path) {
+    static std::once_flag installed;
+    std::call_once(installed, RemoveTemporaryFilesOnSignals);
     char* copy = ::strdup(path.c_str());
     if (copy == nullptr) return -1;
     for (int slot = 0; slot < Slots; ++slot) {

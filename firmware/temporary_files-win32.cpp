@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
+#include <mutex>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -41,6 +42,8 @@ SignalsHeld::SignalsHeld() : saved_{} {}
 SignalsHeld::~SignalsHeld() = default;
 
 int RegisterTemporaryFile(const std::filesystem::path& path) {
+    static std::once_flag installed;
+    std::call_once(installed, RemoveTemporaryFilesOnSignals);
     wchar_t* copy = _wcsdup(path.c_str());
     if (copy == nullptr) return -1;
     for (int slot = 0; slot < Slots; ++slot) {

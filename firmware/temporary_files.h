@@ -12,8 +12,10 @@ namespace tesmora {
 // have. The platform halves are temporary_files-posix.cpp and
 // temporary_files-win32.cpp.
 
-// Installs the handlers; a program calls this at its start. A signal that
-// was ignored when the program started stays ignored.
+// Installs the handlers (a hundred calls to sigaction on Linux); the first
+// RegisterTemporaryFile does it, so a run that makes no temporary file
+// (--version, --help, the classic files alone) installs none. A signal that
+// was ignored then stays ignored.
 void RemoveTemporaryFilesOnSignals();
 
 // Holds off the signals sent from outside while it lives, so that a file is never created

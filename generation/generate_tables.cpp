@@ -92,6 +92,18 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
     files.Finish();
 }
 
+void WriteTables(const TableInputs& inputs, const std::vector<std::int16_t>& widths,
+                 const std::filesystem::path& directory, bool* unlocked) {
+    TableFiles files(directory);
+    files.Open(inputs.pulses);
+    if (unlocked) *unlocked = files.unlocked();
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        files.StartItem();
+        files.Append(widths[k], k + 1 == widths.size());
+    }
+    files.Finish();
+}
+
 void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,
                    std::string_view udcText, std::string_view usinText,
                    PulseObserver& observer) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace tesmora {
 
@@ -47,6 +48,12 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
                     std::string_view udcText, std::string_view usinText,
                     const std::filesystem::path& directory = {},
                     PulseObserver* observer = nullptr, bool* unlocked = nullptr);
+
+// The two files of a run whose pulses were computed before (a PulseRecord
+// of the same inputs), byte for byte as GenerateTables writes them, with
+// the same file errors; unlocked as there.
+void WriteTables(const TableInputs& inputs, const std::vector<std::int16_t>& widths,
+                 const std::filesystem::path& directory = {}, bool* unlocked = nullptr);
 
 // The same run without the files: every pulse goes to the observer only.
 // Raises the same RunErrors as GenerateTables, file errors apart.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "nonuniform_sum.h"
 #include "phasor_block.h"
 
 namespace tesmora {
@@ -12,8 +13,9 @@ EdgeSpectrum::EdgeSpectrum(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>(highestOrder_)),
       runner_(runner),
-      sumReal_(orders_ * Lanes, 0.0),
-      sumImaginary_(orders_ * Lanes, 0.0) {}
+      // Only for edges summed as they come; kept ones have lanes per chunk at Finish.
+      sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
+      sumImaginary_(sumReal_.size(), 0.0) {}
 
 void EdgeSpectrum::AddPulse(double fromAngle, double toAngle, double height) {
     if (height == 0 || toAngle == fromAngle) return;
@@ -22,7 +24,7 @@ void EdgeSpectrum::AddPulse(double fromAngle, double toAngle, double height) {
 }
 
 void EdgeSpectrum::AddEdge(double angle, double height) {
-    if (runner_) {
+    if (runner_ || orders_ > ChunkOrders) {
         keptAngles_.push_back(angle);
         keptHeights_.push_back(height);
         return;
@@ -32,9 +34,10 @@ void EdgeSpectrum::AddEdge(double angle, double height) {
     if (++edges_ == BlockEdges) Flush();
 }
 
-void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count) {
+void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
+                              std::size_t limit, double* lanesReal, double* lanesImaginary) {
     const std::size_t first = chunk * ChunkOrders;  // order first + 1
-    const std::size_t orders = std::min(ChunkOrders, orders_ - first);
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
     alignas(64) double termReal[BlockEdges];
     alignas(64) double termImaginary[BlockEdges];
     alignas(64) double stepReal[BlockEdges];
@@ -61,40 +64,76 @@ void EdgeSpectrum::AddToChunk(std::size_t chunk, const double* angles, const dou
             termImaginary[e] = heights[e] * std::sin(x);
         }
     }
-    phasor::AddBlock(orders, sumReal_.data() + first * Lanes, sumImaginary_.data() + first * Lanes, termReal,
+    phasor::AddBlock(orders, lanesReal, lanesImaginary, termReal,
                      termImaginary, stepReal, stepImaginary);
 }
 
+// Without a runner and with one chunk, the edges are summed as they come.
 void EdgeSpectrum::Flush() {
     if (edges_ == 0) return;
-    const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
-    for (std::size_t c = 0; c < chunks; ++c) AddToChunk(c, angle_, height_, edges_);
+    AddToChunk(0, angle_, height_, edges_, ChunkOrders, sumReal_.data(), sumImaginary_.data());
     edges_ = 0;
 }
 
 void EdgeSpectrum::Finish() {
+    if (finished_) return;
+    finished_ = true;
     Flush();
-    if (runner_ && !keptAngles_.empty()) {
-        // The same blocks in the same order as without a runner, a chunk a task.
-        const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
-        const std::size_t edges = keptAngles_.size();
-        (*runner_)(chunks, [&](std::size_t c) {
-            for (std::size_t from = 0; from < edges; from += BlockEdges) {
-                AddToChunk(c, keptAngles_.data() + from, keptHeights_.data() + from, std::min(BlockEdges, edges - from));
-            }
-        });
-        keptAngles_.clear();
-        keptHeights_.clear();
-    }
+    // Past the first DirectOrders orders, one NonuniformSum where it costs
+    // less than summing the orders directly.
+    const std::size_t chunks = (orders_ + ChunkOrders - 1) / ChunkOrders;
+    const std::size_t edges = keptAngles_.size();
+    const bool fast = chunks > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
     sums_.assign(orders_, {0.0, 0.0});
-    for (std::size_t k = 0; k < orders_; ++k) {
-        double re = 0, im = 0;
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            re += sumReal_[k * Lanes + l];
-            im += sumImaginary_[k * Lanes + l];
+    std::vector<std::complex<double>> fastSums;
+    auto task = [&](std::size_t c) {
+        if (fast && c == 1) {
+            NonuniformSum sum(DirectOrders + 1, orders_ - DirectOrders);
+            for (std::size_t e = 0; e < edges; ++e) sum.Add(keptAngles_[e], keptHeights_[e]);
+            fastSums = sum.Sums();
+            return;
         }
-        sums_[k] = {re, im};
+        SumChunk(c, fast ? DirectOrders : ChunkOrders);
+    };
+    const std::size_t tasks = edges == 0 ? 0 : fast ? 2 : chunks;
+    if (runner_) {
+        (*runner_)(tasks, task);
+    } else {
+        for (std::size_t t = 0; t < tasks; ++t) task(t);
     }
+    keptAngles_ = {};
+    keptHeights_ = {};
+    // Summed as they came: the lanes are here (kept edges were summed by their chunks).
+    if (!sumReal_.empty()) {
+        for (std::size_t k = 0; k < orders_; ++k) sums_[k] = LaneSum(sumReal_.data() + k * Lanes, sumImaginary_.data() + k * Lanes);
+    }
+    for (std::size_t k = DirectOrders; fast && k < orders_; ++k) sums_[k] = fastSums[k - DirectOrders];
+}
+
+// The kept edges at the first limit orders of one chunk, in lanes of its
+// own, then each order's lanes added in turn.
+void EdgeSpectrum::SumChunk(std::size_t chunk, std::size_t limit) {
+    const std::size_t first = chunk * ChunkOrders;
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
+    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
+    const std::size_t edges = keptAngles_.size();
+    // The same blocks in the same order as the edges came.
+    for (std::size_t b = 0; b < edges; b += BlockEdges) {
+        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
+                   lanesReal.data(), lanesImaginary.data());
+    }
+    for (std::size_t k = 0; k < orders; ++k) {
+        sums_[first + k] = LaneSum(lanesReal.data() + k * Lanes, lanesImaginary.data() + k * Lanes);
+    }
+}
+
+std::complex<double> EdgeSpectrum::LaneSum(const double* real, const double* imaginary) {
+    double re = 0, im = 0;
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        re += real[l];
+        im += imaginary[l];
+    }
+    return {re, im};
 }
 
 std::complex<double> EdgeSpectrum::Edges(int order) const {

@@ -14,11 +14,15 @@ namespace tesmora {
 // symmetry assumed. Each pulse adds the exact Fourier integral of a
 // rectangle, a closed form in its two edges; nothing is sampled.
 //
-// Memory is O(H) whatever the number of pulses: pulses are gathered in a
-// small block, and each block is added into one sum per order. The orders
-// go in chunks of ChunkOrders, each chunk's first term taken afresh, so the
-// chunks are independent: with a runner the edges are kept (memory O(E))
-// and the chunks run as its tasks at Finish, to the same bits.
+// The orders go in chunks of ChunkOrders, each chunk's first term taken
+// afresh, so the chunks are independent. Each chunk is a direct sum: edges
+// go in blocks, and each block is added into one sum per order. With one
+// chunk and no runner the blocks are summed as they come (memory O(H));
+// otherwise the edges are kept (memory O(E)) and summed at Finish, a chunk
+// at a time, or, where that costs less, the orders past DirectOrders all at
+// once by a NonuniformSum (nonuniform_sum.h; docs/report.md gives the bound
+// to which it agrees with the direct sum). With a runner the chunks and
+// that sum run as its tasks, to the same bits whoever runs them.
 class EdgeSpectrum {
 public:
     explicit EdgeSpectrum(int highestOrder, const ParallelRunner* runner = nullptr);
@@ -42,17 +46,25 @@ public:
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
     static constexpr std::size_t ChunkOrders = 1024;
+    // Summed directly even where the rest is not: the lowest orders, whose
+    // amplitudes the fast sum's error would weigh most against (it is
+    // divided by the order).
+    static constexpr std::size_t DirectOrders = 128;
 
 private:
     void AddEdge(double angle, double height);
     void Flush();
     // Adds one block of edges to the orders of one chunk.
-    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count);
+    // Only its first limit orders, if fewer, into the lanes of the chunk's first order.
+    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
+                    std::size_t limit, double* lanesReal, double* lanesImaginary);
+    void SumChunk(std::size_t chunk, std::size_t limit);
+    static std::complex<double> LaneSum(const double* real, const double* imaginary);
 
     int highestOrder_;
     std::size_t orders_;
     const ParallelRunner* runner_;
-    std::vector<double> sumReal_;  // per order and lane
+    std::vector<double> sumReal_;  // per order and lane, for edges summed as they come
     std::vector<double> sumImaginary_;
     double angle_[BlockEdges];
     double height_[BlockEdges];
@@ -60,6 +72,7 @@ private:
     std::vector<double> keptAngles_;  // with a runner: every edge
     std::vector<double> keptHeights_;
     std::vector<std::complex<double>> sums_;
+    bool finished_ = false;
 };
 
 // The amplitude, a_n and b_n of order n from Edges(n).

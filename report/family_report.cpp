@@ -1,5 +1,7 @@
 #include "family_report.h"
 
+#include <algorithm>
+
 namespace tesmora {
 
 std::string FamilyReportHeading(std::size_t k, std::size_t count, const std::string& usin,
@@ -11,6 +13,7 @@ std::string FamilyReportHeading(std::size_t k, std::size_t count, const std::str
 std::string FamilyReportJsonItem(const std::string& report, std::size_t k, std::size_t count) {
     // Nested two levels down: each of its lines indented by four more.
     std::string out = "    ";
+    out.reserve(report.size() + 4 * static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')) + 8);
     for (std::size_t c = 0; c + 1 < report.size(); ++c) {
         out += report[c];
         if (report[c] == '\n') out += "    ";

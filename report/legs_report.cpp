@@ -107,6 +107,13 @@ struct LegSpectrum {
     }
 };
 
+// e^(i n 2 pi L / S), the delay of L slots at order n.
+std::complex<double> DelayFactor(std::int64_t n, int delaySlots, int slots) {
+    const std::int64_t turns = (n * delaySlots % slots + slots) % slots;
+    const double phi = 2 * std::numbers::pi * static_cast<double>(turns) / slots;
+    return turns == 0 ? std::complex<double>(1, 0) : std::polar(1.0, phi);
+}
+
 // The figures of one voltage from the leg's spectrum; meanSquare < 0: no THD.
 VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& legs, int slots,
                          const std::vector<double>& legMeans, double meanSquare,
@@ -116,16 +123,25 @@ VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& le
     double scale = std::fabs(v.offsetV);
     for (const LegTerm& t : v.terms) scale += std::fabs(t.weightV);
     std::vector<HarmonicTerm> terms(static_cast<std::size_t>(highest) + 1);
+    // n L mod S in integers: a delay that is a whole share of the period
+    // turns into an exact factor (1 or 0 after the sum). The factors repeat
+    // every S / gcd(L, S) orders: those few are worked out once.
+    std::vector<std::vector<std::complex<double>>> delays;
+    for (const LegTerm& t : v.terms) {
+        const std::int64_t delay = (t.delaySlots % slots + slots) % slots;
+        const std::int64_t cycle = slots / std::gcd<std::int64_t>(delay, slots);
+        auto& factors = delays.emplace_back();
+        if (cycle > 64) continue;
+        for (std::int64_t n = 0; n < cycle; ++n) factors.push_back(DelayFactor(n, t.delaySlots, slots));
+    }
     for (int n = 1; n <= highest; ++n) {
         std::complex<double> sum = 0;
-        for (const LegTerm& t : v.terms) {
-            // n L mod S in integers: a delay that is a whole share of the
-            // period turns into an exact factor (1 or 0 after the sum).
-            const std::int64_t turns =
-                (static_cast<std::int64_t>(n) * t.delaySlots % slots + slots) % slots;
-            const double phi = 2 * std::numbers::pi * static_cast<double>(turns) / slots;
+        for (std::size_t d = 0; d < v.terms.size(); ++d) {
+            const LegTerm& t = v.terms[d];
+            const auto& factors = delays[d];
             sum += t.weightV * legs[static_cast<std::size_t>(t.source)].Edges(n) *
-                   (turns == 0 ? std::complex<double>(1, 0) : std::polar(1.0, phi));
+                   (factors.empty() ? DelayFactor(n, t.delaySlots, slots)
+                                    : factors[static_cast<std::size_t>(n) % factors.size()]);
         }
         terms[static_cast<std::size_t>(n)] = TermFromEdges(sum, n);
     }

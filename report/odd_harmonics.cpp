@@ -5,6 +5,7 @@
 #include <complex>
 #include <numbers>
 
+#include "nonuniform_sum.h"
 #include "phasor_block.h"
 
 namespace tesmora {
@@ -13,8 +14,9 @@ OddHarmonics::OddHarmonics(int highestOrder, const ParallelRunner* runner)
     : highestOrder_(std::max(highestOrder, 1)),
       orders_(static_cast<std::size_t>((highestOrder_ + 1) / 2)),
       runner_(runner),
-      sumReal_(orders_ * Lanes, 0.0),
-      sumImaginary_(orders_ * Lanes, 0.0),
+      // Only for edges summed as they come; kept ones have lanes per chunk at Finish.
+      sumReal_(runner || orders_ > ChunkOrders ? 0 : orders_ * Lanes, 0.0),
+      sumImaginary_(sumReal_.size(), 0.0),
       runReal_(orders_, 0.0),
       runImaginary_(orders_, 0.0) {}
 
@@ -73,7 +75,7 @@ void OddHarmonics::AddRunToChunk(std::size_t chunk, const Run& run) {
 }
 
 void OddHarmonics::AddEdge(double angle, double height) {
-    if (runner_) {
+    if (runner_ || orders_ > ChunkOrders) {
         keptAngles_.push_back(angle);
         keptHeights_.push_back(height);
         return;
@@ -84,9 +86,10 @@ void OddHarmonics::AddEdge(double angle, double height) {
 }
 
 // The terms of orders n and n + 2 differ by the factor e^(2i angle).
-void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count) {
+void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
+                              std::size_t limit, double* lanesReal, double* lanesImaginary) {
     const std::size_t first = chunk * ChunkOrders;  // order 2 first + 1
-    const std::size_t orders = std::min(ChunkOrders, orders_ - first);
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
     // On cache lines of their own: a vector of the inner loop that
     // straddled two lines made the harmonic loop up to twice as long.
     alignas(64) double termReal[BlockEdges];
@@ -106,40 +109,92 @@ void OddHarmonics::AddToChunk(std::size_t chunk, const double* angles, const dou
         stepReal[e] = std::cos(2 * angles[e]);
         stepImaginary[e] = std::sin(2 * angles[e]);
     }
-    phasor::AddBlock(orders, sumReal_.data() + first * Lanes, sumImaginary_.data() + first * Lanes, termReal,
+    phasor::AddBlock(orders, lanesReal, lanesImaginary, termReal,
                      termImaginary, stepReal, stepImaginary);
 }
 
+// Without a runner and with one chunk, the edges are summed as they come.
 void OddHarmonics::Flush() {
     if (edges_ == 0) return;
-    for (std::size_t c = 0; c < Chunks(); ++c) AddToChunk(c, angle_, height_, edges_);
+    AddToChunk(0, angle_, height_, edges_, ChunkOrders, sumReal_.data(), sumImaginary_.data());
     edges_ = 0;
 }
 
-void OddHarmonics::Finish() {
-    Flush();
-    if (runner_ && (!keptAngles_.empty() || !keptRuns_.empty())) {
-        // The same blocks and runs in the same order as without a runner, a chunk a task.
-        const std::size_t edges = keptAngles_.size();
-        (*runner_)(Chunks(), [&](std::size_t c) {
-            for (std::size_t from = 0; from < edges; from += BlockEdges) {
-                AddToChunk(c, keptAngles_.data() + from, keptHeights_.data() + from, std::min(BlockEdges, edges - from));
-            }
-            for (const Run& run : keptRuns_) AddRunToChunk(c, run);
-        });
-        keptAngles_.clear();
-        keptHeights_.clear();
-        keptRuns_.clear();
+// Sum h e^(i (2k + 1) x) over the edges is sum (h e^(i x)) e^(i k 2x):
+// orders k of points at 2x.
+std::vector<std::complex<double>> OddHarmonics::FastSums() const {
+    NonuniformSum sum(DirectOrders, orders_ - DirectOrders);
+    for (std::size_t e = 0; e < keptAngles_.size(); ++e) {
+        const double x = keptAngles_[e];
+        // Not std::polar: a height may be negative.
+        sum.Add(2 * x, {keptHeights_[e] * std::cos(x), keptHeights_[e] * std::sin(x)});
     }
+    return sum.Sums();
+}
+
+void OddHarmonics::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    Flush();
+    // Past the first DirectOrders odd orders, one NonuniformSum where it
+    // costs less than summing the orders directly; the runs always directly.
+    const std::size_t edges = keptAngles_.size();
+    const bool fast = Chunks() > 1 && NonuniformSum::Pays(edges, orders_ - DirectOrders);
     real_.assign(orders_, 0.0);
     imaginary_.assign(orders_, 0.0);
+    std::vector<std::complex<double>> fastSums;
+    auto task = [&](std::size_t c) {
+        if (c == Chunks()) {
+            fastSums = FastSums();
+            return;
+        }
+        if (!fast || c == 0) SumChunk(c, fast ? DirectOrders : ChunkOrders);
+        for (const Run& run : keptRuns_) AddRunToChunk(c, run);
+    };
+    // Without a runner, with one chunk, everything is summed already.
+    const std::size_t tasks = !runner_ && Chunks() == 1 ? 0 : Chunks() + (fast ? 1 : 0);
+    if (runner_) {
+        (*runner_)(tasks, task);
+    } else {
+        for (std::size_t t = 0; t < tasks; ++t) task(t);
+    }
+    keptAngles_ = {};
+    keptHeights_ = {};
+    keptRuns_ = {};
+    // Summed as they came: the lanes are here (kept edges were summed by their chunks).
+    const bool streamed = !sumReal_.empty();
     for (std::size_t k = 0; k < orders_; ++k) {
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            real_[k] += sumReal_[k * Lanes + l];
-            imaginary_[k] += sumImaginary_[k * Lanes + l];
+        if (fast && k >= DirectOrders) {
+            real_[k] = fastSums[k - DirectOrders].real();
+            imaginary_[k] = fastSums[k - DirectOrders].imag();
+        } else if (streamed) {
+            for (std::size_t l = 0; l < Lanes; ++l) {
+                real_[k] += sumReal_[k * Lanes + l];
+                imaginary_[k] += sumImaginary_[k * Lanes + l];
+            }
         }
         real_[k] += runReal_[k];
         imaginary_[k] += runImaginary_[k];
+    }
+}
+
+// The kept edges at the first limit orders of one chunk, in lanes of its
+// own, then each order's lanes added in turn.
+void OddHarmonics::SumChunk(std::size_t chunk, std::size_t limit) {
+    const std::size_t first = chunk * ChunkOrders;
+    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
+    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
+    const std::size_t edges = keptAngles_.size();
+    // The same blocks in the same order as the edges came.
+    for (std::size_t b = 0; b < edges; b += BlockEdges) {
+        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
+                   lanesReal.data(), lanesImaginary.data());
+    }
+    for (std::size_t k = 0; k < orders; ++k) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            real_[first + k] += lanesReal[k * Lanes + l];
+            imaginary_[first + k] += lanesImaginary[k * Lanes + l];
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <vector>
 
@@ -13,12 +14,16 @@ namespace tesmora {
 // pulse adds the exact Fourier integral of a rectangle, a closed form in its
 // two edges; nothing is sampled. Even harmonics of such a waveform are 0.
 //
-// Memory is O(highest order) whatever the number of pulses: pulses are
-// gathered in a small block, and each block is added into one sum per order.
 // The orders go in chunks of ChunkOrders, each chunk's first term taken
-// afresh, so the chunks are independent: with a runner the edges and runs
-// are kept (memory O(pulses)) and the chunks run as its tasks at Finish, to
-// the same bits.
+// afresh, so the chunks are independent. Each chunk is a direct sum: pulses
+// go in blocks, and each block is added into one sum per order. With one
+// chunk and no runner the blocks are summed as they come (memory O(H));
+// otherwise the edges are kept (memory O(pulses)) and summed at Finish, a
+// chunk at a time, or, where that costs less, the orders past DirectOrders
+// all at once by a NonuniformSum (nonuniform_sum.h; docs/report.md gives
+// the bound to which it agrees with the direct sum). Runs are summed in
+// closed form for every order. With a runner the chunks and that sum run
+// as its tasks, to the same bits whoever runs them.
 class OddHarmonics {
 public:
     // Orders 1, 3 ... up to highestOrder (1 at least).
@@ -48,6 +53,9 @@ public:
     static constexpr std::size_t Groups = phasor::Groups;
     static constexpr std::size_t BlockEdges = phasor::BlockEdges;
     static constexpr std::size_t ChunkOrders = 512;  // odd orders; a multiple of AddRun's 16
+    // Summed directly even where the rest is not: the lowest orders, whose
+    // amplitudes the fast sum's error would weigh most against.
+    static constexpr std::size_t DirectOrders = 64;
 
 private:
     struct Run {
@@ -58,10 +66,14 @@ private:
 
     void AddEdge(double angle, double height);
     void Flush();
-    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count);
+    // Only its first limit orders, if fewer, into the lanes of the chunk's first order.
+    void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
+                    std::size_t limit, double* lanesReal, double* lanesImaginary);
+    void SumChunk(std::size_t chunk, std::size_t limit);
     void AddRunToChunk(std::size_t chunk, const Run& run);
     std::size_t Chunks() const { return (orders_ + ChunkOrders - 1) / ChunkOrders; }
     std::size_t Index(int order) const;
+    std::vector<std::complex<double>> FastSums() const;
 
     int highestOrder_;
     std::size_t orders_;  // how many odd orders
@@ -69,7 +81,8 @@ private:
     std::vector<double> keptAngles_;  // with a runner: every edge and run
     std::vector<double> keptHeights_;
     std::vector<Run> keptRuns_;
-    // Per order and lane: the sum of height * e^(i n angle) over the edges.
+    // Per order and lane: the sum of height * e^(i n angle) over the edges
+    // summed as they come.
     std::vector<double> sumReal_;
     std::vector<double> sumImaginary_;
     // The block's edges.
@@ -82,6 +95,7 @@ private:
     // The per-order sums of all lanes, made by Finish.
     std::vector<double> real_;
     std::vector<double> imaginary_;
+    bool finished_ = false;
 };
 
 }  // namespace tesmora

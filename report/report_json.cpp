@@ -1,7 +1,10 @@
 #include "report_json.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "report_language.h"
 
@@ -15,33 +18,43 @@ ordered_json OrNull(const std::optional<T>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-// Long lists of harmonics are written as text, in exactly the layout of
-// dump(2), instead of as one document per order: a marker stands in their
-// place in the document and is replaced after the dump.
-std::string HarmonicsText(const std::vector<HarmonicFigure>& harmonics, const char* amplitudeKey,
-                          int depth) {
-    if (harmonics.empty()) return "[]";
-    // Every number in one array dumped at once, then taken apart at the
-    // commas (no number has one): the numbers as dump writes them.
-    ordered_json numbers = ordered_json::array();
-    for (const HarmonicFigure& h : harmonics) {
-        numbers.push_back(h.amplitudeV);
-        numbers.push_back(OrNull(h.percentOfFundamental));
+// Lists of harmonics are written as text, in exactly the layout of
+// dump(2), instead of as one document per order (a report of 131065 orders
+// in three voltages took six times its text as documents): a marker stands
+// in their place in the document and the text goes straight into the
+// report in its place.
+void AppendHarmonics(std::string& s, const std::vector<HarmonicFigure>& harmonics, const char* amplitudeKey,
+                     int depth) {
+    if (harmonics.empty()) {
+        s += "[]";
+        return;
     }
-    const std::string all = numbers.dump();
-    std::size_t at = 1;
+    const std::string outer(static_cast<std::size_t>(2 * depth), ' ');
+    const std::string item = outer + "  ";
+    const std::string key = item + "  \"";
+    s += "[\n";
+    // The numbers of a few thousand orders dumped at once, then taken apart
+    // at the commas (no number has one): the numbers as dump writes them.
+    constexpr std::size_t Block = 4096;
+    ordered_json numbers = ordered_json::array();
+    std::string all;
+    std::size_t at = 0;
     auto next = [&] {
         const std::size_t end = all.find_first_of(",]", at);
         const std::string_view number(all.data() + at, end - at);
         at = end + 1;
         return number;
     };
-    const std::string outer(static_cast<std::size_t>(2 * depth), ' ');
-    const std::string item = outer + "  ";
-    const std::string key = item + "  \"";
-    std::string s = "[\n";
-    s.reserve(harmonics.size() * (4 * key.size() + 96));
     for (std::size_t k = 0; k < harmonics.size(); ++k) {
+        if (k % Block == 0) {
+            numbers.clear();
+            for (std::size_t b = k; b < std::min(harmonics.size(), k + Block); ++b) {
+                numbers.push_back(harmonics[b].amplitudeV);
+                numbers.push_back(OrNull(harmonics[b].percentOfFundamental));
+            }
+            all = numbers.dump();
+            at = 1;
+        }
         const HarmonicFigure& h = harmonics[k];
         s += item;
         s += "{\n";
@@ -61,28 +74,46 @@ std::string HarmonicsText(const std::vector<HarmonicFigure>& harmonics, const ch
         s += item;
         s += k + 1 < harmonics.size() ? "},\n" : "}\n";
     }
-    return s + outer + "]";
+    s += outer;
+    s += "]";
 }
 
-// Replaces the string value `marker` (as dumped, with its quotes) by text.
-void Splice(std::string& document, const std::string& marker, const std::string& text) {
-    const std::string quoted = ordered_json(marker).dump();
-    const std::size_t at = document.find(quoted);
-    if (at != std::string::npos) document.replace(at, quoted.size(), text);
+// A list written in place of its marker.
+struct Spliced {
+    std::string marker;
+    const std::vector<HarmonicFigure>* harmonics;
+    const char* amplitudeKey;
+    int depth;
+};
+
+// The document with each marker (a string value, as dumped with its
+// quotes) replaced by its list, built once.
+std::string SplicedDocument(const std::string& document, const std::vector<Spliced>& lists) {
+    std::vector<std::pair<std::size_t, const Spliced*>> places;
+    std::size_t size = document.size();
+    for (const Spliced& list : lists) {
+        const std::size_t at = document.find(ordered_json(list.marker).dump());
+        if (at == std::string::npos) continue;
+        places.emplace_back(at, &list);
+        size += list.harmonics->size() * (4 * (static_cast<std::size_t>(2 * list.depth) + 6) + 112);
+    }
+    std::sort(places.begin(), places.end());
+    std::string s;
+    s.reserve(size + 1);
+    std::size_t from = 0;
+    for (const auto& [at, list] : places) {
+        s.append(document, from, at - from);
+        AppendHarmonics(s, *list->harmonics, list->amplitudeKey, list->depth);
+        from = at + ordered_json(list->marker).dump().size();
+    }
+    s.append(document, from, std::string::npos);
+    return s;
 }
 
 const std::string HarmonicsMarker = "\x01harmonics";
 const std::string CurrentMarker = "\x01current harmonics";
-
-ordered_json Harmonics(const std::vector<HarmonicFigure>& list) {
-    ordered_json harmonics = ordered_json::array();
-    for (const HarmonicFigure& h : list) {
-        harmonics.push_back({{"order", h.order},
-                             {"amplitude_v", h.amplitudeV},
-                             {"percent_of_fundamental", OrNull(h.percentOfFundamental)}});
-    }
-    return harmonics;
-}
+const std::string PoleMarker = "\x01pole harmonics";
+const std::string LineMarker = "\x01line harmonics";
 
 }  // namespace
 
@@ -237,20 +268,23 @@ std::string ReportJson(const ReportFigures& r) {
     if (r.pole) {
         j["pole"] = {{"fundamental_v", r.pole->amplitudeV},
                      {"phase_deg", OrNull(r.pole->phaseDeg)},
-                     {"harmonics", Harmonics(r.pole->harmonics)}};
+                     {"harmonics", PoleMarker}};
     }
     if (r.lineToLine) {
         j["line_to_line"] = {{"fundamental_v", r.lineToLine->amplitudeV},
                              {"phase_deg", OrNull(r.lineToLine->phaseDeg)},
-                             {"harmonics", Harmonics(r.lineToLine->harmonics)},
+                             {"harmonics", LineMarker},
                              {"thd_percent", OrNull(r.lineToLine->thdPercent)},
                              {"thd_bandwidth_percent", OrNull(r.lineToLine->thdBandwidthPercent)},
                              {"wthd_percent", OrNull(r.lineToLine->wthdPercent)}};
     }
-    std::string document = j.dump(2);
-    Splice(document, HarmonicsMarker, HarmonicsText(r.harmonics, "amplitude_v", 1));
-    if (r.current) Splice(document, CurrentMarker, HarmonicsText(r.current->harmonics, "amplitude_a", 2));
-    return document + "\n";
+    std::vector<Spliced> lists{{HarmonicsMarker, &r.harmonics, "amplitude_v", 1}};
+    if (r.current) lists.push_back({CurrentMarker, &r.current->harmonics, "amplitude_a", 2});
+    if (r.pole) lists.push_back({PoleMarker, &r.pole->harmonics, "amplitude_v", 2});
+    if (r.lineToLine) lists.push_back({LineMarker, &r.lineToLine->harmonics, "amplitude_v", 2});
+    std::string document = SplicedDocument(j.dump(2), lists);
+    document += '\n';
+    return document;
 }
 
 }  // namespace tesmora

@@ -145,7 +145,7 @@ echo "package: $(basename "$deb")"
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-# tesmora-tables is normally a static PIE (cli/CMakeLists.txt says why) and
+# tesmora-tables is normally static (cli/CMakeLists.txt says why) and
 # needs no library package; linked dynamically, it needs the C and C++
 # runtimes, and the window needs them anyway.
 needed="xdg-utils"
@@ -199,11 +199,18 @@ grep -qx 'Exec=xdg-open "/usr/share/tesmora/tesmora.html"' "$unpacked/usr/share/
 check_default_run "$unpacked/usr/bin/tesmora-tables" unpacked
 step "unpacked tesmora-tables writes the golden bytes"
 
-# The hardening as the ELF headers show it, static or not: position
-# independent, relocations resolved at start and then made read-only.
+# The hardening as the ELF headers show it: position independent,
+# relocations resolved at start and then made read-only. A static
+# tesmora-tables without position independence (cli/CMakeLists.txt says
+# why) has no dynamic section, so nothing to bind lazily, and keeps RELRO.
 for program in "$unpacked"/usr/bin/*; do
-  readelf -h "$program" | grep -q 'Type: *DYN' || fail "$program is not position independent"
   readelf -l "$program" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
+  if [ "$(basename "$program")" = tesmora-tables ] && readelf -h "$program" | grep -q 'Type: *EXEC'; then
+    readelf -d "$program" | grep -q 'There is no dynamic section' || fail "$program is neither PIE nor static"
+    echo "  tesmora-tables: static, RELRO, no dynamic section"
+    continue
+  fi
+  readelf -h "$program" | grep -q 'Type: *DYN' || fail "$program is not position independent"
   readelf -d "$program" | grep -q 'BIND_NOW' || fail "$program does not bind at start (BIND_NOW)"
   echo "  $(basename "$program"): PIE, RELRO, BIND_NOW$(readelf -d "$program" | grep -q '(NEEDED)' || echo ', static')"
 done

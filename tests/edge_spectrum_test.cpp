@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "edge_spectrum.h"
+#include "nonuniform_sum.h"
 #include "odd_harmonics.h"
 
 namespace {
@@ -68,6 +69,84 @@ TEST(EdgeSpectrum, ARunnerGivesTheSameBits) {
             ASSERT_EQ(oddAlone.SineCoefficient(n), oddShared.SineCoefficient(n)) << n;
         }
     }
+}
+
+
+// Enough edges and orders that the orders past the first go through the
+// fast sum: every order against the direct sum in long double, a term
+// stepped from the one before (fresh every 256 orders), and the same bits
+// on any number of threads.
+std::vector<std::complex<long double>> DirectSums(const std::vector<std::pair<double, double>>& edges, int highest) {
+    std::vector<std::complex<long double>> sums(static_cast<std::size_t>(highest) + 1);
+    for (const auto& [angle, jump] : edges) {
+        const long double x = angle, stepR = std::cos(x), stepI = std::sin(x);
+        long double r = 0, i = 0;
+        for (int n = 1; n <= highest; ++n) {
+            if (n % 256 == 1) {
+                r = std::cos(n * x);
+                i = std::sin(n * x);
+            } else {
+                const long double next = r * stepR - i * stepI;
+                i = r * stepI + i * stepR;
+                r = next;
+            }
+            sums[static_cast<std::size_t>(n)] += std::complex<long double>(jump * r, jump * i);
+        }
+    }
+    return sums;
+}
+
+double SizeOf(const std::vector<std::pair<double, double>>& edges) {
+    double sum = 0;
+    for (const auto& e : edges) sum += std::fabs(e.second);
+    return sum;
+}
+
+TEST(EdgeSpectrum, TheFastOrdersAreTheDirectSumsAndTheSameBitsOnAnyRunner) {
+    const int highest = 4001;
+    EdgeSpectrum alone(highest), shared(highest, &Backwards);
+    OddHarmonics oddAlone(highest), oddShared(highest, &Backwards);
+    std::vector<std::pair<double, double>> edges, half;  // angle, jump
+    const int pulses = 8000;
+    for (int k = 0; k < pulses; ++k) {
+        const double a = 2 * std::numbers::pi * (k + 0.1 * std::sin(k)) / pulses;
+        const double w = 0.0004 + 0.0002 * std::cos(7 * k);
+        const double h = 1 + k % 3;
+        alone.AddPulse(a, a + w, h);
+        shared.AddPulse(a, a + w, h);
+        edges.insert(edges.end(), {{a + w, h}, {a, -h}});
+        if (a + w < std::numbers::pi) {
+            oddAlone.AddPulse(a, a + w, 2);
+            oddShared.AddPulse(a, a + w, 2);
+            half.insert(half.end(), {{a + w, 2}, {a, -2}});
+        }
+    }
+    alone.Finish();
+    shared.Finish();
+    oddAlone.Finish();
+    oddShared.Finish();
+    // Both through the fast sum past their first orders.
+    ASSERT_TRUE(NonuniformSum::Pays(edges.size(), highest - EdgeSpectrum::DirectOrders));
+    ASSERT_TRUE(NonuniformSum::Pays(half.size(), (highest + 1) / 2 - OddHarmonics::DirectOrders));
+    const auto direct = DirectSums(edges, highest), directHalf = DirectSums(half, highest);
+    double worst = 0, worstOdd = 0;
+    for (int n = 1; n <= highest; ++n) {
+        ASSERT_EQ(alone.Edges(n), shared.Edges(n)) << n;
+        const std::complex<long double> e = direct[static_cast<std::size_t>(n)];
+        worst = std::max(worst, std::hypot(alone.Edges(n).real() - static_cast<double>(e.real()),
+                                           alone.Edges(n).imag() - static_cast<double>(e.imag())));
+        if (n % 2 == 0) continue;
+        ASSERT_EQ(oddAlone.CosineCoefficient(n), oddShared.CosineCoefficient(n)) << n;
+        ASSERT_EQ(oddAlone.SineCoefficient(n), oddShared.SineCoefficient(n)) << n;
+        // a_n = 2 Im / (pi n), b_n = -2 Re / (pi n); the error as a sum of edges.
+        const std::complex<long double> o = directHalf[static_cast<std::size_t>(n)];
+        const double scale = std::numbers::pi * n / 2;
+        const double err = std::hypot(oddAlone.CosineCoefficient(n) * scale - static_cast<double>(o.imag()),
+                                                 oddAlone.SineCoefficient(n) * scale + static_cast<double>(o.real()));
+        worstOdd = std::max(worstOdd, err);
+    }
+    EXPECT_LT(worst, 2e-15 * SizeOf(edges));
+    EXPECT_LT(worstOdd, 2e-15 * SizeOf(half));
 }
 
 }  // namespace

@@ -9,13 +9,16 @@
 #include <cmath>
 #include <complex>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "legs_model.h"
 #include "table_inputs.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
+#include "report_json.h"
 
 namespace {
 
@@ -85,7 +88,8 @@ std::vector<Piece> OutputPieces(const ModulatedLeg& leg, bool lineToLine = false
                 level = lineToLine ? udc * (a - b) : udc * (2 * a - b - cc) / 3;
             }
             }
-            pieces.push_back({2 * Pi * (k + cuts[c]) / slots, 2 * Pi * (k + cuts[c + 1]) / slots, level});
+            // At the angles the report takes, (k + x) 2 pi / S.
+            pieces.push_back({(k + cuts[c]) * (2 * Pi / slots), (k + cuts[c + 1]) * (2 * Pi / slots), level});
         }
     }
     return pieces;
@@ -466,6 +470,84 @@ TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
     EXPECT_TRUE(r.current->rippleExact);
     EXPECT_NEAR(r.current->fundamentalA * std::hypot(5, 2 * Pi * 50 * 0.02), r.fundamental.amplitudeV,
                 1e-9 * r.fundamental.amplitudeV);
+}
+
+// Designs large enough that the orders past the first go through the fast
+// sum: every order against the pieces above summed directly in long double
+// (a term stepped from the one before, fresh every 256 orders).
+std::vector<long double> DirectAmplitudes(const std::vector<Piece>& pieces, int highest) {
+    std::vector<long double> re(static_cast<std::size_t>(highest) + 1), im(re.size());
+    for (const Piece& p : pieces) {
+        for (const auto& [x, jump] : {std::pair<long double, long double>{p.to, p.level}, {p.from, -p.level}}) {
+            const long double stepR = std::cos(x), stepI = std::sin(x);
+            long double r = 0, i = 0;
+            for (int n = 1; n <= highest; ++n) {
+                if (n % 256 == 1) {
+                    r = std::cos(n * x);
+                    i = std::sin(n * x);
+                } else {
+                    const long double next = r * stepR - i * stepI;
+                    i = r * stepI + i * stepR;
+                    r = next;
+                }
+                re[static_cast<std::size_t>(n)] += jump * r;
+                im[static_cast<std::size_t>(n)] += jump * i;
+            }
+        }
+    }
+    std::vector<long double> amplitudes(re.size());
+    for (int n = 1; n <= highest; ++n) {
+        amplitudes[static_cast<std::size_t>(n)] =
+            std::hypot(re[static_cast<std::size_t>(n)], im[static_cast<std::size_t>(n)]) / (std::numbers::pi_v<long double> * n);
+    }
+    return amplitudes;
+}
+
+TEST(FastSpectrum, RandomDesignsOfEveryKindAgreeWithTheDirectSumAtEveryOrder) {
+    std::mt19937 random(20270105);
+    const ReferenceKind threePhase[] = {R::Sine, R::ThirdHarmonic, R::MinMax, R::Dpwm1, R::DpwmMax};
+    const SamplingRule rules[] = {S::EqualArea, S::Regular, S::RegularAsymmetric, S::Natural};
+    for (const ModulationKind kind : {K::Bipolar, K::Unipolar, K::ThreePhase, K::ThreePhase}) {
+        ModulationSettings settings{kind, R::Sine, rules[random() % 4], random() % 2 ? A::Center : A::Edge};
+        if (kind == K::ThreePhase) settings.reference = threePhase[random() % 5];
+        const int n = 900 + static_cast<int>(random() % 300) / 3 * 3;
+        const int usin = 120 + static_cast<int>(random() % 90);
+        const ModulatedLeg leg(settings, Inputs(50, n, 300, usin));
+        SCOPED_TRACE(::testing::PrintToString(KindCase{settings, n, usin}));
+        const ReportFigures r = Report(leg);
+        ASSERT_EQ(r.highestOrder, 4 * n + 1);
+        const std::vector<long double> direct = DirectAmplitudes(OutputPieces(leg), r.highestOrder);
+        const double v1 = r.fundamental.amplitudeV;
+        for (const HarmonicFigure& h : r.harmonics) {
+            const double expected = static_cast<double>(direct[static_cast<std::size_t>(h.order)]);
+            // Measured: within 2e-13 of the fundamental (the rounding of
+            // the edges' angles at the top orders), 1e-15 for a bipolar bridge.
+            ASSERT_NEAR(h.amplitudeV, expected, 5e-13 * v1) << "order " << h.order;
+            if (expected > 1e-3 * v1) {
+                ASSERT_NEAR(h.amplitudeV / expected, 1, 5e-10) << "order " << h.order;
+            }
+        }
+    }
+}
+
+// A bridge's JSON holds its lists of harmonics as text: with the pole's and
+// the line-to-line voltage's, and more orders than are written at once, it
+// is still what nlohmann's own parser and dump(2) make of it.
+TEST(BridgeJson, IsWhatTheDocumentWouldDump) {
+    const ModulatedLeg three({K::ThreePhase, R::MinMax, S::Natural, A::Center}, Inputs(50, 3000, 300, 170));
+    const ModulatedLeg bipolar({K::Bipolar, R::Sine, S::EqualArea, A::Center}, Inputs(50, 40, 300, 220));
+    const Load load{10, 0.02, 0};
+    for (const ReportFigures& r :
+         {LegsReport(ModelOfLeg(three), ReportedLeg(three), 0, 0),
+          LegsReport(ModelOfLeg(bipolar), ReportedLeg(bipolar), 0, 1, nullptr, &load)}) {
+        const std::string text = ReportJson(r);
+        EXPECT_EQ(nlohmann::ordered_json::parse(text).dump(2) + "\n", text);
+        const nlohmann::json j = nlohmann::json::parse(text);
+        if (r.lineToLine) {
+            EXPECT_EQ(j.at("line_to_line").at("harmonics").size(), r.lineToLine->harmonics.size());
+            EXPECT_EQ(j.at("pole").at("harmonics").back().at("order"), r.pole->harmonics.back().order);
+        }
+    }
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "posix_support.h"
+#include "temporary_files.h"
 #include "test_support.h"
 #include "tesmora_tables_process.h"
 
@@ -275,6 +277,78 @@ TEST(TesmoraTablesSignals, WithoutUnnamedFilesTheTemporaryNamesGoWithTheRun) {
     EXPECT_EQ(ListDirectory(dir.path()), (std::vector<fs::path>{"h.h", "p.svg"}));
     EXPECT_EQ(ReadFile(dir / "h.h"), ReadFile(unnamed / "h.h"));
     EXPECT_EQ(ReadFile(dir / "p.svg"), ReadFile(unnamed / "p.svg"));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the process has a handler for SIGTERM, from its SigCgt mask.
+bool CatchesTerm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    ADD_FAILURE() << "no SigCgt for " << pid;
+    return false;
+}
+
+// Starts tesmora-tables in directory with its standard output into a pipe;
+// returns the pipe's reading end once the first byte has come (the run is
+// then in its report, which fills the pipe and waits for a reader).
+int StartReport(const fs::path& directory, std::vector<std::string> arguments, pid_t& pid) {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    std::vector<std::string> strings{tesmora::testing::TablesProgram.string()};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string cwd = directory.string();
+    pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], 1);
+        ::close(ends[0]);
+        if (::chdir(cwd.c_str()) == 0) ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    char first;
+    if (::read(ends[0], &first, 1) != 1) ADD_FAILURE() << "no report";
+    return ends[0];
+}
+
+// Reads the rest and waits for the run's end; its exit status.
+int Finish(int reader, pid_t pid) {
+    char buffer[65536];
+    while (::read(reader, buffer, sizeof buffer) > 0) {}
+    ::close(reader);
+    const int status = Wait(pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A report alone makes no temporary file and installs no handler; the
+// first registered temporary file brings them (in a child of its own, as
+// a program starts with none).
+TEST(TesmoraTablesSignals, TheHandlersComeWithTheFirstTemporaryFile) {
+    const TempDir dir;
+    pid_t pid = 0;
+    const int reader = StartReport(dir.path(), {"--no-files", "--report=json", "50", "2000", "300", "220"}, pid);
+    EXPECT_FALSE(CatchesTerm(pid));
+    EXPECT_EQ(Finish(reader, pid), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        const bool before = CatchesTerm(::getpid());
+        const int slot = tesmora::RegisterTemporaryFile(dir / "named.tmp");
+        const bool after = CatchesTerm(::getpid());
+        tesmora::UnregisterTemporaryFile(slot);
+        ::_exit(!before && after ? 0 : 1);
+    }
+    const int status = Wait(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
