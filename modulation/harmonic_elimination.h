@@ -51,6 +51,19 @@ std::vector<SheSolution> SolveShe(const SheProblem& problem);
 // the solution it reaches, or an empty angle list.
 SheSolution RefineShe(const SheProblem& problem, const std::vector<double>& guess, int startLevel);
 
+// --modulation she and its options, as asked.
+struct SheOptions {
+    bool wanted = false;          // --modulation she
+    int angles = 0;               // --angles K; 0: the divisions value N
+    std::vector<int> eliminate;   // --eliminate; empty: DefaultEliminated
+    int solution = 0;             // --she-solution; 0: the one with the lowest WTHD
+    int levels = 2;               // --she-levels 2 or 3
+};
+
+// The angles solved for at most: beyond, the starts meet too little of the
+// space to list every solution.
+constexpr int MaxSheAngles = 12;
+
 // One interval of b1 where solutions exist, its ends found to about 1e-6.
 struct SheRange {
     double low = 0;
