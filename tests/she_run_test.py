@@ -1,0 +1,100 @@
+"""tesmora-tables --modulation she as a process: every listed solution checked
+by Python's own Fourier integral of its waveform, the refusals with their
+messages that write nothing, and no classic file.
+
+Usage: she_run_test.py TESMORA-TABLES"""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+PROGRAM = sys.argv[1]
+
+
+def run(directory, *arguments):
+    return subprocess.run([PROGRAM, *arguments], cwd=directory, capture_output=True, text=True)
+
+
+def harmonic(angles_deg, start, n):
+    """b_n of the quarter-wave waveform, integrated piece by piece (levels 2)."""
+    edges = [0.0] + [math.radians(a) for a in angles_deg] + [math.pi / 2]
+    total = 0.0
+    for k in range(len(edges) - 1):
+        level = start * (-1) ** k
+        total += level * (math.cos(n * edges[k]) - math.cos(n * edges[k + 1])) / n
+    return 4 / math.pi * total
+
+
+class She(unittest.TestCase):
+    def setUp(self):
+        self.temporary = tempfile.TemporaryDirectory()
+        self.dir = self.temporary.name
+
+    def tearDown(self):
+        self.temporary.cleanup()
+
+    def test_every_listed_solution_solves_the_equations(self):
+        for usin, b1 in (("150", 0.5), ("240", 0.8), ("300", 1.0)):
+            result = run(self.dir, "--modulation", "she", "--angles", "3", "--report=json", "50", "3", "300", usin)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            report = json.loads(result.stdout)
+            self.assertEqual(report["eliminated"], [5, 7])
+            self.assertEqual(len(report["solutions"]), 2)
+            wthds = [s["wthd_percent"] for s in report["solutions"]]
+            self.assertEqual(wthds, sorted(wthds))
+            for s in report["solutions"]:
+                angles, start = s["angles_deg"], s["start_level"]
+                self.assertTrue(0 < angles[0] < angles[1] < angles[2] < 90)
+                self.assertAlmostEqual(harmonic(angles, start, 1), b1, delta=1e-9)
+                for n in (5, 7):
+                    self.assertAlmostEqual(harmonic(angles, start, n), 0, delta=1e-9)
+                weighted = sum((harmonic(angles, start, n) / n) ** 2 for n in range(3, 14, 2))
+                self.assertAlmostEqual(s["wthd_percent"], 100 * math.sqrt(weighted) / b1, delta=1e-6)
+            first = report["solutions"][0]
+            for line in report["spectrum"]:
+                expected = abs(harmonic(first["angles_deg"], first["start_level"], line["order"])) * 300
+                self.assertAlmostEqual(line["amplitude_v"], expected, delta=1e-7)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_no_solution_names_the_range_and_writes_nothing(self):
+        with open(os.path.join(self.dir, "she.h"), "w") as f:
+            f.write("before")
+        result = run(self.dir, "--modulation", "she", "--angles", "3", "--header", "she.h", "50", "3", "300", "380")
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stderr.startswith(
+            "tesmora-tables: no switching angles give b1 = Usin/Udc = 1.266667 with 3 angles eliminating 5,7 "
+            "(2 levels); solutions exist for b1 0.000000 to 1.18836"), result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["she.h"])
+        with open(os.path.join(self.dir, "she.h")) as f:
+            self.assertEqual(f.read(), "before")
+
+    def test_refusals(self):
+        cases = [
+            (["--modulation", "she", "--angles", "3", "--timer-clock", "72e6", "--target", "stm32", "--header",
+              "a.h", "50", "3", "300", "240"],
+             "tesmora-tables: a period is 1440000 counts, and the timer counts at most 65536: raise --prescaler\n"),
+            (["--modulation", "she", "--report", "50", "200", "300", "240"],
+             "tesmora-tables: --modulation she solves for 1 to 12 angles a quarter period, and the divisions "
+             "value gives 200: give --angles K\n"),
+            (["--modulation", "she", "--angles", "3", "--she-solution", "3", "--report", "50", "3", "300", "240"],
+             "tesmora-tables: --she-solution 3: there are only 2 solutions\n"),
+        ]
+        for arguments, message in cases:
+            result = run(self.dir, *arguments)
+            self.assertEqual((result.returncode, result.stderr), (2, message))
+            self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_family_reports_each_table(self):
+        result = run(self.dir, "--modulation", "she", "--angles", "3", "--no-files", "--report=json",
+                     "--usin-list", "150,240,300", "50", "3", "300", "0")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        tables = json.loads(result.stdout)["tables"]
+        self.assertEqual([t["inputs"]["usin_v"] for t in tables], [150, 240, 300])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
