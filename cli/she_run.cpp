@@ -89,7 +89,7 @@ int RunShe(const CommandLine& command) {
     } catch (const RunError& error) {
         return Fail(error.what(), 1);
     } catch (const SheInputsProblem& error) {
-        return Fail(error.what(), 2);
+        return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
         return Fail(error.what(), 2);
     }

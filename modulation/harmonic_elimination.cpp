@@ -164,6 +164,24 @@ bool Same(const SheSolution& x, const SheSolution& y) {
 
 std::vector<int> StartLevels(int levels) { return levels == 2 ? std::vector<int>{1, -1} : std::vector<int>{0}; }
 
+// Every distinct solution that Newton reaches from this many starts per level.
+std::vector<SheSolution> Search(const SheProblem& problem, int starts) {
+    std::vector<SheSolution> found;
+    for (const int level : StartLevels(problem.levels)) {
+        for (int i = 1; i <= starts; ++i) {
+            SheSolution s = Newton(problem, Start(problem.angles, static_cast<unsigned>(i)), level);
+            if (s.angles.empty()) continue;
+            const bool known = std::any_of(found.begin(), found.end(), [&](const SheSolution& f) { return Same(f, s); });
+            if (!known) found.push_back(std::move(s));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const SheSolution& x, const SheSolution& y) {
+        if (x.startLevel != y.startLevel) return x.startLevel > y.startLevel;
+        return x.angles < y.angles;
+    });
+    return found;
+}
+
 }  // namespace
 
 std::vector<int> DefaultEliminated(int angles) {
@@ -198,30 +216,17 @@ SheSolution RefineShe(const SheProblem& problem, const std::vector<double>& gues
     return Newton(problem, guess, startLevel);
 }
 
-std::vector<SheSolution> SolveShe(const SheProblem& problem) {
-    std::vector<SheSolution> found;
-    const int starts = SheStarts(problem.angles);
-    for (const int level : StartLevels(problem.levels)) {
-        for (int i = 1; i <= starts; ++i) {
-            SheSolution s = Newton(problem, Start(problem.angles, static_cast<unsigned>(i)), level);
-            if (s.angles.empty()) continue;
-            const bool known = std::any_of(found.begin(), found.end(), [&](const SheSolution& f) { return Same(f, s); });
-            if (!known) found.push_back(std::move(s));
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const SheSolution& x, const SheSolution& y) {
-        if (x.startLevel != y.startLevel) return x.startLevel > y.startLevel;
-        return x.angles < y.angles;
-    });
-    return found;
-}
+std::vector<SheSolution> SolveShe(const SheProblem& problem) { return Search(problem, SheStarts(problem.angles)); }
 
 std::vector<SheRange> SheSolvableRanges(SheProblem problem) {
     constexpr int Steps = 64;
     const double top = 4 / Pi;
+    // A tenth of the starts: where a branch is met at all, continuation
+    // carries it to its end.
+    const int starts = std::max(200, SheStarts(problem.angles) / 10);
     auto solutionsAt = [&](double b1) {
         problem.fundamental = b1;
-        return SolveShe(problem);
+        return Search(problem, starts);
     };
     // Continuation from the side with solutions, then a full search.
     auto solvable = [&](double b1, const std::vector<SheSolution>& near, std::vector<SheSolution>& out) {

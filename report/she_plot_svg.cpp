@@ -50,7 +50,7 @@ std::string Waveform(const SheFigures& f, const svg::Frame& fr) {
     // The solved angles of the first quarter, each marked and labelled.
     for (std::size_t k = 0; k < s.angles.size(); ++k) {
         const double x = fr.X(s.angles[k] * 180 / Pi);
-        out += svg::Line(x, fr.top, x, fr.bottom, "stroke:#888;stroke-dasharray:3,3");
+        out += svg::Line(x, fr.top, x, fr.bottom, "stroke=\"#888888\" stroke-dasharray=\"3,3\"");
         char label[32];
         std::snprintf(label, sizeof label, "%.3f°", s.angles[k] * 180 / Pi);
         out += svg::Text(x, fr.top - 4 - 12.0 * static_cast<double>(k % 3), label, "middle", 10);
@@ -64,7 +64,7 @@ std::string Spectrum(const SheFigures& f, const svg::Frame& fr) {
     std::string out;
     for (int n = 1; n <= f.highest; n += 2) {
         const double share = std::min(1.0, std::abs(SheHarmonic(s, n)) / b1);
-        out += svg::Line(fr.X(n), fr.Y(0), fr.X(n), fr.Y(100 * share), "stroke:#1f4e9c;stroke-width:2");
+        out += svg::Line(fr.X(n), fr.Y(0), fr.X(n), fr.Y(100 * share), "stroke=\"#1f4e9c\" stroke-width=\"2\"");
     }
     return out;
 }

@@ -49,11 +49,8 @@ std::string SolutionLine(const SheFigures& f, std::size_t k, ReportLanguage lang
     std::string line = "  #" + std::to_string(k + 1) + (k == f.chosen ? " * " : "   ");
     line += Say(language, "起始电平 ", "start ") + (s.startLevel > 0 ? "+1" : s.startLevel < 0 ? "-1" : "0") + "  ";
     for (const double a : s.angles) line += Fixed(a * Degrees, 6) + "° ";
-    line += " WTHD " + Fixed(SheWthdPercent(s, f.highest), 4) + " %  " + Say(language, "残差 ", "residual ");
-    char residual[32];
-    std::snprintf(residual, sizeof residual, "%.1e", s.residual);
-    line += residual;
-    line += "  " + Say(language, "最低非零谐波 ", "first nonzero ");
+    // The residual (below 1e-12, rounding's noise) is in the JSON only: C libraries differ in it.
+    line += " WTHD " + Fixed(SheWthdPercent(s, f.highest), 4) + " %  " + Say(language, "最低非零谐波 ", "first nonzero ");
     for (const int n : FirstNonzero(s, 3)) {
         line += std::to_string(n) + ": " + Fixed(100 * std::abs(SheHarmonic(s, n) / SheHarmonic(s, 1)), 3) + " % ";
     }

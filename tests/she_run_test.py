@@ -79,9 +79,9 @@ class She(unittest.TestCase):
              "tesmora-tables: a period is 1440000 counts, and the timer counts at most 65536: raise --prescaler\n"),
             (["--modulation", "she", "--report", "50", "200", "300", "240"],
              "tesmora-tables: --modulation she solves for 1 to 12 angles a quarter period, and the divisions "
-             "value gives 200: give --angles K\n"),
+             "value gives 200: give --angles K (see tesmora-tables --help)\n"),
             (["--modulation", "she", "--angles", "3", "--she-solution", "3", "--report", "50", "3", "300", "240"],
-             "tesmora-tables: --she-solution 3: there are only 2 solutions\n"),
+             "tesmora-tables: --she-solution 3: there are only 2 solutions (see tesmora-tables --help)\n"),
         ]
         for arguments, message in cases:
             result = run(self.dir, *arguments)
