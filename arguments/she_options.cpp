@@ -88,9 +88,8 @@ std::string SheArgumentsProblem(CommandLine& c, const std::vector<std::string>& 
                std::to_string(c.she.angles) + " angles remove " + std::to_string(c.she.angles - 1) +
                " (one angle sets the fundamental)";
     }
-    if (!c.usinFamily.empty() && (c.header.Wanted() || !c.report.plotPath.empty())) {
-        return std::string("a family of --modulation she tables makes a report only: run once for each "
-                           "Usin for its header or plot");
+    if (!c.usinFamily.empty() && !c.report.plotPath.empty()) {
+        return std::string("a family of --modulation she tables has no plot: run once for each Usin for its plot");
     }
     if (!c.report.Wanted() && !c.header.Wanted()) {
         return std::string("--modulation she writes neither classic table file: add --header, --report or --plot");

@@ -153,21 +153,39 @@ SheDesign::SheDesign(const SheRequest& request) : request_(request) {
     }
 }
 
-std::string SheDesign::HeaderText(const std::string& fileName) const {
+std::vector<std::string> SheDesign::Description(bool family) const {
     const SheFigures& f = figures_;
-    const SheSolution& s = Chosen();
-    std::string angles;
-    for (const double a : s.angles) angles += Number(a * 180 / Pi) + " ";
-    const std::vector<std::string> description{
-        "Selective harmonic elimination: " + std::to_string(f.problem.angles) + " angles a quarter period, " +
-            std::to_string(f.problem.levels) + " levels, orders " + OrdersText(f.problem.eliminated) + " eliminated",
-        Number(f.frequencyHz, 3) + " Hz, Udc " + Number(f.udc, 3) + " V, Usin " + Number(f.usin, 3) + " V (b1 " +
-            Number(f.problem.fundamental) + "), solution #" + std::to_string(f.chosen + 1) + " of " +
-            std::to_string(f.solutions.size()),
-        "angles (degrees): " + angles,
-        "counts at " + Number(schedule_->countHz, 3) + " Hz; one compare interrupt an edge",
-    };
-    return EdgeScheduleHeader(*schedule_, request_.header, description, fileName);
+    std::vector<std::string> d{"Selective harmonic elimination: " + std::to_string(f.problem.angles) +
+                               " angles a quarter period, " + std::to_string(f.problem.levels) + " levels, eliminating " +
+                               OrdersText(f.problem.eliminated)};
+    if (family) {
+        d.push_back(Number(f.frequencyHz, 3) + " Hz, Udc " + Number(f.udc, 3) + " V; each row's solution followed "
+                    "from the row before");
+    } else {
+        std::string angles;
+        for (const double a : Chosen().angles) angles += Number(a * 180 / Pi) + " ";
+        d.push_back(Number(f.frequencyHz, 3) + " Hz, Udc " + Number(f.udc, 3) + " V, Usin " + Number(f.usin, 3) +
+                    " V (b1 " + Number(f.problem.fundamental) + "), solution #" + std::to_string(f.chosen + 1) +
+                    " of " + std::to_string(f.solutions.size()));
+        d.push_back("angles (degrees): " + angles);
+    }
+    d.push_back("counts at " + Number(schedule_->countHz, 3) + " Hz; one compare interrupt an edge");
+    return d;
+}
+
+std::string SheDesign::HeaderText(const std::string& fileName) const {
+    return EdgeScheduleHeader({*schedule_}, {}, request_.header, Description(false), fileName);
+}
+
+std::string SheFamilyHeaderText(const std::vector<const SheDesign*>& designs, const std::string& fileName) {
+    std::vector<EdgeSchedule> tables;
+    std::vector<std::string> usins;
+    for (const SheDesign* d : designs) {
+        tables.push_back(*d->schedule_);
+        usins.push_back(std::to_string(static_cast<int>(d->figures_.usin)));
+    }
+    const SheDesign& first = *designs.front();
+    return EdgeScheduleHeader(tables, usins, first.request_.header, first.Description(true), fileName);
 }
 
 }  // namespace tesmora

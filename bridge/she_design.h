@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "edge_schedule.h"
 #include "harmonic_elimination.h"
@@ -41,10 +42,17 @@ public:
     std::string HeaderText(const std::string& fileName) const;
 
 private:
+    friend std::string SheFamilyHeaderText(const std::vector<const SheDesign*>& designs, const std::string& fileName);
+    std::vector<std::string> Description(bool family) const;
+
     SheRequest request_;
     SheFigures figures_;
     std::optional<EdgeSchedule> schedule_;
 };
+
+// One header for a family that differs only in Usin, each design made with
+// its header: row r holds design r's edges.
+std::string SheFamilyHeaderText(const std::vector<const SheDesign*>& designs, const std::string& fileName);
 
 // The edges of a whole period of a solution: angles from 0 to 2 pi and the
 // level after each.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "error_line.h"
@@ -39,50 +40,56 @@ std::string Report(const CommandLine& command, const SheDesign& design) {
 }
 
 // One table for each Usin, each following the previous one's solution.
-int RunSheFamily(const CommandLine& command) {
-    std::string out;
-    std::optional<SheSolution> previous;
-    double previousB1 = 0, previousUsin = 0;
-    const bool json = command.report.format == ReportOptions::Format::Json;
-    for (std::size_t k = 0; k < command.usinFamily.size(); ++k) {
+std::vector<SheDesign> FamilyDesigns(const CommandLine& command) {
+    std::vector<SheDesign> designs;
+    designs.reserve(command.usinFamily.size());
+    for (const std::string& usin : command.usinFamily) {
         SheRequest request = RequestOf(command);
-        request.texts[3] = command.usinFamily[k];
-        if (previous) {
-            request.follow = &*previous;
-            request.followB1 = previousB1;
-            request.followUsin = previousUsin;
+        request.texts[3] = usin;
+        if (!designs.empty()) {
+            request.follow = &designs.back().Chosen();
+            request.followB1 = designs.back().Figures().problem.fundamental;
+            request.followUsin = designs.back().Figures().usin;
         }
-        const SheDesign design(request);
-        const std::string report = Report(command, design);
-        out += json ? (k == 0 ? "{\"tables\": [\n" : ",\n") + report : report + "\n";
-        previous = design.Chosen();
-        previousB1 = design.Figures().problem.fundamental;
-        previousUsin = design.Figures().usin;
+        designs.emplace_back(request);
     }
-    if (json) out += "]}\n";
-    Print(stdout, out);
-    return 0;
+    return designs;
+}
+
+std::string FamilyReport(const CommandLine& command, const std::vector<SheDesign>& designs) {
+    const bool json = command.report.format == ReportOptions::Format::Json;
+    std::string out;
+    for (std::size_t k = 0; k < designs.size(); ++k) {
+        const std::string report = Report(command, designs[k]);
+        out += json ? (k == 0 ? "{\"tables\": [\n" : ",\n") + report : report + "\n";
+    }
+    return json && !out.empty() ? out + "]}\n" : out;
 }
 
 }  // namespace
 
 int RunShe(const CommandLine& command) {
     try {
-        if (!command.usinFamily.empty()) return RunSheFamily(command);
-        const SheDesign design(RequestOf(command));
+        const bool family = !command.usinFamily.empty();
+        const std::vector<SheDesign> designs = family ? FamilyDesigns(command)
+                                                      : std::vector<SheDesign>{SheDesign(RequestOf(command))};
+        const SheDesign& design = designs.front();
         std::optional<ReplacingFile> header, plot;
         if (command.header.Wanted()) {
             header.emplace(PathFromUtf8(command.header.path));
             header->Check();
-            const std::u8string name = PathFromUtf8(command.header.path).filename().u8string();
-            header->Prepare(design.HeaderText(std::string(name.begin(), name.end())));
+            const std::u8string u8name = PathFromUtf8(command.header.path).filename().u8string();
+            const std::string name(u8name.begin(), u8name.end());
+            std::vector<const SheDesign*> rows;
+            for (const SheDesign& d : designs) rows.push_back(&d);
+            header->Prepare(family ? SheFamilyHeaderText(rows, name) : design.HeaderText(name));
         }
         if (!command.report.plotPath.empty()) {
             plot.emplace(PathFromUtf8(command.report.plotPath));
             plot->Check();
             plot->Prepare(ShePlotSvg(design.Figures(), command.report.language));
         }
-        Print(stdout, Report(command, design));
+        Print(stdout, family ? FamilyReport(command, designs) : Report(command, design));
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail("cannot write to standard output", 1);
         if (header) header->Commit();
         if (plot) plot->Commit();

@@ -5,8 +5,8 @@
 namespace tesmora {
 
 // tesmora-tables --modulation she: the solved angles' header, report and
-// plot, each file replaced only when it is whole; a family (report only)
-// follows one solution's branch from table to table. Returns the exit
+// plot, each file replaced only when it is whole; a family (report and
+// header) follows one solution's branch from table to table. Returns the exit
 // status and prints what went wrong, one line on stderr.
 int RunShe(const CommandLine& command);
 

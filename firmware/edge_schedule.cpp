@@ -59,19 +59,27 @@ EdgeSchedule ScheduleEdges(const std::vector<double>& angles, const std::vector<
     return s;
 }
 
-std::string EdgeScheduleHeader(const EdgeSchedule& s, const HeaderOptions& options,
-                               const std::vector<std::string>& description, const std::string& fileName) {
+namespace {
+
+// NAME[...] = { ... }; for one table, or a row of braces for each of a family's.
+std::string Array(const std::string& declaration, const std::vector<std::vector<std::string>>& rows, int perLine,
+                  bool family) {
+    std::string out = declaration + " = {\n";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (!family) {
+            out += Items(rows[r], perLine);
+            continue;
+        }
+        out += "  {\n" + Items(rows[r], perLine) + (r + 1 < rows.size() ? "  },\n" : "  }\n");
+    }
+    return out + "};\n";
+}
+
+std::string Defines(const EdgeSchedule& s, const HeaderOptions& options, std::size_t tables, bool family) {
     const std::string& name = options.name;
-    const std::string guard = IncludeGuard(fileName, name, {});
-    const bool wide = s.period > 65536;
-    const std::string type = wide ? "uint32_t" : "uint16_t";
-    std::string out = "/* " + fileName + ": made by tesmora-tables.\n";
-    for (const std::string& line : description) out += " * " + line + "\n";
-    out += " * " + name + "[k] is the count of edge k from the period's start (0 ... " + name +
-           "_PERIOD - 1);\n * " + name + "_LEVEL[k] the output after it (+1, 0 or -1, in units of Udc).\n */\n";
-    out += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    std::string out;
+    if (family) out += "#define " + name + "_COUNT " + std::to_string(tables) + "u\n";
     out += "#define " + name + "_EDGES " + std::to_string(s.counts.size()) + "u\n";
-    // Whatever the count's width: the auto-reload value is NAME_PERIOD - 1.
     out += "#define " + name + "_PERIOD " + std::to_string(s.period) + "u\n";
     if (options.target == TimerTarget::Stm32) {
         char psc[32];
@@ -79,15 +87,40 @@ std::string EdgeScheduleHeader(const EdgeSchedule& s, const HeaderOptions& optio
         out += "#define " + name + "_PSC " + psc + "  /* TIMx_PSC */\n";
         out += "#define " + name + "_ARR (" + name + "_PERIOD - 1u)  /* TIMx_ARR, up-counting */\n";
     }
-    out += "\n";
-    std::vector<std::string> counts, levels;
-    for (const std::uint32_t c : s.counts) counts.push_back(Hex(c, options.hexadecimal));
-    for (const int l : s.levels) levels.push_back(std::to_string(l));
-    out += options.qualifier + " " + type + " " + name + "[" + name + "_EDGES] = {\n" + Items(counts, options.perLine) +
-           "};\n";
-    out += options.qualifier + " int8_t " + name + "_LEVEL[" + name + "_EDGES] = {\n" +
-           Items(levels, options.perLine) + "};\n\n#endif\n";
-    return out;
+    return out + "\n";
+}
+
+}  // namespace
+
+std::string EdgeScheduleHeader(const std::vector<EdgeSchedule>& tables, const std::vector<std::string>& usinTexts,
+                               const HeaderOptions& options, const std::vector<std::string>& description,
+                               const std::string& fileName) {
+    const std::string& name = options.name;
+    const bool family = !usinTexts.empty();
+    const std::string row = family ? "[" + name + "_COUNT]" : "";
+    std::string out = "/* " + fileName + ": made by tesmora-tables.\n";
+    for (const std::string& line : description) out += " * " + line + "\n";
+    out += " * " + name + row + "[k] is the count of edge k from the period's start (0 ... " + name +
+           "_PERIOD - 1);\n * " + name + "_LEVEL" + row + "[k] the output after it (+1, 0 or -1, in units of Udc).\n";
+    if (family) out += " * Row r is the table for Usin " + name + "_USIN_V[r].\n";
+    const std::string guard = IncludeGuard(fileName, name, {});
+    out += " */\n#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+    out += Defines(tables.front(), options, tables.size(), family);
+    std::vector<std::vector<std::string>> counts, levels;
+    bool wide = false;
+    for (const EdgeSchedule& s : tables) {
+        wide = wide || s.period > 65536;
+        counts.emplace_back();
+        for (const std::uint32_t c : s.counts) counts.back().push_back(Hex(c, options.hexadecimal));
+        levels.emplace_back();
+        for (const int l : s.levels) levels.back().push_back(std::to_string(l));
+    }
+    const std::string type = wide ? "uint32_t" : "uint16_t";
+    const std::string edges = "[" + name + "_EDGES]";
+    out += Array(options.qualifier + " " + type + " " + name + row + edges, counts, options.perLine, family);
+    out += Array(options.qualifier + " int8_t " + name + "_LEVEL" + row + edges, levels, options.perLine, family);
+    if (family) out += Array(options.qualifier + " int16_t " + name + "_USIN_V" + row, {usinTexts}, options.perLine, false);
+    return out + "\n#endif\n";
 }
 
 }  // namespace tesmora

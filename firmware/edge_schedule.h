@@ -27,7 +27,10 @@ EdgeSchedule ScheduleEdges(const std::vector<double>& angles, const std::vector<
 
 // The header: NAME[NAME_EDGES] the compare counts, NAME_LEVEL[NAME_EDGES]
 // the level after each, NAME_PERIOD; description lines go into its comment.
-std::string EdgeScheduleHeader(const EdgeSchedule& schedule, const HeaderOptions& options,
-                               const std::vector<std::string>& description, const std::string& fileName);
+// A family (usinTexts, one a table, all with as many edges and one period)
+// has a row of each for each table, NAME_COUNT and NAME_USIN_V.
+std::string EdgeScheduleHeader(const std::vector<EdgeSchedule>& tables, const std::vector<std::string>& usinTexts,
+                               const HeaderOptions& options, const std::vector<std::string>& description,
+                               const std::string& fileName);
 
 }  // namespace tesmora

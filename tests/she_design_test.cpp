@@ -32,7 +32,7 @@ std::vector<long> ArrayItems(const std::string& header, const std::string& marke
     std::size_t at = header.find(marker);
     EXPECT_NE(at, std::string::npos) << marker;
     at = header.find('{', at) + 1;
-    const std::size_t end = header.find('}', at);
+    const std::size_t end = header.find("};", at);  // a family's rows have braces of their own
     std::vector<long> items;
     const std::string body = header.substr(at, end - at);
     const char* p = body.c_str();
@@ -178,6 +178,29 @@ TEST(SheDesign, AFamilyFollowsOneBranchAndSaysWhereItEnds) {
         }
         EXPECT_EQ(ends, first == 2 ? 1 : 0);
     }
+}
+
+TEST(SheDesign, AFamilysHeaderHasEachTablesEdgesInItsRow) {
+    std::vector<SheDesign> designs;
+    designs.reserve(3);
+    std::vector<long> expected, levels;
+    for (const char* usin : {"200", "240", "280"}) {
+        SheRequest r = Request(usin, 3);
+        r.header.path = "f.h";
+        if (!designs.empty()) {
+            r.follow = &designs.back().Chosen();
+            r.followB1 = designs.back().Figures().problem.fundamental;
+        }
+        designs.emplace_back(r);
+        const std::string alone = designs.back().HeaderText("f.h");
+        for (const long c : ArrayItems(alone, "SPWMTABLE[SPWMTABLE_EDGES]")) expected.push_back(c);
+        for (const long l : ArrayItems(alone, "SPWMTABLE_LEVEL[SPWMTABLE_EDGES]")) levels.push_back(l);
+    }
+    const std::string header = SheFamilyHeaderText({&designs[0], &designs[1], &designs[2]}, "f.h");
+    EXPECT_NE(header.find("#define SPWMTABLE_COUNT 3u\n#define SPWMTABLE_EDGES 14u\n"), std::string::npos);
+    EXPECT_EQ(ArrayItems(header, "SPWMTABLE[SPWMTABLE_COUNT][SPWMTABLE_EDGES]"), expected);
+    EXPECT_EQ(ArrayItems(header, "SPWMTABLE_LEVEL[SPWMTABLE_COUNT][SPWMTABLE_EDGES]"), levels);
+    EXPECT_EQ(ArrayItems(header, "SPWMTABLE_USIN_V[SPWMTABLE_COUNT]"), (std::vector<long>{200, 240, 280}));
 }
 
 TEST(SheDesign, RefusesWhatItCannotSolve) {

@@ -63,8 +63,8 @@ TEST(SheOptions, RefusalsSayWhy) {
         {{she, "she", "--timer-clock", "16e6", "--target", "avr", "--header", "a.h"},
          "--modulation she takes --target generic or stm32: its header is a schedule of compare values, one for "
          "each edge"},
-        {{she, "she", "--no-files", "--usin-steps", "100:200:50", "--header", "a.h"},
-         "a family of --modulation she tables makes a report only: run once for each Usin for its header or plot"},
+        {{she, "she", "--no-files", "--usin-steps", "100:200:50", "--plot", "a.svg"},
+         "a family of --modulation she tables has no plot: run once for each Usin for its plot"},
         {{she, "bogus"}, "--modulation needs unipolar-half, bipolar, unipolar, three-phase or she, not 'bogus'"},
     };
     for (const Refusal& r : refusals) {

@@ -6,6 +6,7 @@ Usage: she_run_test.py TESMORA-TABLES"""
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -87,6 +88,22 @@ class She(unittest.TestCase):
             result = run(self.dir, *arguments)
             self.assertEqual((result.returncode, result.stderr), (2, message))
             self.assertEqual(os.listdir(self.dir), [])
+
+    def test_the_header_compiles_as_c_and_cpp(self):
+        compiler = shutil.which("cc")
+        if compiler is None:
+            self.skipTest("no C compiler")
+        result = run(self.dir, "--modulation", "she", "--angles", "3", "--header", "she.h", "--timer-clock", "72e6",
+                     "--prescaler", "72", "--target", "stm32", "50", "3", "300", "240")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        source = os.path.join(self.dir, "use.c")
+        with open(source, "w") as f:
+            f.write('#include "she.h"\nunsigned next(unsigned k) { return SPWMTABLE[(k + 1u) % SPWMTABLE_EDGES]'
+                    ' + (unsigned)SPWMTABLE_LEVEL[k] + SPWMTABLE_ARR + SPWMTABLE_PSC; }\n')
+        for language in (["-std=c99"], ["-x", "c++", "-std=c++17"]):
+            compiled = subprocess.run([compiler, *language, "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", source,
+                                       "-o", os.path.join(self.dir, "use.o")], capture_output=True, text=True)
+            self.assertEqual(compiled.returncode, 0, compiled.stderr)
 
     def test_a_family_reports_each_table(self):
         result = run(self.dir, "--modulation", "she", "--angles", "3", "--no-files", "--report=json",
