@@ -81,21 +81,27 @@ std::optional<std::size_t> Followed(const SheRequest& r, SheProblem p, const std
     return std::nullopt;
 }
 
-std::size_t Choose(const SheRequest& r, const SheProblem& p, SheFigures& f) {
+std::size_t Choose(const SheRequest& r, const SheProblem& p, const std::vector<SheSolution>& list, SheFigures& f) {
     if (r.follow) {
-        if (const auto i = Followed(r, p, f.solutions)) return *i;
+        if (const auto i = Followed(r, p, list)) return *i;
         f.notes.push_back("the branch followed from Usin " + Number(r.followUsin, 3) +
                           " V ends before this Usin; the family goes on with solution #1");
         return 0;
     }
     if (r.she.solution > 0) {
-        if (static_cast<std::size_t>(r.she.solution) > f.solutions.size()) {
+        if (static_cast<std::size_t>(r.she.solution) > list.size()) {
             throw SheInputsProblem("--she-solution " + std::to_string(r.she.solution) + ": there are only " +
-                                   std::to_string(f.solutions.size()) + " solutions");
+                                   std::to_string(list.size()) + " solutions");
         }
         return static_cast<std::size_t>(r.she.solution - 1);
     }
     return 0;
+}
+
+SheListed Listed(const SheSolution& s, int highest) {
+    SheListed l{s.angles, s.startLevel, s.residual, SheWthdPercent(s, highest), {}};
+    for (int n = 0; n <= highest; ++n) l.harmonics.push_back(n == 0 ? 0.0 : SheHarmonic(s, n));
+    return l;
 }
 
 }  // namespace
@@ -132,13 +138,20 @@ SheDesign::SheDesign(const SheRequest& request) : request_(request) {
     f.frequencyHz = in.frequency;
     f.udc = in.udc;
     f.usin = in.usin;
-    f.problem = p;
+    f.b1 = p.fundamental;
+    f.angles = p.angles;
+    f.levels = p.levels;
+    f.eliminated = p.eliminated;
     f.starts = SheStarts(p.angles);
     f.highest = request.harmonics > 0 ? request.harmonics : std::min(131069, 4 * std::max<int>(in.pulses, p.angles) + 1);
-    f.solutions = SolveShe(p);
-    if (f.solutions.empty()) NoSolution(p, in.udc);
-    SortByWthd(f.solutions, f.highest);
-    f.chosen = Choose(request, p, f);
+    solutions_ = SolveShe(p);
+    if (solutions_.empty()) NoSolution(p, in.udc);
+    // Listed by WTHD, lowest first.
+    std::stable_sort(solutions_.begin(), solutions_.end(), [&](const SheSolution& x, const SheSolution& y) {
+        return SheWthdPercent(x, f.highest) < SheWthdPercent(y, f.highest);
+    });
+    for (const SheSolution& s : solutions_) f.solutions.push_back(Listed(s, f.highest));
+    f.chosen = Choose(request, p, solutions_, f);
     if (request.header.Wanted() || request.header.TimerCounts()) {
         std::vector<double> angles;
         std::vector<int> levels;
@@ -155,9 +168,9 @@ SheDesign::SheDesign(const SheRequest& request) : request_(request) {
 
 std::vector<std::string> SheDesign::Description(bool family) const {
     const SheFigures& f = figures_;
-    std::vector<std::string> d{"Selective harmonic elimination: " + std::to_string(f.problem.angles) +
-                               " angles a quarter period, " + std::to_string(f.problem.levels) + " levels, eliminating " +
-                               OrdersText(f.problem.eliminated)};
+    std::vector<std::string> d{"Selective harmonic elimination: " + std::to_string(f.angles) +
+                               " angles a quarter period, " + std::to_string(f.levels) + " levels, eliminating " +
+                               OrdersText(f.eliminated)};
     if (family) {
         d.push_back(Number(f.frequencyHz, 3) + " Hz, Udc " + Number(f.udc, 3) + " V; each row's solution followed "
                     "from the row before");
@@ -165,7 +178,7 @@ std::vector<std::string> SheDesign::Description(bool family) const {
         std::string angles;
         for (const double a : Chosen().angles) angles += Number(a * 180 / Pi) + " ";
         d.push_back(Number(f.frequencyHz, 3) + " Hz, Udc " + Number(f.udc, 3) + " V, Usin " + Number(f.usin, 3) +
-                    " V (b1 " + Number(f.problem.fundamental) + "), solution #" + std::to_string(f.chosen + 1) +
+                    " V (b1 " + Number(f.b1) + "), solution #" + std::to_string(f.chosen + 1) +
                     " of " + std::to_string(f.solutions.size()));
         d.push_back("angles (degrees): " + angles);
     }

@@ -38,7 +38,9 @@ public:
     explicit SheDesign(const SheRequest& request);
 
     const SheFigures& Figures() const { return figures_; }
-    const SheSolution& Chosen() const { return figures_.solutions[figures_.chosen]; }
+    // Every solution, in the report's order, and the one the table holds.
+    const std::vector<SheSolution>& Solutions() const { return solutions_; }
+    const SheSolution& Chosen() const { return solutions_[figures_.chosen]; }
     std::string HeaderText(const std::string& fileName) const;
 
 private:
@@ -46,6 +48,7 @@ private:
     std::vector<std::string> Description(bool family) const;
 
     SheRequest request_;
+    std::vector<SheSolution> solutions_;
     SheFigures figures_;
     std::optional<EdgeSchedule> schedule_;
 };

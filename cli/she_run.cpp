@@ -48,7 +48,7 @@ std::vector<SheDesign> FamilyDesigns(const CommandLine& command) {
         request.texts[3] = usin;
         if (!designs.empty()) {
             request.follow = &designs.back().Chosen();
-            request.followB1 = designs.back().Figures().problem.fundamental;
+            request.followB1 = designs.back().Figures().b1;
             request.followUsin = designs.back().Figures().usin;
         }
         designs.emplace_back(request);

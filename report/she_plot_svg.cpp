@@ -11,7 +11,7 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 
 // The period's levels as (angle in degrees, level) corners.
-std::vector<std::pair<double, double>> Corners(const SheSolution& s) {
+std::vector<std::pair<double, double>> Corners(const SheListed& s) {
     std::vector<std::pair<double, double>> edges;  // angle, level after
     const int first = s.startLevel;
     auto levelAfter = [&](std::size_t k) {  // in the quarter wave, after angle k
@@ -31,7 +31,7 @@ std::vector<std::pair<double, double>> Corners(const SheSolution& s) {
 }
 
 std::string Waveform(const SheFigures& f, const svg::Frame& fr) {
-    const SheSolution& s = f.solutions[f.chosen];
+    const SheListed& s = f.solutions[f.chosen];
     const auto corners = Corners(s);
     std::string path = "M";
     path += svg::N(fr.X(0)) + "," + svg::N(fr.Y(corners[0].second));
@@ -44,7 +44,7 @@ std::string Waveform(const SheFigures& f, const svg::Frame& fr) {
     std::string sine = "M";
     for (int d = 0; d <= 360; d += 2) {
         if (d > 0) sine += " L";
-        sine += svg::N(fr.X(d)) + "," + svg::N(fr.Y(f.problem.fundamental * std::sin(d * Pi / 180)));
+        sine += svg::N(fr.X(d)) + "," + svg::N(fr.Y(f.b1 * std::sin(d * Pi / 180)));
     }
     out += "<path d=\"" + sine + "\" fill=\"none\" stroke=\"#c0392b\" stroke-width=\"1\"/>\n";
     // The solved angles of the first quarter, each marked and labelled.
@@ -59,11 +59,11 @@ std::string Waveform(const SheFigures& f, const svg::Frame& fr) {
 }
 
 std::string Spectrum(const SheFigures& f, const svg::Frame& fr) {
-    const SheSolution& s = f.solutions[f.chosen];
-    const double b1 = std::abs(SheHarmonic(s, 1));
+    const SheListed& s = f.solutions[f.chosen];
+    const double b1 = std::abs(s.harmonics[1]);
     std::string out;
     for (int n = 1; n <= f.highest; n += 2) {
-        const double share = std::min(1.0, std::abs(SheHarmonic(s, n)) / b1);
+        const double share = std::min(1.0, std::abs(s.harmonics[n]) / b1);
         out += svg::Line(fr.X(n), fr.Y(0), fr.X(n), fr.Y(100 * share), "stroke=\"#1f4e9c\" stroke-width=\"2\"");
     }
     return out;

@@ -35,24 +35,24 @@ std::string Orders(const std::vector<int>& orders) {
     return out.empty() ? "-" : out;
 }
 
-// The first few orders above 1 that are not zero.
-std::vector<int> FirstNonzero(const SheSolution& s, int count) {
+// The first few orders above 1 and up to the highest that are not zero.
+std::vector<int> FirstNonzero(const SheListed& s, int count) {
     std::vector<int> orders;
-    for (int n = 3; static_cast<int>(orders.size()) < count && n < 100000; n += 2) {
-        if (std::abs(SheHarmonic(s, n)) > Zero) orders.push_back(n);
+    for (std::size_t n = 3; static_cast<int>(orders.size()) < count && n < s.harmonics.size(); n += 2) {
+        if (std::abs(s.harmonics[n]) > Zero) orders.push_back(static_cast<int>(n));
     }
     return orders;
 }
 
 std::string SolutionLine(const SheFigures& f, std::size_t k, ReportLanguage language) {
-    const SheSolution& s = f.solutions[k];
+    const SheListed& s = f.solutions[k];
     std::string line = "  #" + std::to_string(k + 1) + (k == f.chosen ? " * " : "   ");
     line += Say(language, "起始电平 ", "start ") + (s.startLevel > 0 ? "+1" : s.startLevel < 0 ? "-1" : "0") + "  ";
     for (const double a : s.angles) line += Fixed(a * Degrees, 6) + "° ";
     // The residual (below 1e-12, rounding's noise) is in the JSON only: C libraries differ in it.
-    line += " WTHD " + Fixed(SheWthdPercent(s, f.highest), 4) + " %  " + Say(language, "最低非零谐波 ", "first nonzero ");
+    line += " WTHD " + Fixed(s.wthdPercent, 4) + " %  " + Say(language, "最低非零谐波 ", "first nonzero ");
     for (const int n : FirstNonzero(s, 3)) {
-        line += std::to_string(n) + ": " + Fixed(100 * std::abs(SheHarmonic(s, n) / SheHarmonic(s, 1)), 3) + " % ";
+        line += std::to_string(n) + ": " + Fixed(100 * std::abs(s.harmonics[n] / s.harmonics[1]), 3) + " % ";
     }
     return line + "\n";
 }
@@ -68,7 +68,7 @@ std::string PlayedText(const SheFigures& f, ReportLanguage language) {
     for (int n = 2; n <= f.highest; ++n) weighted += (a[n] / n) * (a[n] / n);
     out += "  WTHD: " + Fixed(100 * std::sqrt(weighted) / a[1], 4) + " %\n";
     out += "  " + Say(language, "消除的谐波（回放后）:", "Eliminated orders as played:") + "\n";
-    for (const int n : f.problem.eliminated) {
+    for (const int n : f.eliminated) {
         if (n > f.highest) continue;
         out += "    " + std::to_string(n) + ": " + Fixed(a[n] * f.udc, 6) + " V (" + Fixed(100 * a[n] / a[1], 4) + " %)\n";
     }
@@ -78,25 +78,19 @@ std::string PlayedText(const SheFigures& f, ReportLanguage language) {
     return out + Fixed(even * f.udc, 6) + " V\n";
 }
 
-nlohmann::json SolutionJson(const SheFigures& f, const SheSolution& s) {
+nlohmann::json SolutionJson(const SheFigures& f, const SheListed& s) {
     nlohmann::json angles = nlohmann::json::array();
     for (const double a : s.angles) angles.push_back(a * Degrees);
     nlohmann::json first = nlohmann::json::array();
-    for (const int n : FirstNonzero(s, 3)) first.push_back({{"order", n}, {"amplitude_v", std::abs(SheHarmonic(s, n)) * f.udc}});
+    for (const int n : FirstNonzero(s, 3)) first.push_back({{"order", n}, {"amplitude_v", std::abs(s.harmonics[n]) * f.udc}});
     return {{"angles_deg", angles},
             {"start_level", s.startLevel},
             {"residual", s.residual},
-            {"wthd_percent", SheWthdPercent(s, f.highest)},
+            {"wthd_percent", s.wthdPercent},
             {"first_nonzero", first}};
 }
 
 }  // namespace
-
-void SortByWthd(std::vector<SheSolution>& solutions, int highest) {
-    std::stable_sort(solutions.begin(), solutions.end(), [&](const SheSolution& x, const SheSolution& y) {
-        return SheWthdPercent(x, highest) < SheWthdPercent(y, highest);
-    });
-}
 
 std::vector<double> PlayedAmplitudes(const PlayedEdges& p, int highest) {
     EdgeSpectrum spectrum(highest);
@@ -114,24 +108,23 @@ std::vector<double> PlayedAmplitudes(const PlayedEdges& p, int highest) {
 }
 
 std::string SheReportText(const SheFigures& f, ReportLanguage language) {
-    const SheProblem& p = f.problem;
     std::string out = Say(language, "选择性谐波消除报告\n", "Selective harmonic elimination report\n");
     out += "  " + Say(language, "输出频率: ", "Output frequency: ") + Fixed(f.frequencyHz, 6) + " Hz\n";
-    out += "  Udc: " + Fixed(f.udc, 6) + " V, Usin: " + Fixed(f.usin, 6) + " V, b1 = Usin/Udc: " + Fixed(p.fundamental, 6) + "\n";
-    out += "  " + Say(language, "每四分之一周期角度数 K: ", "Angles a quarter period K: ") + std::to_string(p.angles) +
-           ", " + Say(language, "电平: ", "levels: ") + std::to_string(p.levels) + "\n";
-    out += "  " + Say(language, "消除的谐波: ", "Eliminated orders: ") + Orders(p.eliminated) + "\n";
+    out += "  Udc: " + Fixed(f.udc, 6) + " V, Usin: " + Fixed(f.usin, 6) + " V, b1 = Usin/Udc: " + Fixed(f.b1, 6) + "\n";
+    out += "  " + Say(language, "每四分之一周期角度数 K: ", "Angles a quarter period K: ") + std::to_string(f.angles) +
+           ", " + Say(language, "电平: ", "levels: ") + std::to_string(f.levels) + "\n";
+    out += "  " + Say(language, "消除的谐波: ", "Eliminated orders: ") + Orders(f.eliminated) + "\n";
     out += Say(language, "解（", "Solutions (") + std::to_string(f.solutions.size()) +
            Say(language, "个，牛顿法，每个起始电平 ", ", by Newton from ") + std::to_string(f.starts) +
            Say(language, " 个起点；* 为写入表的解）\n", " starting points per starting level; * is the one written)\n");
     for (std::size_t k = 0; k < f.solutions.size(); ++k) out += SolutionLine(f, k, language);
     for (const std::string& note : f.notes) out += "  " + note + "\n";
-    const SheSolution& s = f.solutions[f.chosen];
+    const SheListed& s = f.solutions[f.chosen];
     out += Say(language, "解 #", "Spectrum of solution #") + std::to_string(f.chosen + 1) +
            Say(language, " 的频谱（奇次，V，相对基波 %）\n", " (odd orders, V, % of the fundamental)\n");
-    const double b1 = SheHarmonic(s, 1);
+    const double b1 = s.harmonics[1];
     for (int n = 1; n <= f.highest; n += 2) {
-        const double b = SheHarmonic(s, n);
+        const double b = s.harmonics[n];
         out += "  " + std::to_string(n) + ": " + Fixed(std::abs(b) * f.udc, 6) + " V  " +
                Fixed(100 * std::abs(b / b1), 4) + " %\n";
     }
@@ -140,18 +133,17 @@ std::string SheReportText(const SheFigures& f, ReportLanguage language) {
 }
 
 std::string SheReportJson(const SheFigures& f) {
-    const SheProblem& p = f.problem;
     nlohmann::json solutions = nlohmann::json::array();
-    for (const SheSolution& s : f.solutions) solutions.push_back(SolutionJson(f, s));
-    const SheSolution& s = f.solutions[f.chosen];
+    for (const SheListed& s : f.solutions) solutions.push_back(SolutionJson(f, s));
+    const SheListed& s = f.solutions[f.chosen];
     nlohmann::json spectrum = nlohmann::json::array();
-    for (int n = 1; n <= f.highest; n += 2) spectrum.push_back({{"order", n}, {"amplitude_v", std::abs(SheHarmonic(s, n)) * f.udc}});
+    for (int n = 1; n <= f.highest; n += 2) spectrum.push_back({{"order", n}, {"amplitude_v", std::abs(s.harmonics[n]) * f.udc}});
     nlohmann::json j = {{"inputs", {{"frequency_hz", f.frequencyHz}, {"udc_v", f.udc}, {"usin_v", f.usin}}},
                         {"modulation", "she"},
-                        {"b1", p.fundamental},
-                        {"angles", p.angles},
-                        {"levels", p.levels},
-                        {"eliminated", p.eliminated},
+                        {"b1", f.b1},
+                        {"angles", f.angles},
+                        {"levels", f.levels},
+                        {"eliminated", f.eliminated},
                         {"starts", f.starts},
                         {"solutions", solutions},
                         {"chosen", f.chosen + 1},

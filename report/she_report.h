@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "harmonic_elimination.h"
 #include "report_language.h"
 
 namespace tesmora {
@@ -18,22 +17,31 @@ struct PlayedEdges {
     double periodCounts = 0;
 };
 
+// One solution as the report lists it.
+struct SheListed {
+    std::vector<double> angles;     // radians, ascending, in the first quarter
+    int startLevel = 1;             // +1 or -1 (two levels), 0 (three)
+    double residual = 0;
+    double wthdPercent = 0;
+    std::vector<double> harmonics;  // b_n over Udc, signed, n = 0 ... highest (0 at even n)
+};
+
 // What the report tells of a solved set of angles.
 struct SheFigures {
     double frequencyHz = 0;
     double udc = 0;
     double usin = 0;
-    SheProblem problem;
+    double b1 = 0;                         // Usin / Udc
+    int angles = 0;                        // K
+    int levels = 2;
+    std::vector<int> eliminated;
     int starts = 0;                        // starting points per starting level
-    std::vector<SheSolution> solutions;    // in the listed order
+    std::vector<SheListed> solutions;      // lowest WTHD first
     std::size_t chosen = 0;                // the one the table holds
     int highest = 0;                       // the highest order shown and weighed
     std::optional<PlayedEdges> played;     // with a header or a timer clock
     std::vector<std::string> notes;        // a family's branch, for instance
 };
-
-// The solutions in the order the report lists them: lowest WTHD first.
-void SortByWthd(std::vector<SheSolution>& solutions, int highest);
 
 // The amplitude of each order 0 ... highest of the played edges, in units
 // of Udc (0: the mean).

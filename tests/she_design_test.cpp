@@ -160,7 +160,7 @@ TEST(SheDesign, AFamilyFollowsOneBranchAndSaysWhereItEnds) {
             }
             const SheDesign design(r);
             const SheSolution& s = design.Chosen();
-            const auto& list = design.Figures().solutions;
+            const auto& list = design.Solutions();
             if (!design.Figures().notes.empty()) {
                 ++ends;
                 EXPECT_EQ(design.Figures().notes[0], "the branch followed from Usin " + std::to_string(usin - 1) +
@@ -189,7 +189,7 @@ TEST(SheDesign, AFamilysHeaderHasEachTablesEdgesInItsRow) {
         r.header.path = "f.h";
         if (!designs.empty()) {
             r.follow = &designs.back().Chosen();
-            r.followB1 = designs.back().Figures().problem.fundamental;
+            r.followB1 = designs.back().Figures().b1;
         }
         designs.emplace_back(r);
         const std::string alone = designs.back().HeaderText("f.h");

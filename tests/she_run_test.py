@@ -60,6 +60,18 @@ class She(unittest.TestCase):
                 self.assertAlmostEqual(line["amplitude_v"], expected, delta=1e-7)
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_the_text_report_lists_the_same_solutions(self):
+        common = ["--modulation", "she", "--angles", "5", "50", "5", "300", "240"]
+        report = json.loads(run(self.dir, "--report=json", *common).stdout)
+        text = run(self.dir, "--report", "--lang", "en", *common).stdout
+        lines = [line for line in text.splitlines() if line.startswith("  #")]
+        self.assertEqual(len(lines), len(report["solutions"]))
+        for k, (line, s) in enumerate(zip(lines, report["solutions"])):
+            self.assertTrue(line.startswith(f"  #{k + 1} {'*' if k == 0 else ' '} start {s['start_level']:+d}"), line)
+            for a in s["angles_deg"]:
+                self.assertIn(f"{a:.6f}°", line)
+            self.assertIn(f"WTHD {s['wthd_percent']:.4f} %", line)
+
     def test_no_solution_names_the_range_and_writes_nothing(self):
         with open(os.path.join(self.dir, "she.h"), "w") as f:
             f.write("before")
