@@ -99,8 +99,13 @@ std::size_t Choose(const SheRequest& r, const SheProblem& p, const std::vector<S
 }
 
 SheListed Listed(const SheSolution& s, int highest) {
-    SheListed l{s.angles, s.startLevel, s.residual, SheWthdPercent(s, highest), {}};
-    for (int n = 0; n <= highest; ++n) l.harmonics.push_back(n == 0 ? 0.0 : SheHarmonic(s, n));
+    SheListed l{s.angles, s.startLevel, s.residual, SheWthdPercent(s, highest), 0, {}};
+    double line = 0;
+    for (int n = 0; n <= highest; ++n) {
+        l.harmonics.push_back(n == 0 ? 0.0 : SheHarmonic(s, n));
+        if (n > 1 && n % 3 != 0) line += (l.harmonics[n] / n) * (l.harmonics[n] / n);
+    }
+    l.lineWthdPercent = 100 * std::sqrt(line) / std::abs(l.harmonics[1]);
     return l;
 }
 
@@ -143,7 +148,8 @@ SheDesign::SheDesign(const SheRequest& request) : request_(request) {
     f.levels = p.levels;
     f.eliminated = p.eliminated;
     f.starts = SheStarts(p.angles);
-    f.highest = request.harmonics > 0 ? request.harmonics : std::min(131069, 4 * std::max<int>(in.pulses, p.angles) + 1);
+    // A few angles leave few orders below 4N + 1: at least 49, so the WTHD weighs the first harmonics left.
+    f.highest = request.harmonics > 0 ? request.harmonics : std::min(131069, std::max({49, 4 * in.pulses + 1, 4 * p.angles + 1}));
     solutions_ = SolveShe(p);
     if (solutions_.empty()) NoSolution(p, in.udc);
     // Listed by WTHD, lowest first.

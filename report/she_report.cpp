@@ -50,7 +50,8 @@ std::string SolutionLine(const SheFigures& f, std::size_t k, ReportLanguage lang
     line += Say(language, "起始电平 ", "start ") + (s.startLevel > 0 ? "+1" : s.startLevel < 0 ? "-1" : "0") + "  ";
     for (const double a : s.angles) line += Fixed(a * Degrees, 6) + "° ";
     // The residual (below 1e-12, rounding's noise) is in the JSON only: C libraries differ in it.
-    line += " WTHD " + Fixed(s.wthdPercent, 4) + " %  " + Say(language, "最低非零谐波 ", "first nonzero ");
+    line += " WTHD " + Fixed(s.wthdPercent, 4) + " % (" + Say(language, "线电压 ", "line ") +
+            Fixed(s.lineWthdPercent, 4) + " %)  " + Say(language, "最低非零谐波 ", "first nonzero ");
     for (const int n : FirstNonzero(s, 3)) {
         line += std::to_string(n) + ": " + Fixed(100 * std::abs(s.harmonics[n] / s.harmonics[1]), 3) + " % ";
     }
@@ -87,6 +88,7 @@ nlohmann::json SolutionJson(const SheFigures& f, const SheListed& s) {
             {"start_level", s.startLevel},
             {"residual", s.residual},
             {"wthd_percent", s.wthdPercent},
+            {"line_wthd_percent", s.lineWthdPercent},
             {"first_nonzero", first}};
 }
 

@@ -23,6 +23,7 @@ struct SheListed {
     int startLevel = 1;             // +1 or -1 (two levels), 0 (three)
     double residual = 0;
     double wthdPercent = 0;
+    double lineWthdPercent = 0;     // without the triplens, which a three-phase line voltage lacks
     std::vector<double> harmonics;  // b_n over Udc, signed, n = 0 ... highest (0 at even n)
 };
 

@@ -44,6 +44,8 @@ class She(unittest.TestCase):
             report = json.loads(result.stdout)
             self.assertEqual(report["eliminated"], [5, 7])
             self.assertEqual(len(report["solutions"]), 2)
+            highest = report["spectrum"][-1]["order"]
+            self.assertEqual(highest, 49)  # 4N + 1, but at least 49
             wthds = [s["wthd_percent"] for s in report["solutions"]]
             self.assertEqual(wthds, sorted(wthds))
             for s in report["solutions"]:
@@ -52,8 +54,10 @@ class She(unittest.TestCase):
                 self.assertAlmostEqual(harmonic(angles, start, 1), b1, delta=1e-9)
                 for n in (5, 7):
                     self.assertAlmostEqual(harmonic(angles, start, n), 0, delta=1e-9)
-                weighted = sum((harmonic(angles, start, n) / n) ** 2 for n in range(3, 14, 2))
+                weighted = sum((harmonic(angles, start, n) / n) ** 2 for n in range(3, highest + 1, 2))
                 self.assertAlmostEqual(s["wthd_percent"], 100 * math.sqrt(weighted) / b1, delta=1e-6)
+                line = sum((harmonic(angles, start, n) / n) ** 2 for n in range(5, highest + 1, 2) if n % 3)
+                self.assertAlmostEqual(s["line_wthd_percent"], 100 * math.sqrt(line) / b1, delta=1e-6)
             first = report["solutions"][0]
             for line in report["spectrum"]:
                 expected = abs(harmonic(first["angles_deg"], first["start_level"], line["order"])) * 300
@@ -70,7 +74,7 @@ class She(unittest.TestCase):
             self.assertTrue(line.startswith(f"  #{k + 1} {'*' if k == 0 else ' '} start {s['start_level']:+d}"), line)
             for a in s["angles_deg"]:
                 self.assertIn(f"{a:.6f}°", line)
-            self.assertIn(f"WTHD {s['wthd_percent']:.4f} %", line)
+            self.assertIn(f"WTHD {s['wthd_percent']:.4f} % (line {s['line_wthd_percent']:.4f} %)", line)
 
     def test_no_solution_names_the_range_and_writes_nothing(self):
         with open(os.path.join(self.dir, "she.h"), "w") as f:
