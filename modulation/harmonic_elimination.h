@@ -70,7 +70,9 @@ struct SheRange {
     double high = 0;
 };
 
-// Where solutions exist for the problem's orders, b1 from 0 to 4/pi.
+// Where solutions exist for the problem's orders, b1 from 0 to 4/pi: a
+// search with a tenth of the starts at 64 amplitudes, each end then found by
+// bisection, carrying the solutions from the side that has them.
 std::vector<SheRange> SheSolvableRanges(SheProblem problem);
 
 }  // namespace tesmora
