@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 PROGRAM = sys.argv[1]
 
@@ -120,6 +121,15 @@ class She(unittest.TestCase):
             compiled = subprocess.run([compiler, *language, "-Wall", "-Wextra", "-pedantic", "-Werror", "-c", source,
                                        "-o", os.path.join(self.dir, "use.o")], capture_output=True, text=True)
             self.assertEqual(compiled.returncode, 0, compiled.stderr)
+
+    def test_the_plot_marks_each_angle(self):
+        common = ["--modulation", "she", "--angles", "5", "50", "5", "300", "240"]
+        report = json.loads(run(self.dir, "--report=json", *common).stdout)
+        self.assertEqual(run(self.dir, "--plot", "she.svg", *common).returncode, 0)
+        svg = ElementTree.parse(os.path.join(self.dir, "she.svg")).getroot()
+        texts = [t.text for t in svg.iter("{http://www.w3.org/2000/svg}text")]
+        for a in report["solutions"][0]["angles_deg"]:
+            self.assertIn(f"{a:.3f}°", texts)
 
     def test_a_family_reports_each_table(self):
         result = run(self.dir, "--modulation", "she", "--angles", "3", "--no-files", "--report=json",
