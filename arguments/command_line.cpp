@@ -598,6 +598,8 @@ std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view
         const std::string settings = TimerSettingsProblem(c.header, TimerUseOf(c.modulation.kind));
         if (!settings.empty()) return settings;
     }
+    // Solved angles have no slots: their schedule checks its own period.
+    if (c.she.wanted) return {};
     const std::optional<TableInputs> inputs = DesignInputs(c);
     if (!inputs) return {};
     if (was("dead-time")) {

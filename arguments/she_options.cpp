@@ -78,6 +78,10 @@ std::string SheArgumentsProblem(CommandLine& c, const std::vector<std::string>& 
                    "solved angles, not the slots of a sampled reference";
         }
     }
+    if (c.header.prescalerAuto) {
+        return std::string("--prescaler auto does not go with --modulation she: give the prescaler; the header "
+                           "says when a period does not fit the timer");
+    }
     if (c.header.target == TimerTarget::Avr || c.header.target == TimerTarget::Rp2040) {
         return std::string("--modulation she takes --target generic or stm32: its header is a schedule "
                            "of compare values, one for each edge");

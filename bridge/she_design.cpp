@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "fixed_decimals.h"
 #include "generate_tables.h"
 #include "header_plan.h"
 
@@ -12,11 +12,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-std::string Number(double x, int decimals = 6) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x + 0.0);
-    return text;
-}
+std::string Number(double x, int decimals = 6) { return Fixed(x, decimals); }
 
 std::string OrdersText(const std::vector<int>& orders) {
     std::string out;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "edge_spectrum.h"
+#include "fixed_decimals.h"
 #include "svg_parts.h"
 
 namespace tesmora {
@@ -18,12 +18,6 @@ constexpr double Zero = 1e-9;
 
 std::string Say(ReportLanguage language, const char* chinese, const char* english) {
     return language == ReportLanguage::English ? english : chinese;
-}
-
-std::string Fixed(double x, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, x + 0.0);
-    return text;
 }
 
 std::string Orders(const std::vector<int>& orders) {

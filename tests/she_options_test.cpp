@@ -65,6 +65,9 @@ TEST(SheOptions, RefusalsSayWhy) {
          "each edge"},
         {{she, "she", "--no-files", "--usin-steps", "100:200:50", "--plot", "a.svg"},
          "a family of --modulation she tables has no plot: run once for each Usin for its plot"},
+        {{she, "she", "--timer-clock", "72e6", "--prescaler", "auto", "--header", "a.h"},
+         "--prescaler auto does not go with --modulation she: give the prescaler; the header says when a period "
+         "does not fit the timer"},
         {{she, "bogus"}, "--modulation needs unipolar-half, bipolar, unipolar, three-phase or she, not 'bogus'"},
     };
     for (const Refusal& r : refusals) {
