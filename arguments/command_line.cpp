@@ -408,9 +408,11 @@ const std::vector<Option>& Options() {
          }},
         {"modulation", 0, true,
          [](CommandLine& c, const std::string& v) {
+             c.she.wanted = v == "she";
+             if (c.she.wanted) return std::string();
              const auto kind = ParseModulationKind(v);
              if (!kind) {
-                 return "--modulation needs unipolar-half, bipolar, unipolar or three-phase, not '" +
+                 return "--modulation needs unipolar-half, bipolar, unipolar, three-phase or she, not '" +
                         v + "'";
              }
              c.modulation.kind = *kind;
@@ -453,6 +455,13 @@ const std::vector<Option>& Options() {
              c.modulation.alignment = *alignment;
              return std::string();
          }},
+        {"angles", 0, true, [](CommandLine& c, const std::string& v) { return ApplySheOption("angles", v, c.she); }},
+        {"eliminate", 0, true,
+         [](CommandLine& c, const std::string& v) { return ApplySheOption("eliminate", v, c.she); }},
+        {"she-solution", 0, true,
+         [](CommandLine& c, const std::string& v) { return ApplySheOption("she-solution", v, c.she); }},
+        {"she-levels", 0, true,
+         [](CommandLine& c, const std::string& v) { return ApplySheOption("she-levels", v, c.she); }},
         {"csv", 0, true,
          [](CommandLine& c, const std::string& v) {
              const std::string problem = FileNameProblem("--csv", v);
@@ -589,6 +598,8 @@ std::string CheckTimer(CommandLine& c, const std::function<bool(std::string_view
         const std::string settings = TimerSettingsProblem(c.header, TimerUseOf(c.modulation.kind));
         if (!settings.empty()) return settings;
     }
+    // Solved angles have no slots: their schedule checks its own period.
+    if (c.she.wanted) return {};
     const std::optional<TableInputs> inputs = DesignInputs(c);
     if (!inputs) return {};
     if (was("dead-time")) {
@@ -624,6 +635,7 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
             return std::string("--") + name + " is given twice: a run makes each output once";
         }
     }
+    if (const std::string problem = SheArgumentsProblem(c, given); !problem.empty()) return problem;
     if (const std::string problem = CheckModulation(c, was); !problem.empty()) return problem;
     if (was("hex") && was("dec")) return "--hex and --dec exclude each other";
     if (was("usin-steps") && was("usin-list")) return "--usin-steps and --usin-list exclude each other";
@@ -787,7 +799,7 @@ std::string UsageText() {
            "Bridges and three phases (the classic files are not written for these):\n"
            "      --modulation KIND  unipolar-half (default: the classic table), bipolar,\n"
            "                       unipolar or three-phase (any N; where 3 does not divide\n"
-           "                       2N each leg has a table of its own)\n"
+           "                       2N each leg has a table of its own), or she (below)\n"
            "      --reference REF  sine (default); for three-phase also third-harmonic,\n"
            "                       min-max, dpwm-min, dpwm-max, the discontinuous dpwm0,\n"
            "                       dpwm1, dpwm2, dpwm3, or gdpwm\n"
@@ -799,6 +811,15 @@ std::string UsageText() {
            "                       the timer (--center-aligned: center, else edge)\n"
            "      --csv FILE.csv   one row a slot: slot, start_us, each leg's on-time in us\n"
            "                       (and in counts with --timer-clock)\n"
+           "\n"
+           "Selective harmonic elimination (--modulation she; a bipolar H-bridge, +-Udc):\n"
+           "      --angles K       switching angles a quarter period, 1 to 12 (default N)\n"
+           "      --eliminate ORDERS  the K - 1 odd orders made zero, e.g. 3,5,7 for one\n"
+           "                       phase (default: the lowest not divisible by 3,\n"
+           "                       5,7,11,...)\n"
+           "      --she-solution K  write the K-th listed solution (default: the lowest\n"
+           "                       WTHD; every solution is listed in the report)\n"
+           "      --she-levels L   2 (default) or 3: unipolar, pulses of 0 and +-Udc\n"
            "\n"
            "Exit status: 0 on success, 1 if the run fails, 2 on a usage error or a\n"
            "header that cannot be made as asked (nothing is written then).\n";

@@ -9,6 +9,7 @@
 #include "report_language.h"
 #include "report_settings.h"
 #include "modulation_settings.h"
+#include "she_options.h"
 
 namespace tesmora {
 
@@ -47,6 +48,7 @@ struct CommandLine {
     ModulationSettings modulation;   // the alignment resolved against the timer
     bool modulationGiven = false;    // any of --modulation, --reference, --sampling, --alignment
     std::string csvPath;             // --csv; empty: none
+    SheOptions she;                  // --modulation she and its options
     std::string error;               // for UsageError
 };
 

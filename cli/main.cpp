@@ -17,6 +17,7 @@
 #include "header_plan.h"
 #include "header_writer.h"
 #include "modulation_run.h"
+#include "she_run.h"
 #include "output_paths.h"
 #include "pulse_fan_out.h"
 #include "pulse_record.h"
@@ -70,6 +71,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
         return Fail(problem, 2);
     }
+    if (command.she.wanted) return tesmora::RunShe(command);
     if (!command.usinFamily.empty()) {
         return tesmora::RunFamily(command, Fail, FinishStdout);
     }

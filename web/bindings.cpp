@@ -30,6 +30,7 @@
 #include "report_json.h"
 #include "report_text.h"
 #include "run_error.h"
+#include "she_design.h"
 #include "table_files.h"
 #include "flashed_header_values.h"
 #include "table_report.h"
@@ -124,7 +125,7 @@ val Settings(const CommandLine& c) {
     s.set("target", std::string(Name(h.target)));
     s.set("dmaBurst", h.dmaBurst);
     const ModulationSettings& m = c.modulation;
-    s.set("modulation", std::string(Name(m.kind)));
+    s.set("modulation", c.she.wanted ? std::string("she") : std::string(Name(m.kind)));
     s.set("reference", std::string(Name(m.reference)));
     s.set("clampAngle", m.clampAngleDeg);
     s.set("sampling", std::string(Name(m.sampling)));
@@ -179,6 +180,38 @@ val Failed(val result) {
     } catch (const HeaderError& error) {
         result.set("status", std::string("header"));
         result.set("message", ErrorLine(error.what()));
+    }
+    return result;
+}
+
+// --modulation she, as tesmora-tables makes it: the report, the plot and the header.
+val SheResult(const CommandLine& command, val result) {
+    SheRequest request;
+    request.texts = command.values;
+    request.she = command.she;
+    request.header = command.header;
+    request.harmonics = command.report.harmonics;
+    if (!command.usinFamily.empty()) {
+        result.set("status", std::string("usage"));
+        result.set("message", UsageErrorLine("a family of --modulation she tables is left to tesmora-tables"));
+        return result;
+    }
+    try {
+        const SheDesign design(request);
+        result.set("status", std::string("ok"));
+        result.set("reportJson", SheReportJson(design.Figures()));
+        result.set("reportText", SheReportText(design.Figures(), command.report.language));
+        result.set("svg", ShePlotSvg(design.Figures(), command.report.language));
+        if (command.header.Wanted()) {
+            const std::string name = FileName(command.header.path, "header.h");
+            result.set("headerName", name);
+            result.set("header", design.HeaderText(name));
+        }
+    } catch (const SheInputsProblem& error) {
+        result.set("status", std::string("header"));
+        result.set("message", UsageErrorLine(error.what()));
+    } catch (...) {
+        return Failed(std::move(result));
     }
     return result;
 }
@@ -379,6 +412,7 @@ val Design(val argumentList) {
         break;
     }
     result.set("settings", Settings(command));
+    if (command.she.wanted) return SheResult(command, result);
     if (!command.usinFamily.empty()) return FamilyResult(command, result);
     if (!command.modulation.Classic()) return BridgeResult(command, result);
 

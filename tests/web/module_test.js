@@ -128,6 +128,11 @@ async function main() {
     ["--no-files", "--usin-steps", "100:220:60", "--header", "h.h", "50", "20", "300", "220"],
     ["--no-files", "--lang", "en", "--modulation", "bipolar", "--usin-list", "100,200", "--header", "h.h",
      "50", "24", "300", "220"],
+    // Selective harmonic elimination: every solution, the edge schedule, and no solution.
+    ["--modulation", "she", "--angles", "3", "--header", "h.h", "--timer-clock", "72e6", "--prescaler", "72",
+     "50", "3", "300", "240"],
+    ["--lang", "en", "--modulation", "she", "--she-levels", "3", "--angles", "2", "--eliminate", "3", "50", "2", "300", "200"],
+    ["--modulation", "she", "--angles", "3", "50", "3", "300", "380"],
     // A bridge the family cannot make: the same one line, --help pointer included.
     ["--no-files", "--modulation", "bipolar", "--usin-list", "100,200", "50", "0", "300", "220"],
   ];
