@@ -150,14 +150,16 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
         r.language = options.language;
         return r;
     };
-    // Every design once, in order: whether each can be made, the header's
-    // type and warnings, the plot's figures.
+    // Every design once, in order: whether each can be made (its report's
+    // problems included, so none stops the reports half printed), the
+    // header's type and warnings, the plot's figures.
+    const bool figuresWanted = plot || options.format != ReportOptions::Format::None;
     BridgeFamilyHeader family;
     std::vector<std::string> warnings;
     std::vector<ReportFigures> figures;
     try {
         StreamInOrder<std::unique_ptr<BridgeDesign>>(
-            count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, bool(plot))); },
+            count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, figuresWanted)); },
             [&](std::size_t, std::unique_ptr<BridgeDesign> design) {
                 if (header) {
                     family.Add(*design);
