@@ -54,4 +54,32 @@ TEST_F(TesmoraTablesInputs, AFamilyIsRefusedAsItsTableAloneIsBeforeItsFirstByte)
     }
 }
 
+// Under an address-space limit (ulimit -v) a family on many cores makes the
+// same bytes as on one core, with fewer threads rather than a failure.
+TEST_F(TesmoraTablesInputs, AFamilyShortOfAddressSpaceGoesOnWithFewerThreads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than any limit here";
+#endif
+    const std::vector<std::string> family{"--header", "h.h", "--report=json", "--plot", "p.svg",
+                                          "--harmonics", "2001", "--usin-steps", "1:200:1", "--timer-clock",
+                                          "72e6", "--no-files", "50", "2000", "1000", "220"};
+    const ProcessResult unlimited = Run(family);
+    ASSERT_EQ(unlimited.exitCode, 0) << unlimited.err;
+    const std::string header = ReadFile(dir_.path() / "h.h");
+    const std::string plot = ReadFile(dir_.path() / "p.svg");
+    for (const char* kib : {"32768", "98304", "163840"}) {
+        SCOPED_TRACE(kib);
+        fs::remove(dir_.path() / "h.h");
+        fs::remove(dir_.path() / "p.svg");
+        const ProcessResult limited = RunProcess(
+            "/bin/sh", With({"-c", std::string("ulimit -v ") + kib + " && exec \"$0\" \"$@\"", TablesProgram.string()}, family),
+            dir_.path());
+        EXPECT_EQ(limited.exitCode, 0);
+        EXPECT_EQ(limited.err, unlimited.err);
+        EXPECT_EQ(limited.out, unlimited.out);
+        EXPECT_EQ(ReadFile(dir_.path() / "h.h"), header);
+        EXPECT_EQ(ReadFile(dir_.path() / "p.svg"), plot);
+    }
+}
+
 }  // namespace
