@@ -11,6 +11,7 @@
 #include "bridge_design.h"
 #include "console.h"
 #include "error_line.h"
+#include "input_warnings.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "family_report.h"
@@ -111,14 +112,14 @@ int PrintAndCommit(const CommandLine& command, Report report, std::optional<Repl
     } catch (const StdoutLost&) {
         // finishStdout says so.
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     if (const int status = finishStdout(); status != 0) return status;
     try {
         if (header) header->Commit();
         if (plot) plot->Commit();
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return 0;
 }
@@ -134,7 +135,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     try {
         OpenTargets(command, header, plot);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     auto request = [&](std::size_t k, bool report) {
         BridgeRequest r;
@@ -173,7 +174,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
                 }
             });
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     } catch (const BridgeProblem& error) {
         return fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
@@ -198,7 +199,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return PrintAndCommit(
         command,
@@ -219,7 +220,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     try {
         OpenTargets(command, header, plot);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     // Made as the run of one table makes its report, so each is that run's.
     auto figuresOf = [&](const std::array<std::string, 4>& texts) {
@@ -253,7 +254,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
 
     // The header and the plot are written whole under temporary names, then
@@ -279,7 +280,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return PrintAndCommit(
         command, [&](std::size_t k) { return ReportOf(figuresOf(Texts(command, k)), options); }, header,

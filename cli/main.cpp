@@ -16,6 +16,7 @@
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "input_warnings.h"
 #include "modulation_run.h"
 #include "she_run.h"
 #include "output_paths.h"
@@ -71,13 +72,31 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
         return Fail(problem, 2);
     }
+    const tesmora::ReportLanguage language = command.report.language;
+    // What is read from the values where it differs from what was typed; a
+    // family's Usin values are its option's.
+    for (const std::string& warning :
+         tesmora::ValueTextWarnings(command.values, command.usinFamily.empty() ? 4 : 3, language)) {
+        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    }
     if (command.she.wanted) return tesmora::RunShe(command);
     if (!command.usinFamily.empty()) {
         return tesmora::RunFamily(command, Fail, FinishStdout);
     }
     if (!command.modulation.Classic()) return tesmora::RunModulation(command);
+    try {
+        const auto& v = command.values;
+        const tesmora::TableInputs inputs = tesmora::ConvertInputs(v[0], v[1], v[2], v[3]);
+        for (const std::string& warning : tesmora::ClassicInputWarnings(inputs, language)) {
+            Print(stderr, tesmora::ClassicWarningLine(warning, language));
+        }
+    } catch (const tesmora::RunError&) {
+        // The run stops with it below, as it always has.
+    }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
+    tesmora::ZeroWidthWatch zeroWidths(language);
+    observers.Add(zeroWidths);
     tesmora::ReportOutput report(command.report, command.header);
     report.Attach(observers);
     // The firmware header: its type comes from every value, so the pulses go
@@ -104,7 +123,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
             return Fail(error.what(), 2);
         } catch (const tesmora::RunError& error) {
             // The run below stops the same way and reports it as it always has.
-            headerRunError = error.what();
+            headerRunError = tesmora::RunErrorText(error, command.report.language);
             record.reset();
         }
     }
@@ -113,7 +132,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         if (header) header->Check();
         report.CheckPlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     bool unlocked = false;
     try {
@@ -130,9 +149,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
         }
     } catch (const tesmora::RunError& error) {
         WarnIfUnlocked(unlocked);
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     WarnIfUnlocked(unlocked);
+    if (const std::string warning = zeroWidths.Warning(); !warning.empty()) {
+        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    }
     if (command.header.Wanted() && !header) {
         // Only when the two passes disagree, which they never should.
         return Fail(headerRunError, 1);
@@ -145,7 +167,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         if (header) header->Prepare();
         report.PreparePlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     Print(stdout, report.Text());
     if (const int status = FinishStdout(); status != 0) return status;
@@ -153,7 +175,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         if (header) header->Commit();
         report.CommitPlot();
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     return 0;
 }

@@ -19,6 +19,8 @@ using tesmora::testing::ProcessResult;
 using tesmora::testing::ReadFile;
 using tesmora::testing::RunProcess;
 using tesmora::testing::TablesProgram;
+using tesmora::testing::HexName;
+using tesmora::testing::DecName;
 
 using TesmoraTablesInputs = tesmora::testing::TesmoraTablesProcess;
 
@@ -79,6 +81,103 @@ TEST_F(TesmoraTablesInputs, AFamilyShortOfAddressSpaceGoesOnWithFewerThreads) {
         EXPECT_EQ(limited.out, unlimited.out);
         EXPECT_EQ(ReadFile(dir_.path() / "h.h"), header);
         EXPECT_EQ(ReadFile(dir_.path() / "p.svg"), plot);
+    }
+}
+
+
+// The classic run's values as they are read: the files are exactly those of
+// the values read, and each way a text or a combination is taken otherwise
+// than typed is one warning line, in Chinese by default and in English with
+// --lang en, with the exit status unchanged.
+TEST_F(TesmoraTablesInputs, TheClassicValuesAreSaidWhereTheyAreNotReadAsTyped) {
+    const struct {
+        std::vector<std::string> values;
+        std::vector<std::string> read;  // the values that give the same files
+        std::string zh;
+        std::string en;
+    } cases[] = {
+        {{"50", "200", "300", "abc"}, {"50", "200", "300", "0"},
+         "tesmora-tables: 警告：正弦波幅值Usin“abc”不是以数字开头：按0计算\n",
+         "tesmora-tables: warning: USIN 'abc' does not start with a number: it is read as 0\n"},
+        {{"20000", "50", "300", "220"}, {"20000", "50", "300", "0"},
+         "tesmora-tables: 警告：所有脉宽都是0 us：输出频率20000 Hz、分成50份时每份只有1e6 / (2 f N) = 0.5 "
+         "us（输出频率是正弦波的频率，不是开关频率）\n",
+         "tesmora-tables: warning: every pulse width is 0 us: at FREQUENCY 20000 Hz and DIVISIONS 50 a slot is "
+         "1e6 / (2 f N) = 0.5 us (FREQUENCY is the output sine's frequency, not the switching frequency)\n"},
+        {{"50", "200", "220", "300"}, {"50", "200", "220", "300"},
+         "tesmora-tables: 警告：正弦波幅值Usin 300 V大于方波幅值Udc 220 V（Usin / Udc = 1.364 > 1）：过调制，"
+         "输出不是所要的正弦波\n",
+         "tesmora-tables: warning: USIN 300 V is above UDC 220 V (Usin / Udc = 1.364 > 1): the table "
+         "over-modulates, so its output is not the sine asked for\n"},
+        {{"50.5", "200", "300", "220.6"}, {"50", "200", "300", "221"},
+         "tesmora-tables: 警告：输出频率“50.5”不是整数：按50计算（恰为一半时取偶数）\n"
+         "tesmora-tables: 警告：正弦波幅值Usin“220.6”不是整数：按221计算（恰为一半时取偶数）\n",
+         "tesmora-tables: warning: FREQUENCY '50.5' is not a whole number: it is read as 50 (a half goes to the "
+         "even one)\n"
+         "tesmora-tables: warning: USIN '220.6' is not a whole number: it is read as 221 (a half goes to the "
+         "even one)\n"},
+        {{"50", "200.5", "300", "220V"}, {"50", "200", "300", "220"},
+         "tesmora-tables: 警告：0-180°分成的份数“200.5”不是整数：按200计算（恰为一半时取偶数）\n"
+         "tesmora-tables: 警告：正弦波幅值Usin“220V”：数字220之后的文字被忽略\n",
+         "tesmora-tables: warning: DIVISIONS '200.5' is not a whole number: it is read as 200 (a half goes to "
+         "the even one)\n"
+         "tesmora-tables: warning: USIN '220V': the text after the number 220 is ignored\n"},
+        // As typed: nothing to say.
+        {{"50", "200", "300", "220"}, {"50", "200", "300", "220"}, "", ""},
+        {{"50", "200", "300", "300"}, {"50", "200", "300", "300"}, "", ""},
+        {{"50", "200", "300", "0"}, {"50", "200", "300", "0"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values[0] + " " + c.values[1] + " " + c.values[2] + " " + c.values[3]);
+        const ProcessResult read = Run(c.read);
+        ASSERT_EQ(read.exitCode, 0);
+        const std::string hex = ReadFile(dir_.path() / HexName);
+        const std::string dec = ReadFile(dir_.path() / DecName);
+        for (const bool english : {false, true}) {
+            const ProcessResult typed = Run(english ? With({"--lang", "en"}, c.values) : c.values);
+            EXPECT_EQ(typed.exitCode, 0);
+            EXPECT_EQ(typed.err, english ? c.en : c.zh);
+            EXPECT_EQ(ReadFile(dir_.path() / HexName), hex);
+            EXPECT_EQ(ReadFile(dir_.path() / DecName), dec);
+        }
+    }
+}
+
+// --help says what the four values are, with their units, and that they
+// are whole numbers.
+TEST_F(TesmoraTablesInputs, HelpNamesTheFourValuesWithTheirUnits) {
+    const ProcessResult help = Run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    for (const char* line : {"whole numbers", "  FREQUENCY  the output sine's frequency in Hz",
+                             "  DIVISIONS  the pulses in 0-180 degrees", "  UDC        the DC supply",
+                             "in V\n", "  USIN       the sine's amplitude in V"}) {
+        EXPECT_NE(help.out.find(line), std::string::npos) << line;
+    }
+}
+
+// Under --lang en no message is Chinese: the run's own errors included.
+TEST_F(TesmoraTablesInputs, TheRunsErrorsFollowTheLanguage) {
+    const struct {
+        std::vector<std::string> values;
+        std::string zh;
+        std::string en;
+    } cases[] = {
+        {{"0", "200", "300", "220"}, "tesmora-tables: 除数为零：输出频率和方波幅值Udc都不能为0\n",
+         "tesmora-tables: division by zero: neither the output frequency nor Udc may be 0\n"},
+        {{"50", "200", "300", "40000"}, "tesmora-tables: 溢出：数值超出16位整数范围（-32768～32767）\n",
+         "tesmora-tables: overflow: a value is outside the 16-bit range (-32768 to 32767)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values[0] + " " + c.values[3]);
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"--no-files", "--report"}, {"--no-files", "--modulation", "bipolar", "--report"}}) {
+            const ProcessResult zh = Run(With(options, c.values));
+            EXPECT_EQ(zh.exitCode, 1);
+            EXPECT_EQ(zh.err, c.zh);
+            const ProcessResult en = Run(With(With(options, {"--lang", "en"}), c.values));
+            EXPECT_EQ(en.exitCode, 1);
+            EXPECT_EQ(en.err, c.en);
+        }
     }
 }
 
