@@ -565,6 +565,12 @@ std::string CheckTarget(const CommandLine& c, const std::function<bool(std::stri
         return option + " makes the registers of one table; a family (--" +
                (was("usin-steps") ? "usin-steps" : "usin-list") + ") leaves --target out";
     }
+    // Its header follows the device header, whose names it must not take.
+    if (target == TimerTarget::Stm32) {
+        if (const std::string problem = Stm32NameProblem(c.header.name); !problem.empty()) {
+            return "--name with " + option + ": " + problem;
+        }
+    }
     return {};
 }
 

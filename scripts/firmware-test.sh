@@ -249,6 +249,33 @@ target avr_bipolar_dead atmega328p --modulation bipolar --timer-clock 16e6 --pre
   --center-aligned --dead-time 1 --qualifier "static const PROGMEM"
 target rp2040_unipolar cortex-m0plus --modulation unipolar --timer-clock 125e6 --target rp2040 --center-aligned
 
+# An STM32 header comes after the device header: the array names that clash
+# with it are refused, and the same header with such a name written in by
+# hand does not build after it; names beside them do.
+stm32_name() {
+  sed "s/SPWMTABLE/$2/g" stm32_names.h >"name_$2.h"
+  sed "s/SPWMTABLE/$2/g" "$src/init_target.c" >"name_$2.c"
+  built=0
+  # shellcheck disable=SC2086
+  arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 -Os $strict -DDEVICE_HEADER='"stm32_device.h"' \
+    -DTABLE_HEADER="\"name_$2.h\"" -I. -I"$src" -c "name_$2.c" -o name.o >stm32_name.log 2>&1 || built=1
+  if [ "$1" = refused ]; then
+    if "$program" --no-files --header r.h --timer-clock 72e6 --target stm32 --dead-time 1 --name "$2" \
+      50 200 300 220 2>stm32_name.err; then fail "--name $2 was taken for --target stm32"; fi
+    grep -qF "CMSIS device header" stm32_name.err || { cat stm32_name.err >&2; fail "--name $2 refused without why"; }
+    [ "$built" -ne 0 ] || fail "a header named $2 built after the device header"
+  else
+    run stm32_name.gen.log "$program" --no-files --header "taken_$2.h" --timer-clock 72e6 --target stm32 \
+      --dead-time 1 --name "$2" 50 200 300 220
+    [ "$built" -eq 0 ] || { cat stm32_name.log >&2; fail "a header named $2 did not build"; }
+  fi
+  compiled=$((compiled + 1))
+}
+run stm32_names.gen.log "$program" --no-files --header stm32_names.h --timer-clock 72e6 --target stm32 \
+  --dead-time 1 --center-aligned 50 200 300 220
+for name in TIM1 TIM8 TIM_TypeDef TIM_CR1 TIM_BDTR; do stm32_name refused "$name"; done
+for name in TIMER tim1 MOTOR_TIM PWM_TIM1_TABLE; do stm32_name taken "$name"; done
+
 # The same init functions on the host, against register files that stand
 # for the timers': every register and bit, and the order of the values.
 host_init() {

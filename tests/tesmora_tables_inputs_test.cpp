@@ -181,4 +181,37 @@ TEST_F(TesmoraTablesInputs, TheRunsErrorsFollowTheLanguage) {
     }
 }
 
+// An STM32 header follows the CMSIS device header: an array name that is
+// that header's, or would make NAME_* macros of its TIM_ names, is refused.
+TEST_F(TesmoraTablesInputs, AnStm32NameThatClashesWithTheDeviceHeaderIsRefused) {
+    const std::string tail = ", which comes before this header for its init function (see tesmora-tables --help)\n";
+    const std::string timer = "is a name of the CMSIS device header (a timer TIMn, TIMn_BASE, TIMn_UP_IRQn ...)";
+    const std::string prefix = "starts with TIM_, the CMSIS device header's own (TIM_TypeDef, TIM_CR1_CMS, "
+                               "TIM_BDTR_DTG ...), so it or its NAME_CMS, NAME_DTG ... would clash with that header";
+    const struct {
+        const char* name;
+        std::string why;  // empty: taken
+    } cases[] = {
+        {"TIM1", timer}, {"TIM8", timer}, {"TIM1_UP", timer}, {"TIM_TypeDef", prefix}, {"TIM_CR1", prefix},
+        {"RCC", "is a peripheral of the CMSIS device header"}, {"TIMER", ""}, {"tim1", ""}, {"MOTOR_TIM", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::vector<std::string>& kind : {std::vector<std::string>{}, {"--modulation", "bipolar"}}) {
+            const ProcessResult r = Run(With(kind, {"--no-files", "--header", "s.h", "--timer-clock", "72e6", "--target",
+                                                    "stm32", "--name", c.name, "50", "20", "300", "220"}));
+            if (c.why.empty()) {
+                EXPECT_EQ(r.exitCode, 0) << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err, "tesmora-tables: --name with --target stm32: '" + std::string(c.name) + "' " + c.why + tail);
+            EXPECT_FALSE(fs::exists(dir_.path() / "s.h"));
+        }
+        fs::remove(dir_.path() / "s.h");
+    }
+    // Without a target the name is the header's alone.
+    EXPECT_EQ(Run({"--no-files", "--header", "g.h", "--name", "TIM1", "50", "20", "300", "220"}).exitCode, 0);
+}
+
 }  // namespace
