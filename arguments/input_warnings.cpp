@@ -87,10 +87,15 @@ std::string ZeroWidthWatch::Warning() const {
     const double slotUs = 1e6 / (2.0 * std::abs(static_cast<double>(inputs_.frequency)) * inputs_.pulses);
     const std::string slot = Shown(std::round(slotUs * 1000) / 1000);
     const std::string f = std::to_string(inputs_.frequency), n = std::to_string(inputs_.pulses);
-    return en ? head + ": at FREQUENCY " + f + " Hz and DIVISIONS " + n + " a slot is 1e6 / (2 f N) = " + slot +
-                    " us (FREQUENCY is the output sine's frequency, not the switching frequency)"
-              : head + "：输出频率" + f + " Hz、分成" + n + "份时每份只有1e6 / (2 f N) = " + slot +
-                    " us（输出频率是正弦波的频率，不是开关频率）";
+    if (slotUs < 1) {
+        return en ? head + ": at FREQUENCY " + f + " Hz and DIVISIONS " + n + " a slot is 1e6 / (2 f N) = " + slot +
+                        " us (FREQUENCY is the output sine's frequency, not the switching frequency)"
+                  : head + "：输出频率" + f + " Hz、分成" + n + "份时每份只有1e6 / (2 f N) = " + slot +
+                        " us（输出频率是正弦波的频率，不是开关频率）";
+    }
+    const std::string m = Shown(std::round(std::abs(static_cast<double>(inputs_.usin) / inputs_.udc) * 1000) / 1000);
+    return en ? head + ": in a slot of " + slot + " us at Usin / Udc = " + m + " even the widest pulse is under 0.5 us"
+              : head + "：每份" + slot + " us、Usin / Udc = " + m + "时最宽的脉冲也不到0.5 us";
 }
 
 std::string ClassicWarningLine(const std::string& message, ReportLanguage language) {

@@ -14,6 +14,7 @@
 #include "input_warnings.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
+#include "family_warnings.h"
 #include "family_report.h"
 #include "flashed_header_values.h"
 #include "generate_tables.h"
@@ -156,17 +157,15 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     // header's type and warnings, the plot's figures.
     const bool figuresWanted = plot || options.format != ReportOptions::Format::None;
     BridgeFamilyHeader family;
-    std::vector<std::string> warnings;
+    FamilyWarnings warnings(command.usinFamily);
     std::vector<ReportFigures> figures;
     try {
         StreamInOrder<std::unique_ptr<BridgeDesign>>(
             count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, figuresWanted)); },
-            [&](std::size_t, std::unique_ptr<BridgeDesign> design) {
+            [&](std::size_t k, std::unique_ptr<BridgeDesign> design) {
                 if (header) {
                     family.Add(*design);
-                    for (const std::string& w : design->HeaderWarnings()) {
-                        if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
-                    }
+                    warnings.Add(k, design->HeaderWarnings());
                 }
                 if (plot) {
                     figures.push_back(design->Figures());
@@ -182,9 +181,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     }
     try {
         if (header) {
-            for (const std::string& warning : warnings) {
-                Print(stderr, WarningLine(warning));
-            }
+            for (const std::string& line : warnings.Lines()) Print(stderr, WarningLine(line));
             const std::string name = FileName(command);
             const std::string head = family.Head(command.familyArguments, name);
             header->Begin();
@@ -262,10 +259,10 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     // one table.
     try {
         if (header) {
+            FamilyWarnings warnings(command.usinFamily);
+            for (std::size_t k = 0; k < plans.size(); ++k) warnings.Add(k, plans[k].warnings);
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
-            for (const std::string& warning : plan.warnings) {
-                Print(stderr, WarningLine(warning));
-            }
+            for (const std::string& line : warnings.Lines()) Print(stderr, WarningLine(line));
             const std::string fileName = FileName(command);
             const std::string head = FamilyHeaderHead(plan, fileName);
             header->Begin();

@@ -3,6 +3,7 @@
 // going on with fewer threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,6 +123,10 @@ TEST_F(TesmoraTablesInputs, TheClassicValuesAreSaidWhereTheyAreNotReadAsTyped) {
          "tesmora-tables: warning: DIVISIONS '200.5' is not a whole number: it is read as 200 (a half goes to "
          "the even one)\n"
          "tesmora-tables: warning: USIN '220V': the text after the number 220 is ignored\n"},
+        {{"50", "2000", "1000", "100"}, {"50", "2000", "1000", "100"},
+         "tesmora-tables: 警告：所有脉宽都是0 us：每份5 us、Usin / Udc = 0.1时最宽的脉冲也不到0.5 us\n",
+         "tesmora-tables: warning: every pulse width is 0 us: in a slot of 5 us at Usin / Udc = 0.1 even the widest "
+         "pulse is under 0.5 us\n"},
         // As typed: nothing to say.
         {{"50", "200", "300", "220"}, {"50", "200", "300", "220"}, "", ""},
         {{"50", "200", "300", "300"}, {"50", "200", "300", "300"}, "", ""},
@@ -212,6 +217,54 @@ TEST_F(TesmoraTablesInputs, AnStm32NameThatClashesWithTheDeviceHeaderIsRefused) 
     }
     // Without a target the name is the header's alone.
     EXPECT_EQ(Run({"--no-files", "--header", "g.h", "--name", "TIM1", "50", "20", "300", "220"}).exitCode, 0);
+}
+
+// A family says each of its header's warnings once with the number of
+// tables, not once a table (three hundred lines before).
+TEST_F(TesmoraTablesInputs, AFamilysWarningIsSaidOnceWithItsCount) {
+    const ProcessResult bridges = Run({"--header", "h.h", "--modulation", "three-phase", "--timer-clock", "72e6",
+                                       "--usin-steps", "1:300:1", "50", "200", "300", "220"});
+    ASSERT_EQ(bridges.exitCode, 0) << bridges.err;
+    // From Usin 260 up the peaks reach TOP: 2 Usin / Udc > 1 less the slot's rounding.
+    EXPECT_EQ(std::count(bridges.err.begin(), bridges.err.end(), '\n'), 1) << bridges.err;
+    EXPECT_EQ(bridges.err.rfind("tesmora-tables: warning: in ", 0), 0u) << bridges.err;
+    EXPECT_NE(bridges.err.find(" of 300 tables, as at Usin "), std::string::npos) << bridges.err;
+    EXPECT_NE(bridges.err.find("values are SPWMTABLE_TOP (3600) or more: the switch stays on for its slot\n"),
+              std::string::npos) << bridges.err;
+
+    // Each table alone says its warnings; the family says each kind once,
+    // with how many tables and the first one's words.
+    const std::vector<std::string> options{"--no-files", "--header", "c.h", "--timer-clock", "72e6"};
+    const ProcessResult classic = Run(With(options, {"--usin-steps", "200:1000:100", "50", "2000", "1000", "220"}));
+    ASSERT_EQ(classic.exitCode, 0) << classic.err;
+    struct Kind {
+        std::string line;  // the first table's, without "tesmora-tables: warning: "
+        std::string usin;
+        int tables = 0;
+    };
+    std::vector<std::pair<std::string, Kind>> kinds;  // by the line with its digits left out
+    for (int usin = 200; usin <= 1000; usin += 100) {
+        const ProcessResult alone = Run(With(options, {"50", "2000", "1000", std::to_string(usin)}));
+        ASSERT_EQ(alone.exitCode, 0);
+        for (std::size_t at = 0; at < alone.err.size(); at = alone.err.find('\n', at) + 1) {
+            const std::string line = alone.err.substr(at + 25, alone.err.find('\n', at) - at - 25);
+            std::string key;
+            for (const char c : line) key += (c >= '0' && c <= '9') ? '#' : c;
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == key; });
+            if (kind == kinds.end()) kind = kinds.insert(kinds.end(), {key, Kind{line, std::to_string(usin)}});
+            ++kind->second.tables;
+        }
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(std::count(classic.err.begin(), classic.err.end(), '\n'), static_cast<long>(kinds.size())) << classic.err;
+    for (const auto& [key, kind] : kinds) {
+        const std::string count = "in " + std::to_string(kind.tables) + " of 9 tables, ";
+        EXPECT_TRUE(classic.err.find(count + "at Usin " + kind.usin + ": " + kind.line + "\n") != std::string::npos ||
+                    classic.err.find(count + "the first at Usin " + kind.usin + ": " + kind.line + "\n") !=
+                        std::string::npos ||
+                    classic.err.find(count + "as at Usin " + kind.usin) != std::string::npos)
+            << kind.line << "\nin\n" << classic.err;
+    }
 }
 
 }  // namespace
