@@ -267,4 +267,72 @@ TEST_F(TesmoraTablesInputs, AFamilysWarningIsSaidOnceWithItsCount) {
     }
 }
 
+// What a first user trips on: a plot named for another format, an option
+// spelled nearly right. Nothing is written.
+TEST_F(TesmoraTablesInputs, SmallSlipsAreRefusedWithWhatWasMeant) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"--plot", "p.png"}, "--plot draws SVG: name the file FILE.svg, not 'p.png'"},
+        {{"--plot", "out/plot.PDF"}, "--plot draws SVG: name the file FILE.svg, not 'out/plot.PDF'"},
+        {{"--deadtime", "1"}, "unknown option --deadtime; did you mean --dead-time?"},
+        {{"--dead_time=1"}, "unknown option --dead_time=1; did you mean --dead-time?"},
+        {{"--harmonic", "7"}, "unknown option --harmonic; did you mean --harmonics?"},
+        {{"--reprot"}, "unknown option --reprot; did you mean --report?"},
+        {{"--modulaton", "bipolar"}, "unknown option --modulaton; did you mean --modulation?"},
+        {{"--xyz"}, "unknown option --xyz"},
+        {{"-q"}, "unknown option -q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const ProcessResult r = Run(With(c.arguments, {"50", "20", "300", "220"}));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "tesmora-tables: " + c.err + " (see tesmora-tables --help)\n");
+        EXPECT_TRUE(ListDirectory(dir_.path()).empty());
+    }
+    // The plot's own format in any case, or no extension at all, is drawn.
+    for (const char* plot : {"p.svg", "P.SVG", "plot"}) {
+        EXPECT_EQ(Run({"--no-files", "--plot", plot, "50", "20", "300", "220"}).exitCode, 0) << plot;
+        EXPECT_EQ(ReadFile(dir_.path() / plot).rfind("<?xml", 0), 0u) << plot;
+    }
+}
+
+// The report says what its figures judge: a warning's code once, the
+// three-phase load's power per phase and for the three, and which table the
+// widths' counts are of when a header's values are judged.
+TEST_F(TesmoraTablesInputs, TheReportSaysWhatEachFigureJudges) {
+    const ProcessResult over = Run({"--no-files", "--report", "--lang", "en", "--modulation", "three-phase",
+                                    "--load", "R=10,L=0.01", "50", "24", "300", "250"});
+    ASSERT_EQ(over.exitCode, 0) << over.err;
+    EXPECT_NE(over.out.find("\n  overmodulation: some pulses are wider than their slot and count as filling it\n"),
+              std::string::npos);
+    EXPECT_EQ(over.out.find("overmodulation: overmodulation"), std::string::npos);
+    auto figure = [&](const std::string& label) {
+        const std::size_t at = over.out.find("\n  " + label + ": ");
+        EXPECT_NE(at, std::string::npos) << label;
+        return at == std::string::npos ? 0.0 : std::stod(over.out.substr(at + label.size() + 5));
+    };
+    const double phase = figure("Fundamental power per phase");
+    EXPECT_GT(phase, 0);
+    // Three equal phases: the total is three times one, to the 4 decimals shown.
+    EXPECT_NEAR(figure("Fundamental power of the three phases"), 3 * phase, 2e-4);
+    EXPECT_EQ(over.out.find("\n  Fundamental power: "), std::string::npos);
+
+    const ProcessResult single = Run({"--no-files", "--report", "--lang", "en", "--load", "R=10,L=0.01", "50",
+                                      "24", "300", "220"});
+    EXPECT_NE(single.out.find("\n  Fundamental power: "), std::string::npos);
+    EXPECT_EQ(single.out.find("per phase"), std::string::npos);
+
+    const std::string files = "Pulse widths (as written in the table)\n";
+    const std::string beside = "Pulse widths (the µs of the two table files; the fundamental, harmonics and THD "
+                               "judge the firmware's values, see Timer)\n";
+    const ProcessResult alone = Run({"--no-files", "--report", "--lang", "en", "50", "200", "300", "220"});
+    EXPECT_NE(alone.out.find(files), std::string::npos);
+    const ProcessResult header = Run({"--no-files", "--report", "--lang", "en", "--header", "h.h", "--timer-clock",
+                                      "72e6", "--min-pulse", "3", "50", "200", "300", "220"});
+    EXPECT_NE(header.out.find(beside), std::string::npos);
+    EXPECT_EQ(header.out.find(files), std::string::npos);
+}
+
 }  // namespace
