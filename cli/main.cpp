@@ -51,6 +51,30 @@ void WarnIfUnlocked(bool unlocked) {
     }
 }
 
+// The first count values, where they are read otherwise than typed.
+void SayValueWarnings(const tesmora::CommandLine& command, std::size_t count) {
+    const tesmora::ReportLanguage language = command.report.language;
+    for (const std::string& warning : tesmora::ValueTextWarnings(command.values, count, language)) {
+        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    }
+}
+
+// The classic table's values, once a header that cannot be made has been
+// refused (that is said alone).
+void SayClassicWarnings(const tesmora::CommandLine& command) {
+    SayValueWarnings(command, 4);
+    const tesmora::ReportLanguage language = command.report.language;
+    try {
+        const auto& v = command.values;
+        for (const std::string& warning :
+             tesmora::ClassicInputWarnings(tesmora::ConvertInputs(v[0], v[1], v[2], v[3]), language)) {
+            Print(stderr, tesmora::ClassicWarningLine(warning, language));
+        }
+    } catch (const tesmora::RunError&) {
+        // The run stops with it, as it always has.
+    }
+}
+
 int RunCommand(const std::vector<std::string>& arguments) {
     const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
     switch (command.action) {
@@ -73,25 +97,17 @@ int RunCommand(const std::vector<std::string>& arguments) {
         return Fail(problem, 2);
     }
     const tesmora::ReportLanguage language = command.report.language;
-    // What is read from the values where it differs from what was typed; a
-    // family's Usin values are its option's.
-    for (const std::string& warning :
-         tesmora::ValueTextWarnings(command.values, command.usinFamily.empty() ? 4 : 3, language)) {
-        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    if (command.she.wanted) {
+        SayValueWarnings(command, command.usinFamily.empty() ? 4 : 3);
+        return tesmora::RunShe(command);
     }
-    if (command.she.wanted) return tesmora::RunShe(command);
     if (!command.usinFamily.empty()) {
+        SayValueWarnings(command, 3);  // a family's Usin values are its option's
         return tesmora::RunFamily(command, Fail, FinishStdout);
     }
-    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
-    try {
-        const auto& v = command.values;
-        const tesmora::TableInputs inputs = tesmora::ConvertInputs(v[0], v[1], v[2], v[3]);
-        for (const std::string& warning : tesmora::ClassicInputWarnings(inputs, language)) {
-            Print(stderr, tesmora::ClassicWarningLine(warning, language));
-        }
-    } catch (const tesmora::RunError&) {
-        // The run stops with it below, as it always has.
+    if (!command.modulation.Classic()) {
+        SayValueWarnings(command, 4);
+        return tesmora::RunModulation(command);
     }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
@@ -115,6 +131,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values,
                                                            observers.Empty() ? static_cast<tesmora::PulseObserver*>(&*record) : &both);
+            SayClassicWarnings(command);
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, tesmora::WarningLine(warning));
             }
@@ -125,7 +142,10 @@ int RunCommand(const std::vector<std::string>& arguments) {
             // The run below stops the same way and reports it as it always has.
             headerRunError = tesmora::RunErrorText(error, command.report.language);
             record.reset();
+            SayClassicWarnings(command);
         }
+    } else {
+        SayClassicWarnings(command);
     }
     // A header or plot without a place stops the run before it starts.
     try {
