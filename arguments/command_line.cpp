@@ -116,6 +116,18 @@ std::string FileNameProblem(const std::string& option, const std::string& path) 
     return {};
 }
 
+// A file name whose extension is another format's (p.png): the SVG inside
+// would be read as that. No extension, or ".svg" in any case, is fine.
+bool NamesAnotherFormat(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension != "svg";
+}
+
 std::string Positive(const std::string& name, const std::string& text, double& out) {
     const auto value = ParseNumber(text);
     if (!value || *value <= 0) return name + " needs a positive number, not '" + text + "'";
@@ -320,6 +332,7 @@ const std::vector<Option>& Options() {
          [](CommandLine& c, const std::string& v) {
              const std::string problem = FileNameProblem("--plot", v);
              if (!problem.empty()) return problem;
+             if (NamesAnotherFormat(v)) return "--plot draws SVG: name the file FILE.svg, not '" + v + "'";
              c.report.plotPath = v;
              return std::string();
          }},
@@ -482,6 +495,44 @@ const std::vector<Option>& Options() {
     return options;
 }
 
+// The edits (insertions, deletions, changes, swaps of neighbours) from a to b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean --dead-time?" for a long option a few edits from a known
+// one (--deadtime, --dead_time, --harmonic); empty when none is that close.
+std::string Suggestion(const std::string& shown) {
+    if (shown.rfind("--", 0) != 0 || shown.size() < 4) return {};
+    const std::string name = shown.substr(2);
+    std::vector<std::string_view> names{"report", "help", "version"};
+    for (const Option& option : Options()) names.push_back(option.longName);
+    std::string_view best;
+    std::size_t bestDistance = std::max<std::size_t>(2, name.size() / 4) + 1;
+    for (const std::string_view candidate : names) {
+        std::string spelled(name);
+        std::replace(spelled.begin(), spelled.end(), '_', '-');
+        const std::size_t distance = EditDistance(spelled, candidate);
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    if (best.empty()) return {};
+    return "; did you mean --" + std::string(best) + "?";
+}
+
 const Option* FindLong(std::string_view name) {
     for (const Option& option : Options()) {
         if (option.longName == name) return &option;
@@ -564,6 +615,12 @@ std::string CheckTarget(const CommandLine& c, const std::function<bool(std::stri
     if (!c.usinFamily.empty()) {
         return option + " makes the registers of one table; a family (--" +
                (was("usin-steps") ? "usin-steps" : "usin-list") + ") leaves --target out";
+    }
+    // Its header follows the device header, whose names it must not take.
+    if (target == TimerTarget::Stm32) {
+        if (const std::string problem = Stm32NameProblem(c.header.name); !problem.empty()) {
+            return "--name with " + option + ": " + problem;
+        }
     }
     return {};
 }
@@ -726,7 +783,16 @@ std::string UsageText() {
     return "Usage: tesmora-tables [-C DIR] [OPTIONS] [FREQUENCY DIVISIONS UDC USIN]\n"
            "Writes the SPWM pulse-width table of one half period into\n"
            "\"SPWM脉宽数组表16进制.txt\" and \"SPWM脉宽数组表10进制.txt\".\n"
-           "With no values the defaults 50 200 300 220 are used.\n"
+           "With no values the defaults 50 200 300 220 are used. The values are\n"
+           "whole numbers, in this order:\n"
+           "  FREQUENCY  the output sine's frequency in Hz (not the switching frequency)\n"
+           "  DIVISIONS  the pulses in 0-180 degrees; a slot is 1e6 / (2 FREQUENCY\n"
+           "             DIVISIONS) us, and each width is whole microseconds\n"
+           "  UDC        the DC supply, the square wave's amplitude, in V\n"
+           "  USIN       the sine's amplitude in V, at most UDC\n"
+           "Each is the number its text starts with, rounded (a half to the even\n"
+           "one); a text read otherwise, a USIN above UDC and a table of zero widths\n"
+           "are warned about on stderr (in Chinese, in English with --lang en).\n"
            "\n"
            "  -C, --directory DIR  write the files into DIR (it must exist)\n"
            "      --no-files       write neither table file (with --report, --plot\n"
@@ -884,7 +950,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             option = FindShort(argument[1]);
             if (option && argument.size() > 2) value = argument.substr(2);  // -Cout
         }
-        if (option == nullptr) return UsageError("unknown option " + argument);
+        if (option == nullptr) return UsageError("unknown option " + argument + Suggestion(shown));
         if (!option->takesValue) {
             if (value) return UsageError(shown + " takes no value");
         } else if (!value) {

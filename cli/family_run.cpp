@@ -11,8 +11,10 @@
 #include "bridge_design.h"
 #include "console.h"
 #include "error_line.h"
+#include "input_warnings.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
+#include "family_warnings.h"
 #include "family_report.h"
 #include "flashed_header_values.h"
 #include "generate_tables.h"
@@ -111,14 +113,14 @@ int PrintAndCommit(const CommandLine& command, Report report, std::optional<Repl
     } catch (const StdoutLost&) {
         // finishStdout says so.
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     if (const int status = finishStdout(); status != 0) return status;
     try {
         if (header) header->Commit();
         if (plot) plot->Commit();
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return 0;
 }
@@ -134,7 +136,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     try {
         OpenTargets(command, header, plot);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     auto request = [&](std::size_t k, bool report) {
         BridgeRequest r;
@@ -150,20 +152,20 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
         r.language = options.language;
         return r;
     };
-    // Every design once, in order: whether each can be made, the header's
-    // type and warnings, the plot's figures.
+    // Every design once, in order: whether each can be made (its report's
+    // problems included, so none stops the reports half printed), the
+    // header's type and warnings, the plot's figures.
+    const bool figuresWanted = plot || options.format != ReportOptions::Format::None;
     BridgeFamilyHeader family;
-    std::vector<std::string> warnings;
+    FamilyWarnings warnings(command.usinFamily);
     std::vector<ReportFigures> figures;
     try {
         StreamInOrder<std::unique_ptr<BridgeDesign>>(
-            count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, bool(plot))); },
-            [&](std::size_t, std::unique_ptr<BridgeDesign> design) {
+            count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, figuresWanted)); },
+            [&](std::size_t k, std::unique_ptr<BridgeDesign> design) {
                 if (header) {
                     family.Add(*design);
-                    for (const std::string& w : design->HeaderWarnings()) {
-                        if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
-                    }
+                    warnings.Add(k, design->HeaderWarnings());
                 }
                 if (plot) {
                     figures.push_back(design->Figures());
@@ -171,7 +173,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
                 }
             });
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     } catch (const BridgeProblem& error) {
         return fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
@@ -179,9 +181,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     }
     try {
         if (header) {
-            for (const std::string& warning : warnings) {
-                Print(stderr, WarningLine(warning));
-            }
+            for (const std::string& line : warnings.Lines()) Print(stderr, WarningLine(line));
             const std::string name = FileName(command);
             const std::string head = family.Head(command.familyArguments, name);
             header->Begin();
@@ -196,7 +196,7 @@ int RunBridgeFamily(const CommandLine& command, int (*fail)(const std::string& m
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return PrintAndCommit(
         command,
@@ -217,7 +217,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     try {
         OpenTargets(command, header, plot);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     // Made as the run of one table makes its report, so each is that run's.
     auto figuresOf = [&](const std::array<std::string, 4>& texts) {
@@ -251,7 +251,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
 
     // The header and the plot are written whole under temporary names, then
@@ -259,10 +259,10 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     // one table.
     try {
         if (header) {
+            FamilyWarnings warnings(command.usinFamily);
+            for (std::size_t k = 0; k < plans.size(); ++k) warnings.Add(k, plans[k].warnings);
             const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
-            for (const std::string& warning : plan.warnings) {
-                Print(stderr, WarningLine(warning));
-            }
+            for (const std::string& line : warnings.Lines()) Print(stderr, WarningLine(line));
             const std::string fileName = FileName(command);
             const std::string head = FamilyHeaderHead(plan, fileName);
             header->Begin();
@@ -277,7 +277,7 @@ int RunFamily(const CommandLine& command, int (*fail)(const std::string& message
     } catch (const HeaderError& error) {
         return fail(error.what(), 2);
     } catch (const RunError& error) {
-        return fail(error.what(), 1);
+        return fail(RunErrorText(error, command.report.language), 1);
     }
     return PrintAndCommit(
         command, [&](std::size_t k) { return ReportOf(figuresOf(Texts(command, k)), options); }, header,

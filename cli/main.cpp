@@ -16,6 +16,7 @@
 #include "generate_tables.h"
 #include "header_plan.h"
 #include "header_writer.h"
+#include "input_warnings.h"
 #include "modulation_run.h"
 #include "she_run.h"
 #include "output_paths.h"
@@ -50,6 +51,30 @@ void WarnIfUnlocked(bool unlocked) {
     }
 }
 
+// The first count values, where they are read otherwise than typed.
+void SayValueWarnings(const tesmora::CommandLine& command, std::size_t count) {
+    const tesmora::ReportLanguage language = command.report.language;
+    for (const std::string& warning : tesmora::ValueTextWarnings(command.values, count, language)) {
+        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    }
+}
+
+// The classic table's values, once a header that cannot be made has been
+// refused (that is said alone).
+void SayClassicWarnings(const tesmora::CommandLine& command) {
+    SayValueWarnings(command, 4);
+    const tesmora::ReportLanguage language = command.report.language;
+    try {
+        const auto& v = command.values;
+        for (const std::string& warning :
+             tesmora::ClassicInputWarnings(tesmora::ConvertInputs(v[0], v[1], v[2], v[3]), language)) {
+            Print(stderr, tesmora::ClassicWarningLine(warning, language));
+        }
+    } catch (const tesmora::RunError&) {
+        // The run stops with it, as it always has.
+    }
+}
+
 int RunCommand(const std::vector<std::string>& arguments) {
     const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
     switch (command.action) {
@@ -71,13 +96,23 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (const std::string problem = tesmora::OutputTargetProblem(command); !problem.empty()) {
         return Fail(problem, 2);
     }
-    if (command.she.wanted) return tesmora::RunShe(command);
+    const tesmora::ReportLanguage language = command.report.language;
+    if (command.she.wanted) {
+        SayValueWarnings(command, command.usinFamily.empty() ? 4 : 3);
+        return tesmora::RunShe(command);
+    }
     if (!command.usinFamily.empty()) {
+        SayValueWarnings(command, 3);  // a family's Usin values are its option's
         return tesmora::RunFamily(command, Fail, FinishStdout);
     }
-    if (!command.modulation.Classic()) return tesmora::RunModulation(command);
+    if (!command.modulation.Classic()) {
+        SayValueWarnings(command, 4);
+        return tesmora::RunModulation(command);
+    }
     // Whatever is made besides the table files sees the pulses of the same run.
     tesmora::PulseFanOut observers;
+    tesmora::ZeroWidthWatch zeroWidths(language);
+    observers.Add(zeroWidths);
     tesmora::ReportOutput report(command.report, command.header);
     report.Attach(observers);
     // The firmware header: its type comes from every value, so the pulses go
@@ -96,6 +131,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         try {
             tesmora::HeaderPlan plan = tesmora::PlanHeader(command.header, command.values,
                                                            observers.Empty() ? static_cast<tesmora::PulseObserver*>(&*record) : &both);
+            SayClassicWarnings(command);
             for (const std::string& warning : plan.warnings) {
                 Print(stderr, tesmora::WarningLine(warning));
             }
@@ -104,16 +140,19 @@ int RunCommand(const std::vector<std::string>& arguments) {
             return Fail(error.what(), 2);
         } catch (const tesmora::RunError& error) {
             // The run below stops the same way and reports it as it always has.
-            headerRunError = error.what();
+            headerRunError = tesmora::RunErrorText(error, command.report.language);
             record.reset();
+            SayClassicWarnings(command);
         }
+    } else {
+        SayClassicWarnings(command);
     }
     // A header or plot without a place stops the run before it starts.
     try {
         if (header) header->Check();
         report.CheckPlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     bool unlocked = false;
     try {
@@ -130,9 +169,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
         }
     } catch (const tesmora::RunError& error) {
         WarnIfUnlocked(unlocked);
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     WarnIfUnlocked(unlocked);
+    if (const std::string warning = zeroWidths.Warning(); !warning.empty()) {
+        Print(stderr, tesmora::ClassicWarningLine(warning, language));
+    }
     if (command.header.Wanted() && !header) {
         // Only when the two passes disagree, which they never should.
         return Fail(headerRunError, 1);
@@ -145,7 +187,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         if (header) header->Prepare();
         report.PreparePlot(tesmora::PathFromUtf8(command.report.plotPath));
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     Print(stdout, report.Text());
     if (const int status = FinishStdout(); status != 0) return status;
@@ -153,7 +195,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
         if (header) header->Commit();
         report.CommitPlot();
     } catch (const tesmora::RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(tesmora::RunErrorText(error, command.report.language), 1);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "bridge_design.h"
 #include "console.h"
 #include "error_line.h"
+#include "input_warnings.h"
 #include "header_plan.h"
 #include "output_paths.h"
 #include "parallel_for.h"
@@ -46,7 +47,7 @@ int RunModulation(const CommandLine& command) {
     try {
         design.emplace(request);
     } catch (const RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(RunErrorText(error, command.report.language), 1);
     } catch (const BridgeProblem& error) {
         return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {
@@ -69,7 +70,7 @@ int RunModulation(const CommandLine& command) {
             o.file->Check();
         }
     } catch (const RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(RunErrorText(error, command.report.language), 1);
     }
     try {
         if (outputs[0].file) {
@@ -79,7 +80,7 @@ int RunModulation(const CommandLine& command) {
         if (outputs[1].file) outputs[1].file->Prepare(design->Csv());
         if (outputs[2].file) outputs[2].file->Prepare(design->PlotSvg());
     } catch (const RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(RunErrorText(error, command.report.language), 1);
     }
     switch (command.report.format) {
     case ReportOptions::Format::Text: Print(stdout, ReportText(design->Figures(), command.report.language)); break;
@@ -92,7 +93,7 @@ int RunModulation(const CommandLine& command) {
             if (o.file) o.file->Commit();
         }
     } catch (const RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(RunErrorText(error, command.report.language), 1);
     }
     return 0;
 }

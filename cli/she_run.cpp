@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "error_line.h"
+#include "input_warnings.h"
 #include "header_plan.h"
 #include "output_paths.h"
 #include "replacing_file.h"
@@ -94,7 +95,7 @@ int RunShe(const CommandLine& command) {
         if (header) header->Commit();
         if (plot) plot->Commit();
     } catch (const RunError& error) {
-        return Fail(error.what(), 1);
+        return Fail(RunErrorText(error, command.report.language), 1);
     } catch (const SheInputsProblem& error) {
         return Fail(WithHelpPointer(error.what()), 2);
     } catch (const HeaderError& error) {

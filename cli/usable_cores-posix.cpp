@@ -4,6 +4,8 @@
 #include "usable_cores.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tesmora {
 namespace {
@@ -75,6 +78,25 @@ std::optional<double> CgroupLimit() {
     return limit;
 }
 
+// Under a finite address-space limit, how much of it is left and how large
+// a thread's stack is; none without a limit.
+std::optional<std::pair<double, double>> AddressSpace() {
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    // statm's first figure: the pages mapped now.
+    std::istringstream statm(Contents("/proc/self/statm"));
+    double pages = 0;
+    if (!(statm >> pages)) return std::nullopt;
+    const double used = pages * static_cast<double>(sysconf(_SC_PAGESIZE));
+    rlimit stack{};
+    // Threads get the main stack's limit as their size, 8 MiB without one.
+    double stackBytes = 8.0 * 1024 * 1024;
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
+        stackBytes = static_cast<double>(stack.rlim_cur);
+    }
+    return std::pair{static_cast<double>(space.rlim_cur) - used, stackBytes};
+}
+
 }  // namespace
 
 std::size_t UsableCores() {
@@ -82,7 +104,9 @@ std::size_t UsableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) allowed = static_cast<std::size_t>(CPU_COUNT(&set));
-    return CoresWithin(allowed, CgroupLimit());
+    const std::size_t cores = CoresWithin(allowed, CgroupLimit());
+    if (const auto space = AddressSpace()) return CoresWithinMemory(cores, space->first, space->second);
+    return cores;
 }
 
 }  // namespace tesmora

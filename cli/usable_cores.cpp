@@ -36,4 +36,13 @@ std::size_t CoresWithin(std::size_t allowed, std::optional<double> limit) {
     return std::max<std::size_t>(cores, 1);
 }
 
+std::size_t CoresWithinMemory(std::size_t cores, double freeBytes, double stackBytes) {
+    const double spare = freeBytes - WorkerShareBytes;
+    if (!(spare > 0)) return 1;
+    const double more = std::floor(spare / (stackBytes + WorkerShareBytes));
+    return std::clamp<std::size_t>(more + 1 >= static_cast<double>(cores) ? cores
+                                                                          : static_cast<std::size_t>(more) + 1,
+                                   1, std::max<std::size_t>(cores, 1));
+}
+
 }  // namespace tesmora

@@ -20,4 +20,18 @@ std::optional<double> CpuMaxCores(std::string_view cpuMax);
 // at least 1.
 std::size_t CoresWithin(std::size_t allowed, std::optional<double> limit);
 
+// The cores for threads within free bytes of address space (ulimit -v):
+// each worker beyond the calling thread takes its stack and a working
+// share, and the calling thread keeps a share of its own; at least 1.
+std::size_t CoresWithinMemory(std::size_t cores, double freeBytes, double stackBytes);
+
+// The working share of one thread in CoresWithinMemory: a family's table
+// with its report, header and plot needs a few megabytes, and glibc gives
+// each thread a malloc arena that reserves 64 MiB of address space.
+#if defined(__GLIBC__)
+constexpr double WorkerShareBytes = (16.0 + 64.0) * 1024 * 1024;
+#else
+constexpr double WorkerShareBytes = 16.0 * 1024 * 1024;
+#endif
+
 }  // namespace tesmora

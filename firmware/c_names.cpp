@@ -1,6 +1,7 @@
 #include "c_names.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tesmora {
 namespace {
@@ -104,6 +105,30 @@ std::string ArrayNameProblem(std::string_view name) {
         }
     }
     return {};
+}
+
+std::string Stm32NameProblem(std::string_view name) {
+    std::string problem = "'";
+    problem.append(name);
+    problem += "' ";
+    std::size_t digits = 3;
+    while (digits < name.size() && IsDigit(name[digits])) ++digits;
+    if (name.substr(0, 3) == "TIM" && digits > 3 && (digits == name.size() || name[digits] == '_')) {
+        problem += "is a name of the CMSIS device header (a timer TIMn, TIMn_BASE, TIMn_UP_IRQn ...)";
+    } else if (name.substr(0, 4) == "TIM_") {
+        problem += "starts with TIM_, the CMSIS device header's own (TIM_TypeDef, TIM_CR1_CMS, TIM_BDTR_DTG "
+                   "...), so it or its NAME_CMS, NAME_DTG ... would clash with that header";
+    } else {
+        // The instances a device header defines beside the timers.
+        static constexpr std::string_view Instances[] = {
+            "ADC1", "ADC2", "ADC3", "AFIO", "BKP", "CAN1", "CAN2", "CRC", "DAC", "DBGMCU", "DMA1", "DMA2",
+            "EXTI", "FLASH", "GPIOA", "GPIOB", "GPIOC", "GPIOD", "GPIOE", "GPIOF", "GPIOG", "I2C1", "I2C2",
+            "IWDG", "NVIC", "PWR", "RCC", "RTC", "SCB", "SPI1", "SPI2", "SPI3", "SysTick", "USART1", "USART2",
+            "USART3", "UART4", "UART5", "USB", "WWDG"};
+        if (std::find(std::begin(Instances), std::end(Instances), name) == std::end(Instances)) return {};
+        problem += "is a peripheral of the CMSIS device header";
+    }
+    return problem + ", which comes before this header for its init function";
 }
 
 std::string IncludeGuard(std::string_view fileName, std::string_view arrayName,

@@ -11,6 +11,13 @@ namespace tesmora {
 // or a name <stdint.h> defines. Empty when it is fine.
 std::string ArrayNameProblem(std::string_view name);
 
+// Why name cannot be the array's name in an STM32 target's header, which
+// comes after the CMSIS device header: that header's timers (TIM1, TIM8 ...)
+// and peripherals are macros, and it owns every name that starts with TIM_
+// (TIM_TypeDef, TIM_CR1_CMS ...), which NAME and the NAME_* macros would
+// hit. Empty when it is fine.
+std::string Stm32NameProblem(std::string_view name);
+
 // The include guard for a header file: its file name in upper case, every
 // run of other characters one "_", then "_" and the array's name as it is;
 // prefixed with "TESMORA_" when that would not be a valid, unreserved

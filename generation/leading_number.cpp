@@ -54,7 +54,7 @@ bool ReadDecimal(const char* first, const char* last, double& value) {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) {
+double LeadingNumber(std::string_view text, std::size_t* used) {
     std::size_t pos = 0;
     while (pos < text.size() && IsBlank(text[pos])) ++pos;
 
@@ -85,7 +85,10 @@ double LeadingNumber(std::string_view text) {
         digits += fractionEnd - (end + 1);
         end = fractionEnd;
     }
-    if (digits == 0) return 0.0;  // "", "-", ".", "abc"
+    if (digits == 0) {  // "", "-", ".", "abc"
+        if (used) *used = 0;
+        return 0.0;
+    }
 
     if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
         std::size_t p = end + 1;
@@ -109,6 +112,7 @@ double LeadingNumber(std::string_view text) {
         }
     }
 
+    if (used) *used = end;
     double value = 0.0;
     const char* first = text.data() + mantissa;
     const char* last = text.data() + end;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tesmora {
@@ -9,7 +10,8 @@ namespace tesmora {
 // is read, with "." as the decimal point in every locale. Anything after it
 // is ignored, and a text that does not start with a number gives 0.
 // A number too large for a double gives plus or minus infinity, which the
-// caller's range check then rejects.
-double LeadingNumber(std::string_view text);
+// caller's range check then rejects. used, if given, is set to where the
+// number ends in text (0 when the text does not start with one).
+double LeadingNumber(std::string_view text, std::size_t* used = nullptr);
 
 }  // namespace tesmora

@@ -17,6 +17,19 @@ std::string DescribeRunError(RunError::Kind kind, const std::string& fileName,
     return "未知错误";
 }
 
+std::string DescribeRunErrorInEnglish(RunError::Kind kind, const std::string& fileName,
+                                      const std::string& reason) {
+    switch (kind) {
+    case RunError::Kind::Overflow:
+        return "overflow: a value is outside the 16-bit range (-32768 to 32767)";
+    case RunError::Kind::ArithmeticFault:
+        return "division by zero: neither the output frequency nor Udc may be 0";
+    case RunError::Kind::FileError:
+        return "file error: cannot write \"" + fileName + "\": " + reason;
+    }
+    return "unknown error";
+}
+
 RunError::RunError(Kind kind, std::string fileName, std::string reason)
     : std::runtime_error(DescribeRunError(kind, fileName, reason)),
       kind_(kind),

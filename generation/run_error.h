@@ -43,5 +43,8 @@ inline constexpr char OutOfMemoryText[] = "内存不足：系统给不出生成�
 // Kept in one place so both front ends say the same thing.
 std::string DescribeRunError(RunError::Kind kind, const std::string& fileName,
                              const std::string& reason);
+// The same in English, for tesmora-tables --lang en.
+std::string DescribeRunErrorInEnglish(RunError::Kind kind, const std::string& fileName,
+                                      const std::string& reason);
 
 }  // namespace tesmora

@@ -99,7 +99,10 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(t("以下基波与谐波所指的电压"), m.output);
     }
     const bool legs = r.modulation && r.modulation->kind != "unipolar-half";
-    out.Heading(legs ? t("A 桥臂的导通时间（取整到 µs）") : t("脉宽（表中所写）"));
+    // With a header's values the figures below judge those, not the files' microseconds.
+    out.Heading(legs       ? t("A 桥臂的导通时间（取整到 µs）")
+                : r.timer ? t("脉宽（两个表文件中的 µs；基波、谐波与 THD 判断的是固件中的值，见“定时器”）")
+                          : t("脉宽（表中所写）"));
     out.Item(t("最小"), Count(r.widths.minUs), "µs");
     out.Item(t("最大"), Count(r.widths.maxUs), "µs");
     out.Item(t("宽度为零的脉冲"), std::to_string(r.widths.zeroCount), t("个"));
@@ -176,7 +179,13 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(t("电流 THD（至 ") + order + t(" 次）"), Fixed(c.thdPercent, 4), "%");
         out.Item(c.rippleExact ? t("纹波峰峰值（精确）") : t("纹波峰峰值（由至 ") + order + t(" 次谐波）"),
                  Fixed(c.ripplePeakToPeakA, 6), "A");
-        out.Item(t("基波功率"), Fixed(c.powerW, 4), "W");
+        if (threePhase) {
+            // The load is one phase's: the bridge feeds three of them.
+            out.Item(t("每相基波功率"), Fixed(c.powerW, 4), "W");
+            out.Item(t("三相基波功率合计"), Fixed(3 * c.powerW, 4), "W");
+        } else {
+            out.Item(t("基波功率"), Fixed(c.powerW, 4), "W");
+        }
     }
     if (r.limits) {
         const LimitsFigures& l = *r.limits;
@@ -232,7 +241,11 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
     out.Heading(t("警告"));
     if (r.warnings.empty()) out.Raw(t("  无"));
     for (ReportWarning w : r.warnings) {
-        out.Raw("  " + std::string(WarningCode(w)) + t("：") + WarningText(w, language));
+        // The code names the warning already: "overmodulation: overmodulation: ..." said it twice.
+        std::string text = WarningText(w, language);
+        const std::string colon = t("：");
+        if (const std::size_t at = text.find(colon); at != std::string::npos) text.erase(0, at + colon.size());
+        out.Raw("  " + std::string(WarningCode(w)) + colon + text);
     }
     auto table = [&out, &order, &t](const std::string& what, bool everyOrder,
                                 const std::vector<HarmonicFigure>& harmonics) {

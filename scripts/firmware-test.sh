@@ -136,6 +136,71 @@ cross counts32 uint32_t "50 20 300 220" --timer-clock 4e9 --dec
 cross signed32 int32_t "50 20 300 -220" --timer-clock 4e9
 cross small8 int8_t "50 200 300 -220" --per-line 16
 
+# Qualifiers: each that --qualifier takes gives a header its compiler builds
+# with warnings as errors; each it refuses is refused with exit 2 and its
+# reason, and the same words written by hand before a table do not build
+# either. COMPILER is host, avr or sdcc.
+qualifier_build() {
+  compiler="$1"; header="$2"; log="$3"
+  defines="-DTABLE=SPWMTABLE -DTYPE=uint16_t -DTABLE_HEADER=\"$header\""
+  # shellcheck disable=SC2086
+  case "$compiler" in
+    host) gcc -std=c99 $strict $defines -I. -c "$src/use_table.c" -o q.o >"$log" 2>&1 ;;
+    avr) avr-gcc -mmcu=atmega328p -std=gnu99 -Os $strict $defines -I. -c "$src/use_table.c" -o q.o >"$log" 2>&1 ;;
+    sdcc) sdcc -mmcs51 --std-c99 --Werror $defines -I. -c "$src/use_table.c" -o q.rel >"$log" 2>&1 ;;
+  esac
+}
+qualifier_taken() {
+  run qualifier.gen.log "$program" --no-files --header q.h --qualifier "$2" --type uint16_t 50 20 300 220
+  qualifier_build "$1" q.h qualifier.cc.log || { cat qualifier.cc.log >&2; fail "--qualifier '$2' on $1"; }
+  compiled=$((compiled + 1))
+}
+qualifier_refused() {
+  if "$program" --no-files --header r.h --qualifier "$2" 50 20 300 220 >qualifier.out 2>qualifier.err; then
+    fail "--qualifier '$2' was taken"
+  fi
+  grep -qF -- "$3" qualifier.err || { cat qualifier.err >&2; fail "--qualifier '$2' refused without '$3'"; }
+  [ ! -e r.h ] || fail "--qualifier '$2' wrote r.h"
+  # By hand with what the header would include, so only the words can fail.
+  pgmspace=""
+  [ "$1" = avr ] && pgmspace='#include <avr/pgmspace.h>'
+  printf '#include <stdint.h>\n%s\n#define SPWMTABLE_LENGTH 2\n%s uint16_t SPWMTABLE[2] = {1, 2};\n' \
+    "$pgmspace" "$2" >hand.h
+  if qualifier_build "$1" hand.h qualifier.cc.log; then fail "'$2' by hand built on $1"; fi
+  compiled=$((compiled + 1))
+}
+qualifier_taken host ""
+qualifier_taken host "static const"
+qualifier_taken host "const"
+qualifier_taken host "static volatile"
+qualifier_taken host "static const volatile"
+qualifier_taken host 'static const __attribute__((section(".rodata.spwm"), aligned(4), used, unused))'
+qualifier_taken host '__attribute__ ((__aligned__ (8), __used__)) static const'
+qualifier_taken host "const __attribute__((weak))"
+qualifier_taken avr "static const PROGMEM"
+qualifier_taken avr "const PROGMEM"
+qualifier_taken avr "static const __attribute__((progmem))"
+qualifier_taken avr "static const __attribute__((__progmem__, used))"
+qualifier_taken avr "static const __flash"
+qualifier_taken avr "const __memx"
+qualifier_taken sdcc "static const __code"
+qualifier_taken sdcc "__code const"
+qualifier_refused host "extern const" "extern declares the table without its values"
+qualifier_refused host "typedef const" "typedef would make the table a type"
+qualifier_refused host "static int" "int is a type"
+qualifier_refused host "register const" "register is for variables inside a function"
+qualifier_refused host "static inline const" "inline is for functions"
+qualifier_refused host "static const MY_PROGMEM" "unknown word 'MY_PROGMEM'"
+qualifier_refused host "static static const" "static is given twice"
+qualifier_refused host "static const __attribute__((noinline))" "unknown attribute 'noinline'"
+qualifier_refused host "static const __attribute__((aligned(3)))" "aligned takes a power of two"
+qualifier_refused host "static const __attribute__((weak))" "weak and static"
+qualifier_refused avr "static PROGMEM" "PROGMEM needs const"
+qualifier_refused avr "PROGMEM" "PROGMEM needs const"
+qualifier_refused avr "static __flash" "__flash or __memx needs const"
+qualifier_refused avr "static __attribute__((progmem))" "__attribute__((progmem)) needs const"
+qualifier_refused avr "static const PROGMEM __code" "PROGMEM is avr-gcc's and __code is SDCC's"
+
 # Timer targets: the registers and the init function behind NAME_WANT_INIT,
 # compiled for the real CPUs (the STM32 with a device header of the TIM
 # layout from the manual, the AVR with avr-libc's own <avr/io.h>).
@@ -183,6 +248,33 @@ target avr_mode8_u8 atmega328p --timer-clock 16e6 --prescaler 64 --target avr --
 target avr_bipolar_dead atmega328p --modulation bipolar --timer-clock 16e6 --prescaler 8 --target avr \
   --center-aligned --dead-time 1 --qualifier "static const PROGMEM"
 target rp2040_unipolar cortex-m0plus --modulation unipolar --timer-clock 125e6 --target rp2040 --center-aligned
+
+# An STM32 header comes after the device header: the array names that clash
+# with it are refused, and the same header with such a name written in by
+# hand does not build after it; names beside them do.
+stm32_name() {
+  sed "s/SPWMTABLE/$2/g" stm32_names.h >"name_$2.h"
+  sed "s/SPWMTABLE/$2/g" "$src/init_target.c" >"name_$2.c"
+  built=0
+  # shellcheck disable=SC2086
+  arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -std=c99 -Os $strict -DDEVICE_HEADER='"stm32_device.h"' \
+    -DTABLE_HEADER="\"name_$2.h\"" -I. -I"$src" -c "name_$2.c" -o name.o >stm32_name.log 2>&1 || built=1
+  if [ "$1" = refused ]; then
+    if "$program" --no-files --header r.h --timer-clock 72e6 --target stm32 --dead-time 1 --name "$2" \
+      50 200 300 220 2>stm32_name.err; then fail "--name $2 was taken for --target stm32"; fi
+    grep -qF "CMSIS device header" stm32_name.err || { cat stm32_name.err >&2; fail "--name $2 refused without why"; }
+    [ "$built" -ne 0 ] || fail "a header named $2 built after the device header"
+  else
+    run stm32_name.gen.log "$program" --no-files --header "taken_$2.h" --timer-clock 72e6 --target stm32 \
+      --dead-time 1 --name "$2" 50 200 300 220
+    [ "$built" -eq 0 ] || { cat stm32_name.log >&2; fail "a header named $2 did not build"; }
+  fi
+  compiled=$((compiled + 1))
+}
+run stm32_names.gen.log "$program" --no-files --header stm32_names.h --timer-clock 72e6 --target stm32 \
+  --dead-time 1 --center-aligned 50 200 300 220
+for name in TIM1 TIM8 TIM_TypeDef TIM_CR1 TIM_BDTR; do stm32_name refused "$name"; done
+for name in TIMER tim1 MOTOR_TIM PWM_TIM1_TABLE; do stm32_name taken "$name"; done
 
 # The same init functions on the host, against register files that stand
 # for the timers': every register and bit, and the order of the values.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -78,6 +79,65 @@ TEST(StreamInOrder, TheFirstFailureStopsTheRestAndIsRaisedAgain) {
                      std::logic_error);
         EXPECT_EQ(after, 5u);
     }
+}
+
+// As under ulimit -v: the workers run out of memory, the calling thread does
+// not; every item is still made once and taken in order.
+TEST(StreamInOrder, ItemsThatRunOutOfMemoryOnAWorkerAreMadeByTheCallingThread) {
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool everyWorker : {false, true}) {
+        SCOPED_TRACE(everyWorker);
+        std::vector<std::size_t> order;
+        std::atomic<int> shortages{0};
+        StreamInOrder<std::size_t>(
+            200,
+            [&](std::size_t k) {
+                if (std::this_thread::get_id() != caller && (everyWorker || k % 7 == 3)) {
+                    ++shortages;
+                    throw std::bad_alloc();
+                }
+                return k * k;
+            },
+            [&](std::size_t k, std::size_t item) {
+                EXPECT_EQ(item, k * k);
+                order.push_back(k);
+            },
+            4, 3);
+        ASSERT_EQ(order.size(), 200u);
+        for (std::size_t k = 0; k < order.size(); ++k) EXPECT_EQ(order[k], k);
+        // A worker that ran short stops: at most one shortage each.
+        EXPECT_LE(shortages.load(), 4);
+        EXPECT_GE(shortages.load(), 1);
+    }
+}
+
+// Short on the calling thread too, while the workers hold memory: once the
+// workers are stopped it makes the item alone; a shortage alone is raised.
+TEST(StreamInOrder, AShortageTheCallingThreadMeetsAloneIsRaised) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> callerTries{0};
+    std::vector<std::size_t> order;
+    StreamInOrder<int>(
+        50,
+        [&](std::size_t k) {
+            if (std::this_thread::get_id() != caller) throw std::bad_alloc();
+            if (k == 0 && callerTries++ == 0) throw std::bad_alloc();
+            return static_cast<int>(k);
+        },
+        [&](std::size_t k, int) { order.push_back(k); }, 4, 3);
+    EXPECT_EQ(order.size(), 50u);
+    EXPECT_EQ(callerTries.load(), 2);
+
+    std::size_t taken = 0;
+    EXPECT_THROW(StreamInOrder<int>(
+                     50,
+                     [&](std::size_t k) -> int {
+                         if (k == 20) throw std::bad_alloc();
+                         return static_cast<int>(k);
+                     },
+                     [&](std::size_t, int) { ++taken; }, 4, 3),
+                 std::bad_alloc);
+    EXPECT_EQ(taken, 20u);
 }
 
 }  // namespace

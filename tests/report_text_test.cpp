@@ -119,14 +119,15 @@ TEST(ReportText, ShowsTheSameFiguresAsTheJson) {
 
 TEST(ReportText, WarningsWithTheirCodeAndChineseText) {
     const Forms over = Both("50", "20", "100", "220");
-    EXPECT_NE(over.text.find("\n  overmodulation：过调制"), std::string::npos) << over.text;
+    // The code is the label: the text is not labelled again.
+    EXPECT_NE(over.text.find("\n  overmodulation：有脉冲宽于其时隙，按占满时隙计\n"), std::string::npos) << over.text;
     const Forms negative = Both("50", "200", "300", "-220", 3);
     for (const char* line : {"\n  negative_widths：表中有负脉宽\n",
                              "\n  zero_pulses：表中有宽度为零的脉冲\n",
                              "\n  pulses_shorter_than_dead_time：有脉冲短于死区时间"}) {
         EXPECT_NE(negative.text.find(line), std::string::npos) << line;
     }
-    EXPECT_NE(Both("50", "3", "300", "220").text.find("\n  low_resolution：分辨率低"),
+    EXPECT_NE(Both("50", "3", "300", "220").text.find("\n  low_resolution：不同的脉宽少于 10 种\n"),
               std::string::npos);
     EXPECT_NE(Both("10", "39", "300", "220").text.find("警告\n  无\n"), std::string::npos);
 }

@@ -155,12 +155,13 @@ TEST_F(TesmoraTablesHeader, TimerCountsLimitsAndAvrHeader) {
          }) {
         EXPECT_NE(h.find(part), std::string::npos) << part << "\nin\n" << h;
     }
-    // Only the word itself brings in the AVR header.
-    for (const char* qualifier : {"static const MY_PROGMEM", "const PROGMEM_FAR"}) {
+    // Program memory brings in the AVR header for pgm_read_*; an address
+    // space or another section does not.
+    for (const char* qualifier : {"const __flash", "static const __attribute__((section(\".rodata.progmem\")))"}) {
         ASSERT_EQ(Run({"--no-files", "--header", "other.h", "--qualifier", qualifier}).exitCode, 0);
         EXPECT_EQ(Header("other.h").find("pgmspace"), std::string::npos) << qualifier;
     }
-    ASSERT_EQ(Run({"--no-files", "--header", "far.h", "--qualifier", "const PROGMEM_FAR PROGMEM"})
+    ASSERT_EQ(Run({"--no-files", "--header", "far.h", "--qualifier", "const __attribute__((used)) PROGMEM"})
                   .exitCode,
               0);
     EXPECT_NE(Header("far.h").find("#include <avr/pgmspace.h>\n"), std::string::npos);

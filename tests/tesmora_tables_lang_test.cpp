@@ -89,7 +89,9 @@ TEST_F(TesmoraTablesLang, EnglishReportAndPlotHoldTheSameFiguresWithNoChinese) {
         const ProcessResult en = Run(With({"--no-files", "--report", "--lang", "en", "--plot", "en.svg"}, design));
         ASSERT_EQ(zh.exitCode, 0) << zh.err;
         ASSERT_EQ(en.exitCode, 0) << en.err;
-        EXPECT_EQ(en.err, zh.err);
+        // The same warnings, each in its language.
+        EXPECT_EQ(std::count(en.err.begin(), en.err.end(), '\n'), std::count(zh.err.begin(), zh.err.end(), '\n'));
+        EXPECT_FALSE(HasChinese(en.err)) << en.err;
         EXPECT_TRUE(HasChinese(zh.out));
         // A new Chinese piece of the report goes through t() with its English
         // in the one table of report/report_language.cpp.

@@ -2,6 +2,8 @@
 // files go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -59,17 +61,18 @@ TEST_F(TesmoraTables, FourValues) {
     struct Case {
         std::vector<std::string> arguments;
         const char* golden;
+        long warnings = 0;  // lines on stderr: a value read otherwise than typed, over-modulation
     };
     for (const Case& c : {
              Case{{"50", "3", "300", "220"}, "50_3_300_220"},
-             Case{{"50", "20", "300", "220V"}, "50_20_300_220"},
+             Case{{"50", "20", "300", "220V"}, "50_20_300_220", 1},
              // Negative values are values, with or without "--".
              Case{{"50", "200", "300", "-220"}, "50_200_300_-220"},
              Case{{"-50", "20", "300", "220"}, "50_20_-300_220"},
              Case{{"--", "50", "20", "-300", "220"}, "50_20_-300_220"},
-             Case{{"50", "20", "300", "-.5"}, "50_20_300_0"},
-             Case{{"50", "", "300", "220"}, "50_0_300_220"},
-             Case{{"10", "11", "152", "272"}, "10_11_152_272"},  // pulse 4 = 6819, pulse 8 = 6820
+             Case{{"50", "20", "300", "-.5"}, "50_20_300_0", 1},
+             Case{{"50", "", "300", "220"}, "50_0_300_220", 1},
+             Case{{"10", "11", "152", "272"}, "10_11_152_272", 1},  // pulse 4 = 6819, pulse 8 = 6820
          }) {
         std::string trace = "tesmora-tables";
         for (const std::string& a : c.arguments) trace += " '" + a + "'";
@@ -77,7 +80,12 @@ TEST_F(TesmoraTables, FourValues) {
         const ProcessResult r = Run(c.arguments);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        // Their wording is the inputs test's.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.warnings) << r.err;
+        for (std::size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+            EXPECT_EQ(r.err.compare(at, std::string("tesmora-tables: 警告：").size(), "tesmora-tables: 警告："), 0)
+                << r.err;
+        }
         ExpectGolden(dir_.path(), c.golden);
     }
 }
@@ -335,9 +343,13 @@ TEST_F(TesmoraTables, ParallelRunsIntoOneDirectory) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    for (const ProcessResult& r : results) {
+    for (std::size_t k = 0; k < Processes; ++k) {
+        const ProcessResult& r = results[k];
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        // The first three have slots under 1 us with widths that all round to 0, and say so.
+        const bool zeros = k % inputs.size() < 3;
+        EXPECT_EQ(r.err.find("tesmora-tables: 警告：所有脉宽都是0 us") == 0, zeros) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), zeros ? 1 : 0) << r.err;
     }
     const std::string hex = ReadFile(shared / HexName);
     const std::string dec = ReadFile(shared / DecName);

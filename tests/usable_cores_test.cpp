@@ -47,6 +47,29 @@ TEST(UsableCores, TheLimitRoundsUpWithinTheAllowedCores) {
     EXPECT_EQ(CoresWithin(0, std::nullopt), 1u);
 }
 
+TEST(UsableCores, AnAddressSpaceLimitLeavesRoomForEachThreadsStackAndShare) {
+    constexpr double MiB = 1024.0 * 1024;
+    const double share = tesmora::WorkerShareBytes;
+    const double stack = 8 * MiB;
+    const struct {
+        std::size_t cores;
+        double freeBytes;
+        std::size_t expected;
+    } cases[] = {
+        {15, 1e15, 15},                           // no real limit: every core
+        {15, share + 3 * (stack + share), 4},     // the caller's share and three more
+        {15, share + 3 * (stack + share) - 1, 3}, // a byte short of the third
+        {15, share, 1},                           // room for the caller alone
+        {15, 0.5 * share, 1},                     // less than that: still one
+        {15, -1e9, 1},                            // already over the limit
+        {2, share + 9 * (stack + share), 2},      // never more than the cores
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.freeBytes);
+        EXPECT_EQ(tesmora::CoresWithinMemory(c.cores, c.freeBytes, stack), c.expected);
+    }
+}
+
 #if defined(__linux__)
 // As under taskset -c: a thread allowed one core counts one, not the machine's.
 TEST(UsableCores, FollowsTheAffinityMask) {

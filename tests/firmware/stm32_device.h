@@ -1,7 +1,8 @@
 /* A minimal device header for compiling an STM32 table's init function:
  * the advanced-control timer's registers as RM0008 lays them out (TIMx
  * register map, offsets 0x00 ... 0x4C), and TIM1 and TIM8 at their APB2
- * addresses, under the CMSIS names a device header gives them. */
+ * addresses, under the CMSIS names a device header gives them, with some
+ * of the register bits' names. */
 #ifndef STM32_DEVICE_H
 #define STM32_DEVICE_H
 
@@ -32,5 +33,11 @@ typedef struct {
 
 #define TIM1 ((TIM_TypeDef *)0x40012C00u)
 #define TIM8 ((TIM_TypeDef *)0x40013400u)
+
+/* A few of the register bits under their CMSIS names: TIMx_CR1's CMS
+ * (bits 6:5) and CKD (9:8), TIMx_BDTR's DTG (7:0). */
+#define TIM_CR1_CMS (0x3u << 5)
+#define TIM_CR1_CKD (0x3u << 8)
+#define TIM_BDTR_DTG (0xFFu << 0)
 
 #endif

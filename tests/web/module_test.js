@@ -256,7 +256,9 @@ async function main() {
         }
         succeeded += 1;
       } else {
-        if (theirs.stderr !== "tesmora-tables: " + mine.error + "\n") {
+        // The program warns first about values read otherwise than typed; its last line is the error.
+        const lastLine = theirs.stderr.slice(theirs.stderr.lastIndexOf("\n", theirs.stderr.length - 2) + 1);
+        if (lastLine !== "tesmora-tables: " + mine.error + "\n") {
           fail(`${shown}: the program says ${JSON.stringify(theirs.stderr)}, the page ${JSON.stringify(mine.error)}`);
           continue;
         }

@@ -591,7 +591,9 @@ check(hint.is_displayed() and "\uff15\uff10" in hint.text and "\u201c50\u201d" i
 folder = new_download_folder()
 driver.find_element(By.ID, "Command1").click()
 WebDriverWait(driver, 60).until(lambda d: d.find_element(By.ID, "form-error").text != "")
-said = run_native(["--", "\uff15\uff10", "20", "300", "220"], tempfile.mkdtemp(dir=scratch)).stderr.decode().strip()
+# The program's last line is its error; before it, it warns that the text is read as 0.
+said = run_native(["--", "\uff15\uff10", "20", "300", "220"],
+                  tempfile.mkdtemp(dir=scratch)).stderr.decode().strip().split("\n")[-1]
 check(said == "tesmora-tables: " + driver.find_element(By.ID, "form-error").text,
       "the form reads full-width digits as the program does: %r" % said)
 before = updates()
