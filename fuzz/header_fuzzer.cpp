@@ -252,22 +252,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qualifier = "static const";
     }
     if (bits & 1) arguments.push_back("--dec");
-    const bool timer = bits & 2;
-    if (timer) arguments.insert(arguments.end(), {"--timer-clock", "72e6"});
-    if (timer && (bits & 4)) arguments.push_back("--center-aligned");
-    if (bits & 8) arguments.insert(arguments.end(), {"--min-pulse", "3"});
-    if (bits & 16) arguments.insert(arguments.end(), {"--max-duty", "0.9"});
-    const char* perLine[] = {"10", "1", "3", "16"};
-    arguments.insert(arguments.end(), {"--per-line", perLine[(bits >> 5) & 3]});
-    if (bits & 128) arguments.insert(arguments.end(), {"--type", "int32_t"});
-    arguments.push_back("--");
-    arguments.insert(arguments.end(), f.begin() + 3, f.begin() + 7);
-
-    const tesmora::CommandLine command = tesmora::ParseCommandLine(arguments);
+    const auto withTimer = [&](bool timer) {
+        std::vector<std::string> a = arguments;
+        if (timer) a.insert(a.end(), {"--timer-clock", "72e6"});
+        if (timer && (bits & 4)) a.push_back("--center-aligned");
+        if (bits & 8) a.insert(a.end(), {"--min-pulse", "3"});
+        if (bits & 16) a.insert(a.end(), {"--max-duty", "0.9"});
+        const char* perLine[] = {"10", "1", "3", "16"};
+        a.insert(a.end(), {"--per-line", perLine[(bits >> 5) & 3]});
+        if (bits & 128) a.insert(a.end(), {"--type", "int32_t"});
+        a.push_back("--");
+        a.insert(a.end(), f.begin() + 3, f.begin() + 7);
+        return tesmora::ParseCommandLine(a);
+    };
+    tesmora::CommandLine command = withTimer(bits & 2);
+    // A design whose slot the timer cannot count (below 2 counts, or wider
+    // than its register) is a usage error of its own; here the header is
+    // then made without the timer instead.
+    if (command.action != tesmora::CommandLine::Action::Generate && (bits & 2)) command = withTimer(false);
     if (command.action != tesmora::CommandLine::Action::Generate) {
         std::fprintf(stderr, "unexpected usage error: %s\n", command.error.c_str());
         std::abort();
     }
+    const bool timer = command.header.timerClockHz != 0;
     // The file is made under the path's last part: any bytes but '/'.
     const std::string fileName = last.substr(0, 200);
     const fs::path file = OutputDirectory() / fileName;
