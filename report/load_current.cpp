@@ -65,6 +65,15 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
     // Finer than this, a segment could hide two turns of the fundamental's
     // slope, or of the filter's own.
     const double piece = std::min(period / 256, state.Turn() / 16);
+    // A stiff filter (a resonance near 1e12 rad/s) would need billions.
+    double looks = 0;
+    for (std::size_t k = 0; k < state.Segments(); ++k) {
+        looks += 2 * std::ceil((state.SegmentEnd(k) - state.SegmentStart(k)) / piece);
+    }
+    if (!(looks <= static_cast<double>(MaxLooks))) {
+        trace.followed = false;
+        return trace;
+    }
     double high = -INFINITY;
     double low = INFINITY;
     for (std::size_t k = 0; k < state.Segments(); ++k) {
@@ -212,9 +221,10 @@ ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
         return true;
     };
     if (!onePeriod.empty()) trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns);
-    if (onePeriod.empty() || !finite(trace)) {
-        // No time domain, or one that overflows (an L-C filter whose R C or
-        // L C is beyond the doubles' range): from the harmonics, at most
+    if (onePeriod.empty() || !trace.followed || !finite(trace)) {
+        // No time domain, one that overflows (an L-C filter whose R C or
+        // L C is beyond the doubles' range) or one that rings too fast to
+        // follow: from the harmonics, at most
         // the first 2001 orders, as a grid of 16 points an order costs.
         c.rippleExact = false;
         std::vector<VoltageHarmonic> first;

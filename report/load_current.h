@@ -30,13 +30,18 @@ struct Segment {
 // i(t) in each of `columns` equal parts of the period, for drawing.
 struct CurrentTrace {
     double ripplePeakToPeak = 0;
+    // false: the filter rings faster than a bounded number of looks per
+    // period can follow; the figures are then not the time domain's.
+    bool followed = true;
     std::vector<double> low;
     std::vector<double> high;
 };
 
 // The steady state current of the load driven by the segments (see
 // steady_state.h), exact for R-L and the L-C filter alike; the extremes of
-// i - i1 inside a segment are found where its slope changes sign.
+// i - i1 inside a segment are found where its slope changes sign, with at
+// most MaxLooks slopes looked at over the period.
+constexpr long MaxLooks = 1L << 22;
 CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
                              std::complex<double> fundamental, int columns);
 

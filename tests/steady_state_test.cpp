@@ -114,6 +114,22 @@ TEST(SteadyState, AFilterBeyondTheDoublesFallsBackToTheHarmonics) {
     EXPECT_TRUE(CurrentOf({10, 1e-3, 2e-5}, period, v, Square(100, period), 10).rippleExact);
 }
 
+TEST(SteadyState, AFilterThatRingsTooFastToFollowSaysSo) {
+    // A resonance of 1e12 rad/s against a 20 ms period: following its slope
+    // would take about 1e9 looks a segment. The ripple comes from the
+    // harmonics and says so; the fundamental is V1 / |Z1| all the same.
+    const double period = 0.02;
+    const Load load{10, 1e-12, 1e-12};
+    const std::vector<VoltageHarmonic> v{{1, {100, 0}}, {3, {30, 0}}};
+    const auto c = CurrentOf(load, period, v, Square(100, period), 10);
+    EXPECT_FALSE(c.rippleExact);
+    EXPECT_NEAR(c.fundamentalA, 10.0, 1e-9);
+    // Two sines of 10 A and 3 A at orders 1 and 3: less the fundamental, 6 A.
+    EXPECT_NEAR(c.ripplePeakToPeakA, 6.0, 1e-3);
+    const CurrentTrace t = TraceSeriesLoad(load, Square(100, period), period, {10, 0}, 10);
+    EXPECT_FALSE(t.followed);
+}
+
 TEST(SteadyState, TheCurrentsTHDHoldsAtExtremeImpedances) {
     // Z scaled by any factor leaves the current's THD as it is.
     const std::vector<VoltageHarmonic> v{{1, {200, 0}}, {3, {0, 20}}, {5, {-8, 3}}};
