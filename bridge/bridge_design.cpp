@@ -94,7 +94,7 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
 ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& leg, const SlotTableHeader& table,
                             const FlashedLeg& flashed, LegsSketch* sketch, const Load* load) {
     const HeaderOptions& o = request.header;
-    const int highest = request.harmonics;
+    const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
     const LegsModel exactModel = ModelOfLeg(leg);
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
@@ -249,7 +249,8 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
                 figures_->switching = SwitchingFigures(leg, played, *flashed, load);
             } else {
                 const LegsModel model = ModelOfLeg(leg);
-                figures_ = LegsReport(model, ReportedLeg(leg), request.harmonics, request.deadTimeUs, drawn, load,
+                const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
+                figures_ = LegsReport(model, ReportedLeg(leg), highest, request.deadTimeUs, drawn, load,
                                       request.deadTimeModel, request.runner);
                 figures_->switching = SwitchingFigures(leg, model, ReportedLeg(leg), load);
             }

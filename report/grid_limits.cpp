@@ -1,5 +1,6 @@
 #include "grid_limits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report_figures.h"
@@ -54,6 +55,14 @@ std::string_view NameOf(LimitsStandard standard) {
     return standard == LimitsStandard::Ieee1547 ? "ieee1547" : "iec61000-3-2-a";
 }
 
+int LastOrderOf(LimitsStandard standard) { return standard == LimitsStandard::Ieee1547 ? 50 : 40; }
+
+int BandFor(int requested, int pulses, const std::optional<GridLimits>& limits) {
+    if (!limits) return requested;
+    const int wanted = requested != 0 ? requested : 4 * std::max(pulses, 0) + 1;
+    return std::max(wanted, LastOrderOf(limits->standard));
+}
+
 LimitsFigures JudgeLimits(const GridLimits& limits, const std::vector<HarmonicFigure>& currentHarmonics,
                           int highestOrder) {
     LimitsFigures f;
@@ -61,8 +70,9 @@ LimitsFigures JudgeLimits(const GridLimits& limits, const std::vector<HarmonicFi
     const bool ieee = limits.standard == LimitsStandard::Ieee1547;
     f.percentOfRated = ieee;
     if (ieee) f.ratedCurrentA = limits.ratedCurrentA;
-    f.lastOrder = ieee ? 50 : 40;
+    f.lastOrder = LastOrderOf(limits.standard);
     f.complete = highestOrder >= f.lastOrder;
+    f.pass = f.complete;
     std::vector<double> rms(static_cast<std::size_t>(f.lastOrder) + 1, 0.0);
     for (const HarmonicFigure& h : currentHarmonics) {
         if (h.order >= 2 && h.order <= f.lastOrder) rms[static_cast<std::size_t>(h.order)] = h.amplitudeV / std::sqrt(2.0);

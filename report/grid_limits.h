@@ -25,6 +25,11 @@ struct GridLimits {
 // current, or amperes RMS); none above the standard's last order.
 std::optional<double> LimitOf(LimitsStandard standard, int order);
 std::string_view NameOf(LimitsStandard standard);  // "ieee1547", "iec61000-3-2-a"
+int LastOrderOf(LimitsStandard standard);            // 50, 40
+
+// The highest order a report asks for (0: 4N + 1), widened to the
+// standard's last order when limits are judged: a verdict needs the band.
+int BandFor(int requested, int pulses, const std::optional<GridLimits>& limits);
 
 struct LimitsFigures {
     std::string standard;
@@ -38,7 +43,7 @@ struct LimitsFigures {
     };
     std::vector<Order> orders;  // 2 ... the last order, as far as the report's band reaches
     int lastOrder = 0;          // the standard's
-    bool complete = true;       // the band reached the last order
+    bool complete = true;       // the band reached the last order (else no pass)
     std::optional<double> total;  // IEEE 1547's total rated-current distortion, orders 2 ... 50
     std::optional<double> totalLimit;
     bool pass = true;

@@ -57,7 +57,8 @@ void TableReport::Start(const TableInputs& inputs) {
     *this = TableReport(settings_, flashed_);
     sketch_ = sketch;
     inputs_ = inputs;
-    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(settings_.highestOrder, inputs.pulses), settings_.runner);
+    const int band = BandFor(settings_.highestOrder, inputs.pulses, settings_.limits);
+    harmonics_ = std::make_unique<OddHarmonics>(HighestOrder(band, inputs.pulses), settings_.runner);
     deadTime_ = std::max(settings_.deadTimeUs, 0.0) * 1e-6;
     if (deadTime_ > 0) {
         withDeadTime_ = std::make_unique<OddHarmonics>(DeadTimeOrder);

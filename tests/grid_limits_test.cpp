@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "grid_limits.h"
@@ -72,11 +74,27 @@ TEST(GridLimits, AmperesOfClassAAndABandThatEndsEarly) {
     EXPECT_FALSE(within.complete);  // the band ends at 13, below the standard's 40
     ASSERT_EQ(within.orders.size(), 12u);
     EXPECT_NEAR(within.orders[1].value, 2.2, 1e-12);
-    EXPECT_TRUE(within.pass);
+    EXPECT_TRUE(within.orders[1].pass);
+    // Every order judged passes, but half a band is no verdict of "pass".
+    EXPECT_FALSE(within.pass);
     const LimitsFigures all = JudgeLimits({LimitsStandard::Iec61000_3_2A, 0}, current, 101);
     ASSERT_EQ(all.orders.size(), 39u);
     EXPECT_FALSE(all.orders[13].pass);  // 0.16 A over 0.15 A at 15
     EXPECT_FALSE(all.pass);
+}
+
+TEST(GridLimits, TheBandReachesTheStandardsLastOrder) {
+    struct Case {
+        int requested, pulses;
+        std::optional<GridLimits> limits;
+        int band;
+    };
+    const GridLimits iec{LimitsStandard::Iec61000_3_2A, 0}, ieee{LimitsStandard::Ieee1547, 10};
+    for (const Case& c : {Case{37, 20, iec, 40}, Case{0, 5, iec, 40}, Case{0, 5, ieee, 50}, Case{0, 20, ieee, 81},
+                          Case{101, 5, iec, 101}, Case{37, 20, std::nullopt, 37}, Case{0, 5, std::nullopt, 0}}) {
+        SCOPED_TRACE(std::to_string(c.requested) + " " + std::to_string(c.pulses));
+        EXPECT_EQ(BandFor(c.requested, c.pulses, c.limits), c.band);
+    }
 }
 
 }  // namespace
