@@ -619,7 +619,8 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         r.lineToLine = VoltageOf(*model.lineToLine, spectra, slots, legMeans, lineSquares / slots);
     }
 
-    if (load && out.phaseDeg) {
+    if (load) {
+        // Without a fundamental (Usin = 0) the ripple is still there.
         // The slots were read in groups: the pieces in time order, by slot
         // and then as made. Two edges a rounding apart give pieces whose
         // starts in seconds are equal; sorted by the start, the long one
@@ -629,7 +630,10 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         std::vector<Segment> segments;
         segments.reserve(slotSegments.size());
         for (const auto& [slot, piece] : slotSegments) segments.push_back(piece);
-        r.current = CurrentOf(*load, model.periodSeconds, *outputPhasors, segments, TableReport::CurrentColumns);
+        std::vector<VoltageHarmonic> voltage = *outputPhasors;
+        // A fundamental below the rounding of the levels is none: no phase, no THD.
+        if (!out.phaseDeg) voltage.front().phasor = 0;
+        r.current = CurrentOf(*load, model.periodSeconds, voltage, segments, TableReport::CurrentColumns);
     }
     for (int n = 3; n <= TableReport::DeadTimeOrder; n += 2) {
         // No edge moved here: the dead time's differences are 0.

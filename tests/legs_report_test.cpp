@@ -550,4 +550,23 @@ TEST(BridgeJson, IsWhatTheDocumentWouldDump) {
     }
 }
 
+TEST(LegsReportCurrent, ABridgeAtHalfDutyStillCarriesItsRipple) {
+    // Usin = 0: the bipolar leg is a square wave of +-Udc at the slot rate,
+    // with no fundamental. Into R-L its current is a square wave's: from
+    // -a to a, a = Udc / R tanh(Ts R / 4L) for a square period of Ts.
+    const ModulatedLeg leg({ModulationKind::Bipolar, ReferenceKind::Sine, SamplingRule::EqualArea,
+                            PulseAlignment::Center},
+                           Inputs(400, 3, 700, 0));
+    const LegsModel model = ModelOfLeg(leg);
+    const Load load{10, 0.01, 0};
+    const ReportFigures r = LegsReport(model, ReportedLeg(leg), 0, 0, nullptr, &load);
+    ASSERT_TRUE(r.current);
+    const double ts = model.periodSeconds / model.slots;
+    const double a = 700.0 / 10 * std::tanh(ts * 10 / (4 * 0.01));
+    EXPECT_NEAR(r.current->ripplePeakToPeakA, 2 * a, 1e-9 * a);
+    EXPECT_EQ(r.current->fundamentalA, 0);
+    EXPECT_FALSE(r.current->phaseDeg);
+    EXPECT_FALSE(r.current->thdPercent);
+}
+
 }  // namespace
