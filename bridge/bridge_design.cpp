@@ -257,7 +257,7 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
             if (request.limits && figures_->current) {
                 figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);
             }
-        } catch (const DeadTimeCoversPeriod& error) {
+        } catch (const DeadTimeProblem& error) {
             char us[32];
             std::snprintf(us, sizeof us, "%g", request.deadTimeUs);
             throw BridgeProblem(std::string("--dead-time ") + us + ": " + error.what());

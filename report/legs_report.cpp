@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "edge_spectrum.h"
+#include "gap_relaxation.h"
 #include "load_current.h"
 #include "steady_state.h"
 #include "switched_leg.h"
@@ -192,6 +193,36 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
                        std::vector<VoltageHarmonic>* outputPhasors, const ParallelRunner* runner);
 
+// A gap swallowed an edge, or ends where (to a billionth of the dead time)
+// the next one comes: the pulse between is lost whatever the current does.
+bool PulsesLost(const std::vector<DeadGap>& gaps, double deadSlots, int slots) {
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        const double next = g + 1 < gaps.size() ? gaps[g + 1].from : gaps.front().from + slots;
+        if (gaps[g].edges > 1 || next - gaps[g].to <= 1e-9 * deadSlots) return true;
+    }
+    return false;
+}
+
+// The first-order model holds while every gap sits on the rail of a current
+// that flows through it. Where a pulse is lost, or the exact steady state
+// moves the fundamental by another amount (a current held at 0, a gap
+// that reaches the next edge of the other leg), it does not.
+bool FirstOrderBreaks(const LegsModel& model, const LegSource& leg, int highestOrder, double deadTimeUs,
+                      const Load* load, const ParallelRunner* runner, const std::vector<DeadGap>& gaps,
+                      double deadSlots, const ReportFigures& firstOrder) {
+    if (PulsesLost(gaps, deadSlots, model.slots)) return true;
+    if (!load || !(load->henry > 0)) return false;
+    try {
+        const ReportFigures exact =
+            LegsReport(model, leg, highestOrder, deadTimeUs, nullptr, load, DeadTimeModel::Exact, runner);
+        const double a = firstOrder.deadTimeFundamentalChangeV, b = exact.deadTimeFundamentalChangeV;
+        return std::fabs(a - b) > 0.25 * std::max(std::fabs(a), std::fabs(b)) &&
+               std::fabs(a - b) > 0.01 * exact.fundamental.amplitudeV;
+    } catch (const DeadTimeUnsettled&) {
+        return true;
+    }
+}
+
 }  // namespace
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
@@ -256,8 +287,18 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             for (std::size_t g = 0; g < r.size(); ++g) v[g] = static_cast<char>((r[g].high ? 1 : 0) + (r[g].heldFrom < gaps[g].to ? 2 : 0));
             return v;
         };
+        // Rails that differ only where either choice gives the same output
+        // (a current of 0 at a gap's start, held at once or sitting on the
+        // rail the other leg is on) are the same steady state.
+        double scale = std::fabs(model.output.offsetV);
+        for (const LegTerm& t : model.output.terms) scale += std::fabs(t.weightV);
+        const double same = 1e-9 * scale * model.periodSeconds;
+        // Passes of the steady state, each gap's rail from the current the
+        // last one solved, from the rails as they are.
+        auto iterate = [&](int maxPasses) {
+        solution.converged = true;
+        int passes = 0;
         std::vector<std::vector<char>> seen{shape(rails)};
-        constexpr int MaxPasses = 200;
         // A gap whose rail swings from pass to pass has its current at 0 at
         // its start: the steady states of its two rails lie on either side
         // of 0, the circuit's sits on it. Such a gap is pinned: the current
@@ -268,12 +309,6 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         // contradicts in the fewest gaps.
         std::vector<GapRail> best = rails;
         std::size_t bestUnsettled = gaps.size() + 1;
-        // Rails that differ only where either choice gives the same output
-        // (a current of 0 at a gap's start, held at once or sitting on the
-        // rail the other leg is on) are the same steady state.
-        double scale = std::fabs(model.output.offsetV);
-        for (const LegTerm& t : model.output.terms) scale += std::fabs(t.weightV);
-        const double same = 1e-9 * scale * model.periodSeconds;
         std::vector<Segment> previous;
         while (true) {
             const SwitchedLeg switched(command, gaps, rails);
@@ -282,6 +317,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             const SteadyState state(*load, segments, model.periodSeconds);
             previous = std::move(segments);
             ++solution.passes;
+            ++passes;
             // Without its mean: a mean current the gaps' rails make is one they
             // take back (more gaps then sit on the rail against it), and
             // judged with it the passes would only swing between rails.
@@ -356,7 +392,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 solution.converged = false;
                 break;
             }
-            if (solution.passes == MaxPasses) {
+            if (passes == maxPasses) {
                 solution.converged = false;
                 break;
             }
@@ -365,6 +401,33 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         if (!solution.converged) {
             rails = best;
             solution.unsettledGaps = static_cast<int>(bestUnsettled);
+        }
+        };
+        iterate(200);
+        if (!solution.converged) {
+            // The passes swing: the circuit itself, run forward from there,
+            // settles (its periods repeat: a periodic steady state). If it
+            // does not within the budget, the passes have a last try.
+            const SwitchedLeg switched(command, gaps, rails);
+            const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
+                                    model.periodSeconds);
+            const GapRelaxation relaxed = RelaxGaps(command, gaps, rails, model.output, *load, slotSeconds, legSign,
+                                                    state.StateAt(seconds(gaps.front().from)), 1L << 21);
+            solution.relaxedPeriods = relaxed.periods;
+            rails = relaxed.rails;
+            if (relaxed.settled) {
+                solution.converged = true;
+                solution.cycle = false;
+                solution.unsettledGaps = 0;
+            } else {
+                iterate(20);
+            }
+        }
+        if (!solution.converged) {
+            throw DeadTimeUnsettled("the bridge's steady state with this dead time did not settle (" +
+                                    std::to_string(solution.passes) + " passes, " +
+                                    std::to_string(solution.relaxedPeriods) +
+                                    " periods run forward): no figure is given");
         }
         for (std::size_t g = 0; g < gaps.size(); ++g) {
             if (rails[g].heldFrom < gaps[g].to) solution.crossingGapsUs.push_back(Clean(seconds(gaps[g].from) * 1e6));
@@ -421,6 +484,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         r.deadTimeHarmonics.push_back(figure);
     }
     r.warnings = plain.warnings;
+    if (solution.model != "exact" && FirstOrderBreaks(model, leg, highestOrder, deadTimeUs, load, runner, gaps, share, r)) {
+        r.warnings.push_back(ReportWarning::FirstOrderDeadTimeBreaks);
+    }
     if (r.shorterGaps > 0) {
         const auto at = std::find(r.warnings.begin(), r.warnings.end(), ReportWarning::LowResolution);
         r.warnings.insert(at, ReportWarning::GapsShorterThanDeadTime);

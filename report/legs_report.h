@@ -119,7 +119,10 @@ struct LegsSketch {
 // the gap's start, and repeats until the rails no longer change (or come
 // back to rails seen before: a cycle). The figures are of the output as it
 // really switches. With a load (null: none) the current's figures are
-// added. Raises DeadTimeCoversPeriod (switched_leg.h).
+// added. Where those passes swing, the circuit is run forward until its
+// periods repeat (gap_relaxation.h) and the passes check what it settled on.
+// Raises DeadTimeCoversPeriod, or DeadTimeUnsettled where no steady state
+// was found (switched_leg.h).
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
                          double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr,
                          DeadTimeModel deadTimeModel = DeadTimeModel::Exact,

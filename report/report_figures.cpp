@@ -11,6 +11,7 @@ std::string_view WarningCode(ReportWarning warning) {
     case ReportWarning::LowResolution: return "low_resolution";
     case ReportWarning::GapsShorterThanDeadTime: return "gaps_shorter_than_dead_time";
     case ReportWarning::TableNotSymmetric: return "table_not_symmetric";
+    case ReportWarning::FirstOrderDeadTimeBreaks: return "first_order_dead_time_breaks";
     }
     return "";
 }

@@ -22,6 +22,7 @@ enum class ReportWarning {
     LowResolution,              // fewer than 10 distinct widths
     GapsShorterThanDeadTime,    // the off-time Ts - w of some slot is shorter than the dead time
     TableNotSymmetric,          // the table lacks the reference's quarter-period symmetry
+    FirstOrderDeadTimeBreaks,   // the first-order dead-time model's figures are not the circuit's
 };
 
 // The English code of a warning, as in the JSON form.
@@ -105,6 +106,7 @@ struct ReportFigures {
         bool converged = true;              // the last pass changed no gap's rail
         bool cycle = false;                 // the rails came back to ones seen before
         int unsettledGaps = 0;              // not converged: gaps whose rail the solved current contradicts
+        int relaxedPeriods = 0;             // periods the circuit was run forward where the passes swung
         int gaps = 0;                       // of one leg in one period
         int againstFundamental = 0;         // gaps whose rail the fundamental would not pick
         std::vector<double> crossingGapsUs;  // starts of the gaps in which the current changed sign

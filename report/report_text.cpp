@@ -67,6 +67,8 @@ std::string WarningText(ReportWarning warning, ReportLanguage language) {
     case ReportWarning::LowResolution: return t("分辨率低：不同的脉宽少于 10 种");
     case ReportWarning::GapsShorterThanDeadTime:
         return t("有时隙的关断时间 Ts − w 短于死区时间，在桥臂上会丢失关断脉冲");
+    case ReportWarning::FirstOrderDeadTimeBreaks:
+        return t("一阶死区模型不适用（有脉冲丢失、间隙到达下一个开关沿或电流停在零），精确稳态的基波变化与之不同；请用 --dead-time-model exact");
     case ReportWarning::TableNotSymmetric:
         return t("表不对称：占空比不按四分之一周期对称，基波有相移并出现偶次谐波");
     }

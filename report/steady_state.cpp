@@ -58,6 +58,33 @@ Matrix Times(const Matrix& x, const Matrix& y) {
 
 }  // namespace
 
+LoadState Advance(const Load& load, LoadState from, double level, double seconds, bool held) {
+    const double r = load.ohms, l = load.henry;
+    if (load.farad > 0 && l > 0) {
+        if (held) return {0, from.capacitor * std::exp(-seconds / (r * load.farad))};
+        const Matrix p = Propagator(load, seconds);
+        const double y0 = from.current - level / r, y1 = from.capacitor - level;
+        return {p[0] * y0 + p[1] * y1 + level / r, p[2] * y0 + p[3] * y1 + level};
+    }
+    if (held) return {0, 0};
+    if (!(l > 0)) return {level / r, 0};
+    const double x = -seconds * r / l;
+    return {from.current * std::exp(x) + level * seconds / l * Phi1(x), 0};
+}
+
+LoadState SteadyState::StateAt(double t) const {
+    if (segments_.empty()) return {};
+    const std::size_t k = SegmentAt(t);
+    const double s = t - segments_[k].start;
+    if (load_.farad > 0 && load_.henry > 0) {
+        const Matrix p = Propagator(load_, s);
+        const double r = load_.ohms;
+        const double y0 = first_[k] - level_[k] / r, y1 = second_[k] - level_[k];
+        return {p[0] * y0 + p[1] * y1 + level_[k] / r, p[2] * y0 + p[3] * y1 + level_[k]};
+    }
+    return {CurrentIn(k, t), 0};
+}
+
 SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments, double period)
     : load_(load), segments_(segments), period_(period), turn_(period) {
     const std::size_t n = segments_.size();

@@ -18,6 +18,16 @@ namespace tesmora {
 // mean, in expm1 forms: the digits hold for any L / R, down to R = 0 (the
 // pure inductor, whose mean current is then left out). A V0 below the
 // rounding of the levels counts as 0.
+// The load's state (the inductor's current; the capacitor's voltage for the
+// L-C filter, else 0) after `seconds` under a constant level, exactly; held:
+// the current is held at 0 by the bridge's diodes (the capacitor discharges
+// through R).
+struct LoadState {
+    double current = 0;
+    double capacitor = 0;
+};
+LoadState Advance(const Load& load, LoadState from, double level, double seconds, bool held = false);
+
 class SteadyState {
 public:
     SteadyState(const Load& load, const std::vector<Segment>& segments, double period);
@@ -35,6 +45,8 @@ public:
     // CurrentIn less the period's mean current V0 / R, whatever V0 is.
     double AlternatingIn(std::size_t k, double t) const;
     double SegmentStart(std::size_t k) const { return segments_[k].start; }
+    // The whole state at t, as Advance takes it.
+    LoadState StateAt(double t) const;
     double SegmentEnd(std::size_t k) const {
         return k + 1 < segments_.size() ? segments_[k + 1].start : period_;
     }

@@ -70,6 +70,7 @@ std::vector<DeadGap> GapsOf(const LegCommand& command, double deadSlots) {
         std::size_t last = i;
         while (last + 1 < start + m && at(last + 1) < g.to) {
             ++last;
+            ++g.edges;
             g.to = at(last) + deadSlots;
         }
         g.endsOn = rising(last);

@@ -29,13 +29,25 @@ struct DeadGap {
     double from = 0;    // slots: the command edge that opens it
     double to = 0;      // may pass S (the gap wraps past the period's end)
     bool endsOn = false;  // the command's level after the gap
+    int edges = 1;        // command edges inside: more than 1, a pulse is lost
 };
 
-// The dead time is no shorter than every on- and off-time: the gaps join
-// into one and no switch ever turns on.
-class DeadTimeCoversPeriod : public std::runtime_error {
+// What stops a report with a dead time.
+class DeadTimeProblem : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+// The dead time is no shorter than every on- and off-time: the gaps join
+// into one and no switch ever turns on.
+class DeadTimeCoversPeriod : public DeadTimeProblem {
+public:
+    using DeadTimeProblem::DeadTimeProblem;
+};
+
+// No periodic steady state of the gaps was found: no figure is given.
+class DeadTimeUnsettled : public DeadTimeProblem {
+public:
+    using DeadTimeProblem::DeadTimeProblem;
 };
 
 // The gaps of the command in time order (the first opens at the first edge

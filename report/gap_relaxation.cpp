@@ -1,0 +1,173 @@
+#include "gap_relaxation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesmora {
+namespace {
+
+// The leg over unwrapped time in slots, from its gaps and their rails so far.
+class RelaxedLeg {
+public:
+    RelaxedLeg(const std::vector<DeadGap>& gaps, const std::vector<GapRail>& rails, int slots)
+        : gaps_(gaps), rails_(rails), slots_(slots), base_(gaps.front().from) {
+        for (const DeadGap& g : gaps) longest_ = std::max(longest_, g.to - g.from);
+    }
+    // The gap that holds t (or the last one before it), t in [base, base + S).
+    std::size_t GapOf(double t) const {
+        const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), t,
+                                            [](double x, const DeadGap& g) { return x < g.from; });
+        return static_cast<std::size_t>(after - gaps_.begin()) - 1;
+    }
+    double Wrap(double t) const {
+        double u = std::fmod(t - base_, slots_);
+        if (u < 0) u += slots_;
+        return base_ + u;
+    }
+    double Held(std::size_t g) const { return std::clamp(rails_[g].heldFrom, gaps_[g].from, gaps_[g].to); }
+    bool HeldAt(double t) const {
+        const double u = Wrap(t);
+        const std::size_t g = GapOf(u);
+        return u < gaps_[g].to && u >= Held(g);
+    }
+    double LevelAt(double t) const {
+        const double u = Wrap(t);
+        const std::size_t g = GapOf(u);
+        if (u >= gaps_[g].to) return gaps_[g].endsOn ? 1 : 0;
+        if (u < Held(g)) return rails_[g].high ? 1 : 0;
+        return std::clamp(rails_[g].heldLevel, 0.0, 1.0);
+    }
+    // Every place in (a, b) where the level may change.
+    void Breaks(double a, double b, std::vector<double>& out) const {
+        const double s = slots_;
+        for (double k = std::floor((a - base_) / s) - 1; base_ + k * s < b; ++k) {
+            const double shift = k * s;
+            auto from = std::lower_bound(gaps_.begin(), gaps_.end(), a - shift - longest_,
+                                         [](const DeadGap& g, double x) { return g.from < x; });
+            for (auto g = from; g != gaps_.end() && g->from + shift < b; ++g) {
+                const std::size_t i = static_cast<std::size_t>(g - gaps_.begin());
+                for (double p : {g->from, Held(i), g->to}) {
+                    if (p + shift > a && p + shift < b) out.push_back(p + shift);
+                }
+            }
+        }
+    }
+
+private:
+    const std::vector<DeadGap>& gaps_;
+    const std::vector<GapRail>& rails_;
+    double slots_;
+    double base_;
+    double longest_ = 0;
+};
+
+}  // namespace
+
+GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& gaps, std::vector<GapRail> rails,
+                        const LegVoltage& output, const Load& load, double slotSeconds, double legSign,
+                        LoadState start, long budget) {
+    GapRelaxation result;
+    if (gaps.empty()) {
+        result.rails = std::move(rails);
+        result.settled = true;
+        return result;
+    }
+    const RelaxedLeg leg(gaps, rails, command.slots);
+    const double s = command.slots;
+    auto level = [&](double t) {
+        double v = output.offsetV;
+        for (const LegTerm& term : output.terms) v += term.weightV * leg.LevelAt(t - term.delaySlots);
+        return v;
+    };
+    // As the leg floats: the level at which the output is 0 (see LegsReport).
+    auto heldLevel = [&](double at) {
+        double others = output.offsetV, floating = 0;
+        for (const LegTerm& t : output.terms) {
+            if (t.delaySlots % command.slots == 0 || leg.HeldAt(at - t.delaySlots)) {
+                floating += t.weightV;
+            } else {
+                others += t.weightV * leg.LevelAt(at - t.delaySlots);
+            }
+        }
+        return std::fabs(floating) > 1e-9 * std::fabs(others) + 1e-300 ? std::clamp(-others / floating, 0.0, 1.0)
+                                                                          : 0.5;
+    };
+    std::vector<double> cuts, breaks;
+    LoadState x = start;
+    // Runs the load from a to b; with `watch`, stops where the leg's current
+    // reaches 0 against the sign it had and returns that time.
+    auto run = [&](double a, double b, bool held, double watch) {
+        cuts.assign({a, b});
+        for (const LegTerm& t : output.terms) {
+            const double d = t.delaySlots;
+            breaks.clear();
+            leg.Breaks(a - d, b - d, breaks);
+            for (double p : breaks) cuts.push_back(p + d);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const double from = cuts[c], to = cuts[c + 1];
+            if (!(to > from)) continue;
+            const double v = level((from + to) / 2);
+            const LoadState next = Advance(load, x, v, (to - from) * slotSeconds, held);
+            const double i = legSign * next.current;
+            if (watch != 0 && (i == 0 || (i > 0) != (watch > 0))) {
+                double lo = from, hi = to;
+                for (int step = 0; step < 60 && hi - lo > 1e-15 * s; ++step) {
+                    const double m = (lo + hi) / 2;
+                    const double im = legSign * Advance(load, x, v, (m - from) * slotSeconds).current;
+                    (im == 0 || (im > 0) != (watch > 0) ? hi : lo) = m;
+                }
+                x = Advance(load, x, v, (hi - from) * slotSeconds);
+                x.current = 0;
+                return hi;
+            }
+            x = next;
+        }
+        return b;
+    };
+    const std::size_t n = gaps.size();
+    const long periods = std::max<long>(4, budget / static_cast<long>(n));
+    std::vector<GapRail> last;
+    double lastCurrent = start.current;
+    double scale = 0;
+    for (result.periods = 0; result.periods < periods; ++result.periods) {
+        last = rails;
+        double now = gaps.front().from;
+        for (std::size_t g = 0; g < n; ++g) {
+            const DeadGap& gap = gaps[g];
+            run(now, gap.from, false, 0);
+            const double i0 = legSign * x.current;
+            rails[g].high = i0 < 0;
+            rails[g].heldFrom = 1e300;
+            const double held = i0 == 0 ? gap.from : run(gap.from, gap.to, false, i0);
+            if (held < gap.to) {
+                rails[g].heldFrom = held;
+                rails[g].heldLevel = heldLevel((held + gap.to) / 2);
+                x.current = 0;
+                run(held, gap.to, true, 0);
+            }
+            now = gap.to;
+        }
+        run(now, gaps.front().from + s, false, 0);
+        scale = std::max(scale, std::fabs(x.current));
+        // A period that ends as the one before: same rails, held points
+        // within a billionth of a slot, the current within 1e-12 of its scale.
+        bool same = std::fabs(x.current - lastCurrent) <= 1e-12 * scale;
+        for (std::size_t g = 0; same && g < n; ++g) {
+            const bool wasHeld = last[g].heldFrom < gaps[g].to, isHeld = rails[g].heldFrom < gaps[g].to;
+            same = last[g].high == rails[g].high && wasHeld == isHeld &&
+                   (!isHeld || std::fabs(last[g].heldFrom - rails[g].heldFrom) <= 1e-9);
+        }
+        lastCurrent = x.current;
+        if (same && result.periods > 0) {
+            result.settled = true;
+            ++result.periods;
+            break;
+        }
+    }
+    result.rails = std::move(rails);
+    return result;
+}
+
+}  // namespace tesmora
