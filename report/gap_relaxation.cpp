@@ -35,7 +35,10 @@ public:
         const std::size_t g = GapOf(u);
         if (u >= gaps_[g].to) return gaps_[g].endsOn ? 1 : 0;
         if (u < Held(g)) return rails_[g].high ? 1 : 0;
-        return std::clamp(rails_[g].heldLevel, 0.0, 1.0);
+        const auto& steps = rails_[g].heldSteps;
+        double level = rails_[g].heldLevel;
+        for (std::size_t k = 0; k < steps.size() && steps[k].first <= u; ++k) level = steps[k].second;
+        return std::clamp(level, 0.0, 1.0);
     }
     // Every place in (a, b) where the level may change.
     void Breaks(double a, double b, std::vector<double>& out) const {
@@ -48,6 +51,9 @@ public:
                 const std::size_t i = static_cast<std::size_t>(g - gaps_.begin());
                 for (double p : {g->from, Held(i), g->to}) {
                     if (p + shift > a && p + shift < b) out.push_back(p + shift);
+                }
+                for (const auto& step : rails_[i].heldSteps) {
+                    if (step.first + shift > a && step.first + shift < b) out.push_back(step.first + shift);
                 }
             }
         }
@@ -141,9 +147,25 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
             rails[g].high = i0 < 0;
             rails[g].heldFrom = 1e300;
             const double held = i0 == 0 ? gap.from : run(gap.from, gap.to, false, i0);
+            rails[g].heldSteps.clear();
             if (held < gap.to) {
                 rails[g].heldFrom = held;
                 rails[g].heldLevel = heldLevel((held + gap.to) / 2);
+                // The other legs' edges in the hold: the level follows them.
+                cuts.assign({held, gap.to});
+                for (const LegTerm& t : output.terms) {
+                    if (t.delaySlots % command.slots == 0) continue;
+                    breaks.clear();
+                    leg.Breaks(held - t.delaySlots, gap.to - t.delaySlots, breaks);
+                    for (double p : breaks) cuts.push_back(p + t.delaySlots);
+                }
+                if (cuts.size() > 2) {
+                    std::sort(cuts.begin(), cuts.end());
+                    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+                        if (!(cuts[c + 1] > cuts[c])) continue;
+                        rails[g].heldSteps.emplace_back(cuts[c], heldLevel((cuts[c] + cuts[c + 1]) / 2));
+                    }
+                }
                 x.current = 0;
                 run(held, gap.to, true, 0);
             }

@@ -404,22 +404,25 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         }
         };
         iterate(200);
-        if (!solution.converged) {
-            // The passes swing: the circuit itself, run forward from there,
-            // settles (its periods repeat: a periodic steady state). If it
-            // does not within the budget, the passes have a last try.
+        {
+            // The passes can settle on rails the circuit does not keep, or
+            // swing. The circuit itself, run forward from there, settles (its
+            // periods repeat: a periodic steady state); where it does not
+            // within the budget, the passes' fixed point stands, or they
+            // have a last try.
             const SwitchedLeg switched(command, gaps, rails);
             const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
                                     model.periodSeconds);
             const GapRelaxation relaxed = RelaxGaps(command, gaps, rails, model.output, *load, slotSeconds, legSign,
                                                     state.StateAt(seconds(gaps.front().from)), 1L << 21);
             solution.relaxedPeriods = relaxed.periods;
-            rails = relaxed.rails;
             if (relaxed.settled) {
+                rails = relaxed.rails;
                 solution.converged = true;
                 solution.cycle = false;
                 solution.unsettledGaps = 0;
-            } else {
+            } else if (!solution.converged) {
+                rails = relaxed.rails;
                 iterate(20);
             }
         }

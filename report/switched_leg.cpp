@@ -102,7 +102,14 @@ SwitchedLeg::SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& 
             const GapRail& r = rails[g];
             const double held = std::clamp(r.heldFrom, gaps[g].from, gaps[g].to);
             add(gaps[g].from, held, r.high ? 1 : 0);
-            add(held, gaps[g].to, std::clamp(r.heldLevel, 0.0, 1.0));
+            if (r.heldSteps.empty()) {
+                add(held, gaps[g].to, std::clamp(r.heldLevel, 0.0, 1.0));
+            } else {
+                for (std::size_t k = 0; k < r.heldSteps.size(); ++k) {
+                    const double to = k + 1 < r.heldSteps.size() ? r.heldSteps[k + 1].first : gaps[g].to;
+                    add(std::max(r.heldSteps[k].first, held), to, std::clamp(r.heldSteps[k].second, 0.0, 1.0));
+                }
+            }
             if (held < gaps[g].to) held_.push_back({held, gaps[g].to, r.heldLevel});
             if (gaps[g].endsOn) add(gaps[g].to, next, 1);
         }

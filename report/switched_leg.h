@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "legs_report.h"
@@ -63,6 +64,9 @@ struct GapRail {
     bool high = false;
     double heldFrom = 1e300;  // slots, in the gap's own count (from <= heldFrom)
     double heldLevel = 0.5;
+    // Where the other legs change during the hold, the level from each
+    // place on (slots, ascending, the first at heldFrom); empty: heldLevel.
+    std::vector<std::pair<double, double>> heldSteps;
 };
 
 // The leg as it switches: the command outside the gaps, in gap g as

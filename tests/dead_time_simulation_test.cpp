@@ -14,7 +14,10 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <numbers>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "table_inputs.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
+#include "switched_leg.h"
 
 namespace {
 
@@ -196,6 +200,120 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         }
         EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.01);
     }
+}
+
+// The shortest stretch between two of leg A's edges over the period: a
+// dead time up to it leaves every switch some on-time.
+double ShortestPulseSeconds(const ModulatedLeg& leg) {
+    const LegCommand c = CommandOf(ReportedLeg(leg), leg.Slots());
+    double shortest = leg.Slots();
+    for (std::size_t e = 0; e < c.edges.size(); ++e) {
+        const double next = e + 1 < c.edges.size() ? c.edges[e + 1] : c.edges.front() + leg.Slots();
+        shortest = std::min(shortest, next - c.edges[e]);
+    }
+    return shortest * leg.SlotSeconds();
+}
+
+struct Design {
+    ModulationKind kind;
+    PulseAlignment alignment;
+    int n, usin;
+    Load load;
+    double deadTimeUs;
+    std::string CommandLine() const {
+        std::ostringstream s;
+        s.precision(17);
+        s << "tesmora-tables --no-files --report --modulation " << Name(kind) << " --alignment " << Name(alignment)
+          << " --load R=" << load.ohms << ",L=" << load.henry << " --dead-time " << deadTimeUs << " 400 " << n
+          << " 300 " << usin;
+        return s.str();
+    }
+};
+
+// The report's current against the simulation, order by order, within the
+// simulation's own error; its deviations grow the worst seen.
+void ExpectTheCircuits(const Design& d, std::array<double, 8>& worst) {
+    SCOPED_TRACE(d.CommandLine());
+    const ModulatedLeg leg({d.kind, ReferenceKind::Sine, SamplingRule::EqualArea, d.alignment},
+                           Inputs(400, d.n, 300, d.usin));
+    const LegsModel model = ModelOfLeg(leg);
+    ReportFigures exact;
+    ASSERT_NO_THROW(exact = LegsReport(model, ReportedLeg(leg), 0, d.deadTimeUs, nullptr, &d.load));
+    ASSERT_TRUE(exact.current && exact.deadTimeSolution);
+    EXPECT_TRUE(exact.deadTimeSolution->converged);
+    const double step = 2e-9;
+    const Spectrum fine = Simulate(leg, d.load, d.deadTimeUs * 1e-6, step);
+    const Spectrum coarse = Simulate(leg, d.load, d.deadTimeUs * 1e-6, 2 * step);
+    const double w = 2 * Pi * 400;
+    // A floor for a design without a fundamental: a millionth of what the
+    // whole Udc would drive through the load at f.
+    const double scale = 300 / std::abs(std::complex<double>(d.load.ohms, w * d.load.henry));
+    for (int h : {1, 3, 5, 7}) {
+        if (h > exact.highestOrder) break;  // N = 1 reports up to 4N + 1
+        SCOPED_TRACE(h);
+        double reported = h == 1 ? exact.current->fundamentalA : 0.0;
+        for (const HarmonicFigure& f : exact.current->harmonics) {
+            if (f.order == h) reported = f.amplitudeV;
+        }
+        const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
+        const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) +
+                             2e-4 * std::abs(fine[1]) + 1e-6 * scale;
+        EXPECT_NEAR(reported, simulated, error);
+        worst[static_cast<std::size_t>(h)] = std::max(worst[static_cast<std::size_t>(h)], std::fabs(reported - simulated));
+    }
+}
+
+Design RandomDesign(std::mt19937& random) {
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    Design d{};
+    d.kind = std::array{ModulationKind::Bipolar, ModulationKind::Unipolar, ModulationKind::ThreePhase}[pick(0, 2)];
+    d.alignment = pick(0, 1) == 0 ? PulseAlignment::Center : PulseAlignment::Edge;
+    const bool three = d.kind == ModulationKind::ThreePhase;
+    // Tiny N half the time; three phases share one table at multiples of 3.
+    d.n = pick(0, 1) == 0 ? pick(1, 4) : pick(5, 40);
+    if (three) d.n = 3 * std::max(1, d.n / 3);
+    d.usin = pick(0, 3) == 0 ? 0 : pick(1, three ? 150 : 280);
+    // Heavy to light loads, L / R from a twentieth of the period to half of it.
+    d.load.ohms = std::exp(uniform(std::log(2.0), std::log(200.0)));
+    d.load.henry = d.load.ohms * uniform(0.05, 0.5) / 400;
+    return d;
+}
+
+TEST(DeadTimeSimulation, RandomDesignsUpToTheShortestPulse) {
+    // A fixed seed, and one of this run's own, printed when a design fails.
+    const unsigned fixed = 20270105, own = std::random_device{}();
+    std::array<double, 8> worst{};
+    int designs = 0;
+    for (unsigned seed : {fixed, own}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        for (int k = 0; k < 8; ++k) {
+            Design d = RandomDesign(random);
+            const ModulatedLeg leg({d.kind, ReferenceKind::Sine, SamplingRule::EqualArea, d.alignment},
+                                   Inputs(400, d.n, 300, d.usin));
+            // A dead time up to the shortest pulse, the whole of it now and then.
+            const double share = k % 4 == 3 ? 1.0 : std::uniform_real_distribution<double>(0.02, 1.0)(random);
+            d.deadTimeUs = share * ShortestPulseSeconds(leg) * 1e6;
+            ExpectTheCircuits(d, worst);
+            ++designs;
+        }
+    }
+    std::cout << designs << " designs; worst |I_report - I_simulated| (A): I1 " << worst[1] << ", I3 " << worst[3]
+              << ", I5 " << worst[5] << ", I7 " << worst[7] << "\n";
+}
+
+TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
+    std::array<double, 8> worst{};
+    const Design designs[] = {
+        // Usin = 0: the bridge at half duty carries ripple, no fundamental.
+        {ModulationKind::Bipolar, PulseAlignment::Center, 99, 0, {10, 0.01, 0}, 0.5},
+        {ModulationKind::Bipolar, PulseAlignment::Center, 1, 0, {10, 0.01, 0}, 5},
+        // Tiny N, and a dead time that is nearly the whole shortest pulse.
+        {ModulationKind::Unipolar, PulseAlignment::Edge, 2, 200, {4, 0.004, 0}, 150},
+        {ModulationKind::ThreePhase, PulseAlignment::Center, 3, 100, {10, 0.005, 0}, 40},
+    };
+    for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // hand-made patterns whose edges and gaps are worked out here.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "switched_leg.h"
@@ -9,6 +10,17 @@
 namespace {
 
 using namespace tesmora;
+
+// Gaps on these rails, no current held.
+std::vector<GapRail> Rails(std::initializer_list<bool> high) {
+    std::vector<GapRail> rails;
+    for (bool h : high) {
+        GapRail r;
+        r.high = h;
+        rails.push_back(r);
+    }
+    return rails;
+}
 
 class Pattern : public LegSource {
 public:
@@ -66,7 +78,7 @@ TEST(SwitchedLeg, GapsFollowTheirRailAndPassTheSlotsEnd) {
     EXPECT_DOUBLE_EQ(gaps[1].from, 0.95);
     EXPECT_DOUBLE_EQ(gaps[1].to, 1.1);
     // Rising edges wait on the negative rail; the falling ones: high.
-    const SwitchedLeg moved(command, gaps, {{false}, {true}, {false}, {true}});
+    const SwitchedLeg moved(command, gaps, Rails({false, true, false, true}));
     const std::vector<LegInterval> on = AllPulses(moved, 2);
     ASSERT_EQ(on.size(), 3u);
     EXPECT_DOUBLE_EQ(on[0].on, 0.65);
@@ -76,7 +88,7 @@ TEST(SwitchedLeg, GapsFollowTheirRailAndPassTheSlotsEnd) {
     EXPECT_DOUBLE_EQ(on[2].on, 1.45);
     EXPECT_NEAR(on[2].off, 1.75, 1e-12);
     // Every gap on the positive rail: the leg is on but for the command's off-times.
-    const std::vector<LegInterval> high = AllPulses(SwitchedLeg(command, gaps, {{true}, {true}, {true}, {true}}), 2);
+    const std::vector<LegInterval> high = AllPulses(SwitchedLeg(command, gaps, Rails({true, true, true, true})), 2);
     double length = 0;
     for (const LegInterval& i : high) length += i.off - i.on;
     EXPECT_NEAR(length, 0.75 + 2 * 0.15, 1e-12);  // the falling edges wait
