@@ -193,3 +193,172 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
 }
 
 }  // namespace tesmora
+
+namespace tesmora {
+namespace {
+
+// One piece of the star with every leg's level and hold fixed: the phase
+// currents, each by the R-L equation of its own phase voltage.
+void AdvanceStar(const Load& load, std::array<double, 3>& i, const std::array<double, 3>& s,
+                 const std::array<bool, 3>& held, double seconds) {
+    int open = 0;
+    for (bool h : held) open += h ? 0 : 1;
+    if (open < 2) {
+        i = {0, 0, 0};
+        return;
+    }
+    if (open == 3) {
+        const double mean = (s[0] + s[1] + s[2]) / 3;
+        for (std::size_t x = 0; x < 2; ++x) i[x] = Advance(load, {i[x], 0}, s[x] - mean, seconds).current;
+        i[2] = -i[0] - i[1];
+        return;
+    }
+    // One held: the other two carry one current through two phases.
+    const std::size_t h = held[0] ? 0 : held[1] ? 1 : 2, y = (h + 1) % 3, z = (h + 2) % 3;
+    i[h] = 0;
+    i[y] = Advance(load, {i[y], 0}, (s[y] - s[z]) / 2, seconds).current;
+    i[z] = -i[y];
+}
+
+}  // namespace
+
+StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double slotSeconds,
+                         std::array<double, 2> start, long budget) {
+    StarRelaxation result;
+    const double s = legs[0].command.slots;
+    std::vector<RelaxedLeg> views;
+    struct Start {  // a gap's start in [0, S)
+        double at;
+        std::size_t leg, gap;
+    };
+    std::vector<Start> starts;
+    for (std::size_t x = 0; x < 3; ++x) {
+        if (legs[x].gaps.empty()) return result;
+        views.emplace_back(legs[x].gaps, legs[x].rails, legs[x].command.slots);
+        for (std::size_t g = 0; g < legs[x].gaps.size(); ++g) {
+            starts.push_back({std::fmod(legs[x].gaps[g].from, s), x, g});
+        }
+    }
+    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.at < b.at; });
+    std::array<double, 3> i{start[0], start[1], -start[0] - start[1]};
+    // Per leg: the gap it is in (its time of start in the run's own count)
+    // and the sign its current had there, 0 when not watched.
+    std::array<std::size_t, 3> gapOf{};
+    std::array<double, 3> openedAt{}, watch{}, watchEnd{};
+    auto inLeg = [&](std::size_t x, double t) { return legs[x].gaps[gapOf[x]].from + (t - openedAt[x]); };
+    std::vector<double> cuts;
+    // Runs the star from a to b (the run's own count: period p from p S).
+    auto run = [&](double a, double b) {
+        while (a < b) {
+            cuts.assign({a, b});
+            for (const RelaxedLeg& v : views) v.Breaks(a, b, cuts);
+            std::sort(cuts.begin(), cuts.end());
+            bool held = false;  // a current reached 0: the pieces change from there
+            for (std::size_t c = 0; c + 1 < cuts.size() && !held; ++c) {
+                const double from = cuts[c], to = cuts[c + 1];
+                if (!(to > from)) continue;
+                std::array<double, 3> level;
+                std::array<bool, 3> isHeld;
+                int open = 0;
+                double sum = 0;
+                for (std::size_t x = 0; x < 3; ++x) {
+                    level[x] = views[x].LevelAt((from + to) / 2);
+                    isHeld[x] = views[x].HeldAt((from + to) / 2);
+                    if (!isHeld[x]) {
+                        ++open;
+                        sum += level[x];
+                    }
+                }
+                for (std::size_t x = 0; x < 3; ++x) {
+                    if (!isHeld[x]) continue;
+                    // A held pole floats to the neutral of the legs that conduct.
+                    level[x] = open > 0 ? sum / open : 0.5;
+                    auto& r = legs[x].rails[gapOf[x]];
+                    if (r.heldSteps.empty() || r.heldSteps.back().second != level[x]) {
+                        r.heldSteps.emplace_back(inLeg(x, from), level[x]);
+                    }
+                }
+                auto crossing = [&](const std::array<double, 3>& at) {
+                    for (std::size_t x = 0; x < 3; ++x) {
+                        if (watch[x] != 0 && from < watchEnd[x] && (at[x] == 0 || (at[x] > 0) != (watch[x] > 0))) {
+                            return static_cast<int>(x);
+                        }
+                    }
+                    return -1;
+                };
+                std::array<double, 3> next = i;
+                AdvanceStar(load, next, level, isHeld, (to - from) * slotSeconds);
+                if (crossing(next) < 0) {
+                    i = next;
+                    continue;
+                }
+                double lo = from, hi = to;
+                for (int step = 0; step < 60 && hi - lo > 1e-15 * s; ++step) {
+                    const double m = (lo + hi) / 2;
+                    std::array<double, 3> at = i;
+                    AdvanceStar(load, at, level, isHeld, (m - from) * slotSeconds);
+                    (crossing(at) >= 0 ? hi : lo) = m;
+                }
+                AdvanceStar(load, i, level, isHeld, (hi - from) * slotSeconds);
+                const std::size_t x = static_cast<std::size_t>(crossing(i));
+                auto& r = legs[x].rails[gapOf[x]];
+                r.heldFrom = inLeg(x, hi);
+                watch[x] = 0;
+                i[x] = 0;
+                i[(x + 1) % 3] = -i[(x + 2) % 3];
+                a = hi;
+                held = true;
+            }
+            if (!held) a = b;
+        }
+    };
+    const long periods = std::max<long>(4, budget / static_cast<long>(starts.size()));
+    std::array<std::vector<GapRail>, 3> last;
+    std::array<double, 3> lastCurrent = i;
+    double scale = 0;
+    for (result.periods = 0; result.periods < periods; ++result.periods) {
+        for (std::size_t x = 0; x < 3; ++x) last[x] = legs[x].rails;
+        const double origin = result.periods * s;
+        double now = origin;
+        for (const Start& st : starts) {
+            run(now, origin + st.at);
+            now = origin + st.at;
+            const std::size_t x = st.leg;
+            GapRail& r = legs[x].rails[st.gap];
+            const DeadGap& gap = legs[x].gaps[st.gap];
+            gapOf[x] = st.gap;
+            openedAt[x] = now;
+            r.high = i[x] < 0;
+            r.heldSteps.clear();
+            r.heldFrom = i[x] == 0 ? gap.from : 1e300;
+            watch[x] = i[x];
+            watchEnd[x] = now + (gap.to - gap.from);
+        }
+        run(now, origin + s);
+        for (double c : i) scale = std::max(scale, std::fabs(c));
+        bool same = true;
+        for (std::size_t x = 0; x < 3; ++x) {
+            same = same && std::fabs(i[x] - lastCurrent[x]) <= 1e-12 * scale;
+            for (std::size_t g = 0; same && g < legs[x].gaps.size(); ++g) {
+                const GapRail &was = last[x][g], &is = legs[x].rails[g];
+                const bool wasHeld = was.heldFrom < legs[x].gaps[g].to, isHeld = is.heldFrom < legs[x].gaps[g].to;
+                same = was.high == is.high && wasHeld == isHeld &&
+                       (!isHeld || std::fabs(was.heldFrom - is.heldFrom) <= 1e-9);
+            }
+        }
+        lastCurrent = i;
+        if (same && result.periods > 0) {
+            result.settled = true;
+            ++result.periods;
+            break;
+        }
+    }
+    for (auto& leg : legs) {
+        for (GapRail& r : leg.rails) {
+            if (!r.heldSteps.empty()) r.heldLevel = r.heldSteps.front().second;
+        }
+    }
+    return result;
+}
+
+}  // namespace tesmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "legs_report.h"
@@ -26,5 +27,23 @@ struct GapRelaxation {
 GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& gaps, std::vector<GapRail> rails,
                         const LegVoltage& output, const Load& load, double slotSeconds, double legSign,
                         LoadState start, long budget);
+
+// Three legs of their own into a star of three equal R-L phases (each leg
+// with its own command and gaps; the current of leg x out of it into phase
+// x). In a gap a leg sits on the rail its own current picks; a current that
+// reaches 0 is held there and the pole floats to the neutral: (s_y + s_z) / 2
+// while the other two conduct, to the one that does when two are held.
+struct StarLeg {
+    LegCommand command;
+    std::vector<DeadGap> gaps;
+    std::vector<GapRail> rails;
+};
+struct StarRelaxation {
+    int periods = 0;
+    bool settled = false;
+};
+// start: the currents of legs A and B at slot 0 (C's is the rest).
+StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double slotSeconds,
+                         std::array<double, 2> start, long budget);
 
 }  // namespace tesmora

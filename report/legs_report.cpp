@@ -193,6 +193,53 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
                        std::vector<VoltageHarmonic>* outputPhasors, const ParallelRunner* runner);
 
+// The slots whose off-time is shorter than the dead time.
+int ShorterGaps(const LegSource& leg, int slots, double deadSlots) {
+    int shorter = 0;
+    for (int k = 0; k < slots; ++k) {
+        const LegInterval c = leg.Slot(k);
+        if (c.off - c.on < 1 && 1 - (c.off - c.on) < deadSlots) ++shorter;
+    }
+    return shorter;
+}
+
+// The figures of the output as it switches (r) with the dead time's: the
+// table as written, and what the gaps changed against the command (plain).
+void WithDeadTime(ReportFigures& r, const ReportFigures& plain, const std::vector<VoltageHarmonic>& phasors,
+                  const std::vector<VoltageHarmonic>& plainPhasors,
+                  const ReportFigures::DeadTimeSolution& solution, int shorterGaps) {
+    // The table as written: its widths, its area and its short pulses.
+    r.widths = plain.widths;
+    r.area = plain.area;
+    r.shorterPulses = plain.shorterPulses;
+    r.shorterGaps = shorterGaps;
+    r.deadTimeUs = plain.deadTimeUs;
+    r.deadTimeFundamentalChangeV = Clean(r.fundamental.amplitudeV - plain.fundamental.amplitudeV);
+    r.deadTimeSolution = solution;
+    r.deadTimeHarmonics.clear();
+    // The two lists may hold different orders (a moved edge can break the
+    // half-wave symmetry): matched by order.
+    auto byOrder = [](const std::vector<VoltageHarmonic>& list) {
+        std::vector<std::complex<double>> v(TableReport::DeadTimeOrder + 1);
+        for (const VoltageHarmonic& h : list) {
+            if (h.order <= TableReport::DeadTimeOrder) v[static_cast<std::size_t>(h.order)] = h.phasor;
+        }
+        return v;
+    };
+    const auto with = byOrder(phasors), without = byOrder(plainPhasors);
+    for (int n = 3; n <= std::min(TableReport::DeadTimeOrder, r.highestOrder); n += 2) {
+        const double vn = std::abs(with[static_cast<std::size_t>(n)] - without[static_cast<std::size_t>(n)]);
+        HarmonicFigure figure{n, Clean(vn), std::nullopt};
+        if (r.fundamental.amplitudeV > 0) figure.percentOfFundamental = Clean(vn / r.fundamental.amplitudeV * 100);
+        r.deadTimeHarmonics.push_back(figure);
+    }
+    r.warnings = plain.warnings;
+    if (r.shorterGaps > 0) {
+        const auto at = std::find(r.warnings.begin(), r.warnings.end(), ReportWarning::LowResolution);
+        r.warnings.insert(at, ReportWarning::GapsShorterThanDeadTime);
+    }
+}
+
 // A gap swallowed an edge, or ends where (to a billionth of the dead time)
 // the next one comes: the pulse between is lost whatever the current does.
 bool PulsesLost(const std::vector<DeadGap>& gaps, double deadSlots, int slots) {
@@ -439,12 +486,6 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     for (std::size_t g = 0; g < gaps.size(); ++g) {
         if (rails[g].high != firstOrder[g]) ++solution.againstFundamental;
     }
-    // Counts the slots whose off-time is shorter than the dead time.
-    int shorterGaps = 0;
-    for (int k = 0; k < slots; ++k) {
-        const LegInterval c = leg.Slot(k);
-        if (c.off - c.on < 1 && 1 - (c.off - c.on) < share) ++shorterGaps;
-    }
     const SwitchedLeg moved(command, gaps, rails);
     std::vector<VoltageHarmonic> phasors;
     // Edges moved by a current out of phase with the voltage break the
@@ -461,38 +502,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             if ((from < 0) != (to < 0)) solution.crossingGapsUs.push_back(Clean(seconds(g.from) * 1e6));
         }
     }
-    // The table as written: its widths, its area and its short pulses.
-    r.widths = plain.widths;
-    r.area = plain.area;
-    r.shorterPulses = plain.shorterPulses;
-    r.shorterGaps = shorterGaps;
-    r.deadTimeUs = plain.deadTimeUs;
-    r.deadTimeFundamentalChangeV = Clean(r.fundamental.amplitudeV - plain.fundamental.amplitudeV);
-    r.deadTimeSolution = solution;
-    r.deadTimeHarmonics.clear();
-    // The two lists may hold different orders (a moved edge can break the
-    // half-wave symmetry): matched by order.
-    auto byOrder = [](const std::vector<VoltageHarmonic>& list) {
-        std::vector<std::complex<double>> v(TableReport::DeadTimeOrder + 1);
-        for (const VoltageHarmonic& h : list) {
-            if (h.order <= TableReport::DeadTimeOrder) v[static_cast<std::size_t>(h.order)] = h.phasor;
-        }
-        return v;
-    };
-    const auto with = byOrder(phasors), without = byOrder(plainPhasors);
-    for (int n = 3; n <= std::min(TableReport::DeadTimeOrder, r.highestOrder); n += 2) {
-        const double vn = std::abs(with[static_cast<std::size_t>(n)] - without[static_cast<std::size_t>(n)]);
-        HarmonicFigure figure{n, Clean(vn), std::nullopt};
-        if (r.fundamental.amplitudeV > 0) figure.percentOfFundamental = Clean(vn / r.fundamental.amplitudeV * 100);
-        r.deadTimeHarmonics.push_back(figure);
-    }
-    r.warnings = plain.warnings;
+    WithDeadTime(r, plain, phasors, plainPhasors, solution, ShorterGaps(leg, slots, share));
     if (solution.model != "exact" && FirstOrderBreaks(model, leg, highestOrder, deadTimeUs, load, runner, gaps, share, r)) {
         r.warnings.push_back(ReportWarning::FirstOrderDeadTimeBreaks);
-    }
-    if (r.shorterGaps > 0) {
-        const auto at = std::find(r.warnings.begin(), r.warnings.end(), ReportWarning::LowResolution);
-        r.warnings.insert(at, ReportWarning::GapsShorterThanDeadTime);
     }
     return r;
 }
