@@ -201,13 +201,6 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
     if (inputs_.frequency == 0 || inputs_.udc == 0) throw RunError::ArithmeticFault();
     leg_.emplace(request.modulation, inputs_);
     const ModulatedLeg& leg = *leg_;
-    if (request.deadTimeUs > 0 && leg.Sources() > 1 && (request.report || request.plot)) {
-        const int n = inputs_.pulses, nearest = n % 3 == 1 ? n - 1 : n + 1;
-        throw BridgeProblem("--dead-time follows three legs that are one table a third of the period apart: "
-                            "at N = " + std::to_string(n) + " each leg has a table of its own, which it does "
-                            "not model; N = " + std::to_string(std::max(nearest, 3)) + " does");
-    }
-
     // Whatever has timer counts (the header, the CSV) takes them from one plan.
     if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
         SlotTableLayout layout;

@@ -353,6 +353,10 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
             break;
         }
     }
+    // The holds that run past the period's end take their levels from the
+    // next period's start.
+    const double end = static_cast<double>(result.periods) * s;
+    run(end, end + starts.front().at);
     for (auto& leg : legs) {
         for (GapRail& r : leg.rails) {
             if (!r.heldSteps.empty()) r.heldLevel = r.heldSteps.front().second;

@@ -270,6 +270,96 @@ bool FirstOrderBreaks(const LegsModel& model, const LegSource& leg, int highestO
     }
 }
 
+// One source of a leg with legs of their own, as a leg.
+class SourceLeg : public LegSource {
+public:
+    SourceLeg(const LegSource& leg, int source) : leg_(leg), source_(source) {}
+    LegInterval Slot(int k) const override { return leg_.SlotOf(source_, k); }
+
+private:
+    const LegSource& leg_;
+    int source_;
+};
+
+// Three legs as they switch, each its own source.
+class SwitchedStar : public LegSource {
+public:
+    explicit SwitchedStar(const std::array<StarLeg, 3>& legs)
+        : legs_{SwitchedLeg(legs[0].command, legs[0].gaps, legs[0].rails),
+                SwitchedLeg(legs[1].command, legs[1].gaps, legs[1].rails),
+                SwitchedLeg(legs[2].command, legs[2].gaps, legs[2].rails)} {}
+    LegInterval Slot(int k) const override { return legs_[0].Slot(k); }
+    void Pulses(int k, std::vector<LegInterval>& out) const override { legs_[0].Pulses(k, out); }
+    LegInterval SlotOf(int source, int k) const override { return legs_[static_cast<std::size_t>(source)].Slot(k); }
+    void PulsesOf(int source, int k, std::vector<LegInterval>& out) const override {
+        legs_[static_cast<std::size_t>(source)].Pulses(k, out);
+    }
+
+private:
+    std::array<SwitchedLeg, 3> legs_;
+};
+
+// Three phases whose legs each have a table: every leg its own edges and
+// gaps, each gap's rail from that leg's own current into the star.
+ReportFigures StarLegsReport(const LegsModel& model, const LegSource& leg, int highestOrder, double deadTimeUs,
+                             LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel,
+                             const ParallelRunner* runner) {
+    const int slots = model.slots;
+    const double slotSeconds = model.periodSeconds / slots;
+    const double share = deadTimeUs * 1e-6 / slotSeconds;
+    std::array<StarLeg, 3> legs;
+    for (int p = 0; p < 3; ++p) {
+        StarLeg& l = legs[static_cast<std::size_t>(p)];
+        l.command = CommandOf(SourceLeg(leg, p), slots);
+        l.gaps = GapsOf(l.command, share);
+        l.rails.resize(l.gaps.size());
+    }
+    std::vector<VoltageHarmonic> plainPhasors, phasors;
+    const ReportFigures plain = LegsPass(model, leg, highestOrder, deadTimeUs, nullptr, nullptr, &plainPhasors, runner);
+    std::complex<double> current = plainPhasors.front().phasor;
+    if (load) current /= LoadImpedance(*load, 2 * std::numbers::pi / model.periodSeconds);
+    const double phase = std::abs(current) > 0 ? std::arg(current) : 0.0;
+    // Leg p's current lags leg A's by p thirds of the period.
+    for (int p = 0; p < 3; ++p) {
+        StarLeg& l = legs[static_cast<std::size_t>(p)];
+        for (std::size_t g = 0; g < l.gaps.size(); ++g) {
+            l.rails[g].high = std::sin(2 * std::numbers::pi * (l.gaps[g].from / slots - p / 3.0) + phase) < 0;
+        }
+    }
+    std::vector<bool> firstOrder;
+    for (const GapRail& r : legs[0].rails) firstOrder.push_back(r.high);
+    ReportFigures::DeadTimeSolution solution;
+    solution.gaps = static_cast<int>(legs[0].gaps.size());
+    if (deadTimeModel == DeadTimeModel::Exact && load && load->henry > 0) {
+        solution.model = "exact";
+        const std::array<double, 2> start{current.imag(), (current * std::polar(1.0, -2 * std::numbers::pi / 3)).imag()};
+        const StarRelaxation relaxed = RelaxStar(legs, *load, slotSeconds, start, 1L << 21);
+        solution.passes = 1;  // the run forward
+        solution.relaxedPeriods = relaxed.periods;
+        if (!relaxed.settled) {
+            throw DeadTimeUnsettled("the three legs' steady state with this dead time did not settle (" +
+                                    std::to_string(relaxed.periods) + " periods run forward): no figure is given");
+        }
+        for (std::size_t g = 0; g < legs[0].gaps.size(); ++g) {
+            if (legs[0].rails[g].heldFrom < legs[0].gaps[g].to) {
+                solution.crossingGapsUs.push_back(Clean(std::fmod(legs[0].gaps[g].from, slots) * slotSeconds * 1e6));
+            }
+        }
+    }
+    for (std::size_t g = 0; g < firstOrder.size(); ++g) {
+        if (legs[0].rails[g].high != firstOrder[g]) ++solution.againstFundamental;
+    }
+    LegsModel unmirrored = model;
+    unmirrored.legMirrored = false;
+    ReportFigures r = LegsPass(unmirrored, SwitchedStar(legs), highestOrder, 0, sketch, load, &phasors, runner);
+    WithDeadTime(r, plain, phasors, plainPhasors, solution, ShorterGaps(leg, slots, share));
+    if (solution.model != "exact" &&
+        FirstOrderBreaks(model, leg, highestOrder, deadTimeUs, load, runner, legs[0].gaps, share, r)) {
+        r.warnings.push_back(ReportWarning::FirstOrderDeadTimeBreaks);
+    }
+    return r;
+}
+
 }  // namespace
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
@@ -277,6 +367,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                          const ParallelRunner* runner) {
     std::vector<VoltageHarmonic> plainPhasors;
     if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors, runner);
+    if (model.sources > 1) {
+        return StarLegsReport(model, leg, highestOrder, deadTimeUs, sketch, load, deadTimeModel, runner);
+    }
     const int slots = model.slots;
     const double slotSeconds = model.periodSeconds / slots;
     const double share = deadTimeUs * 1e-6 / slotSeconds;
@@ -579,13 +672,15 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
             const int k = j + g * step;
             // The legs with patterns of their own add their edges alone.
             for (int p = 1; p < sources; ++p) {
-                const LegInterval o = leg.SlotOf(p, k);
-                read[static_cast<std::size_t>(p * group + g)].assign(1, o);
-                sourceOn[static_cast<std::size_t>(p)] += o.off - o.on;
+                std::vector<LegInterval>& own = read[static_cast<std::size_t>(p * group + g)];
+                leg.PulsesOf(p, k, own);
                 // Every table is judged: a leg of its own clips where leg A does not.
-                if (o.clipped) ++clippedCount;
-                if (o.off > o.on) {
-                    spectra[static_cast<std::size_t>(p)].single.AddPulse((k + o.on) * toAngle, (k + o.off) * toAngle, 1.0);
+                if (!own.empty() && own.front().clipped) ++clippedCount;
+                for (const LegInterval& o : own) {
+                    if (!(o.off > o.on)) continue;
+                    sourceOn[static_cast<std::size_t>(p)] += (o.off - o.on) * o.height;
+                    spectra[static_cast<std::size_t>(p)].single.AddPulse((k + o.on) * toAngle, (k + o.off) * toAngle,
+                                                                         o.height);
                 }
             }
             std::vector<LegInterval>& pulses = read[static_cast<std::size_t>(g)];

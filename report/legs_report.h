@@ -45,6 +45,14 @@ public:
     // Slot k of a leg with a pattern of its own (source 1, 2 ... of
     // LegsModel::sources; source 0 is Slot(k)).
     virtual LegInterval SlotOf(int source, int k) const { return source == 0 ? Slot(k) : LegInterval{}; }
+    // Every stretch that source is on in slot k, as Pulses for source 0.
+    virtual void PulsesOf(int source, int k, std::vector<LegInterval>& out) const {
+        if (source == 0) {
+            Pulses(k, out);
+        } else {
+            out.assign(1, SlotOf(source, k));
+        }
+    }
 };
 
 

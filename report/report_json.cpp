@@ -165,6 +165,7 @@ std::string ReportJson(const ReportFigures& r) {
         d["converged"] = s.converged;
         d["cycle"] = s.cycle;
         d["unsettled_gaps"] = s.unsettledGaps;
+        d["relaxed_periods"] = s.relaxedPeriods;
         d["gaps"] = s.gaps;
         d["against_fundamental"] = s.againstFundamental;
         d["crossing_gaps_us"] = s.crossingGapsUs;

@@ -39,23 +39,27 @@ using Spectrum = std::array<std::complex<double>, 8>;
 Spectrum Simulate(const ModulatedLeg& leg, const Load& load, double deadTime, double step) {
     const double period = leg.PeriodSeconds(), slot = leg.SlotSeconds(), udc = leg.Inputs().udc;
     const int slots = leg.Slots();
-    std::vector<LegSlot> a(static_cast<std::size_t>(slots));
-    for (int k = 0; k < slots; ++k) a[static_cast<std::size_t>(k)] = leg.Slot(k);
-    // Leg A's command at t; the others copy it as the kind says.
-    auto commandA = [&](double t) {
+    // Each source's table: leg A's, or the three legs' own when 3 does not divide N.
+    std::vector<std::vector<LegSlot>> a(static_cast<std::size_t>(leg.Sources()));
+    for (int p = 0; p < leg.Sources(); ++p) {
+        for (int k = 0; k < slots; ++k) a[static_cast<std::size_t>(p)].push_back(leg.Slot(k, p));
+    }
+    // Source p's command at t; the others copy leg A's as the kind says.
+    auto commandOf = [&](int p, double t) {
         double x = std::fmod(t, period) / slot;
         int k = std::min(static_cast<int>(x), slots - 1);
-        const LegSlot& s = a[static_cast<std::size_t>(k)];
+        const LegSlot& s = a[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
         x -= k;
         return s.on <= x && x < s.off;
     };
+    auto commandA = [&](double t) { return commandOf(0, t); };
     const ModulationKind kind = leg.Settings().kind;
     const int legs = kind == ModulationKind::ThreePhase ? 3 : 2;
     auto command = [&](int x, double t) {
         switch (kind) {
         case ModulationKind::Bipolar: return x == 0 ? commandA(t) : !commandA(t);
         case ModulationKind::Unipolar: return commandA(t + (x == 0 ? 0 : period / 2));
-        default: return commandA(t + period - x * period / 3);
+        default: return leg.Sources() == 3 ? commandOf(x, t) : commandA(t + period - x * period / 3);
         }
     };
     std::array<bool, 3> level{};
@@ -245,9 +249,11 @@ void ExpectTheCircuits(const Design& d, std::array<double, 8>& worst) {
     const Spectrum fine = Simulate(leg, d.load, d.deadTimeUs * 1e-6, step);
     const Spectrum coarse = Simulate(leg, d.load, d.deadTimeUs * 1e-6, 2 * step);
     const double w = 2 * Pi * 400;
-    // A floor for a design without a fundamental: a millionth of what the
-    // whole Udc would drive through the load at f.
+    // Each edge of the simulation lands on its grid of steps, up to a step
+    // off, which halving the step does not show as a trend: a floor of a
+    // step's share of the slot of what the whole Udc drives through the load.
     const double scale = 300 / std::abs(std::complex<double>(d.load.ohms, w * d.load.henry));
+    const double grid = step / leg.SlotSeconds() * scale;
     for (int h : {1, 3, 5, 7}) {
         if (h > exact.highestOrder) break;  // N = 1 reports up to 4N + 1
         SCOPED_TRACE(h);
@@ -257,7 +263,7 @@ void ExpectTheCircuits(const Design& d, std::array<double, 8>& worst) {
         }
         const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
         const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) +
-                             2e-4 * std::abs(fine[1]) + 1e-6 * scale;
+                             2e-4 * std::abs(fine[1]) + grid;
         EXPECT_NEAR(reported, simulated, error);
         worst[static_cast<std::size_t>(h)] = std::max(worst[static_cast<std::size_t>(h)], std::fabs(reported - simulated));
     }
@@ -270,9 +276,10 @@ Design RandomDesign(std::mt19937& random) {
     d.kind = std::array{ModulationKind::Bipolar, ModulationKind::Unipolar, ModulationKind::ThreePhase}[pick(0, 2)];
     d.alignment = pick(0, 1) == 0 ? PulseAlignment::Center : PulseAlignment::Edge;
     const bool three = d.kind == ModulationKind::ThreePhase;
-    // Tiny N half the time; three phases share one table at multiples of 3.
+    // Tiny N half the time.
     d.n = pick(0, 1) == 0 ? pick(1, 4) : pick(5, 40);
-    if (three) d.n = 3 * std::max(1, d.n / 3);
+    // Three phases: one shared table at multiples of 3, else one a leg.
+    if (three && pick(0, 1) == 0) d.n = 3 * std::max(1, d.n / 3);
     d.usin = pick(0, 3) == 0 ? 0 : pick(1, three ? 150 : 280);
     // Heavy to light loads, L / R from a twentieth of the period to half of it.
     d.load.ohms = std::exp(uniform(std::log(2.0), std::log(200.0)));
@@ -312,6 +319,9 @@ TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
         // Tiny N, and a dead time that is nearly the whole shortest pulse.
         {ModulationKind::Unipolar, PulseAlignment::Edge, 2, 200, {4, 0.004, 0}, 150},
         {ModulationKind::ThreePhase, PulseAlignment::Center, 3, 100, {10, 0.005, 0}, 40},
+        // Three legs with tables of their own (3 does not divide N).
+        {ModulationKind::ThreePhase, PulseAlignment::Center, 4, 120, {10, 0.005, 0}, 20},
+        {ModulationKind::ThreePhase, PulseAlignment::Edge, 10, 140, {5, 0.002, 0}, 10},
     };
     for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }

@@ -224,7 +224,8 @@ class Outputs(unittest.TestCase):
     def test_usage_errors_write_nothing(self):
         cases = [
             (["--modulation", "three-phase", "--header", "x.h", "50", "0", "300", "220"], "pulse"),
-            (["--modulation", "three-phase", "--report", "--dead-time", "1", "50", "200", "300", "140"], "N = 201"),
+            (["--modulation", "three-phase", "--report", "--dead-time", "1000", "50", "200", "300", "140"],
+             "no switch would ever turn on"),
             (["--modulation", "bipolar", "--reference", "min-max", "--header", "x.h"], "three-phase"),
             (["--sampling", "natural", "--report"], "unipolar-half"),
             (["--modulation", "unipolar"], "--header, --csv, --report or --plot"),
