@@ -67,6 +67,52 @@ private:
     double longest_ = 0;
 };
 
+// The rails of two periods alike: the time in which they put the leg at
+// another level is within `within` slots over the period. (A gap
+// whose current is 0 at its start is held at once on either rail.)
+bool SameRails(const std::vector<GapRail>& was, const std::vector<GapRail>& is, const std::vector<DeadGap>& gaps,
+               double within = 1e-9) {
+    double apart = 0;
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        const double a = std::min(was[g].heldFrom, gaps[g].to), b = std::min(is[g].heldFrom, gaps[g].to);
+        apart += was[g].high == is[g].high ? std::fabs(a - b) : std::max(a, b) - gaps[g].from;
+    }
+    return apart <= within;
+}
+
+// A slow load loses a difference by only a share r a period: once the rails
+// repeat, the last two steps of the currents give r, and the currents go
+// straight to where the periods lead (Aitken's extrapolation). steps counts
+// the periods with the same rails since the last jump; a jump that moved the
+// rails went too far, and the next ones go half as far (trust).
+struct Jumps {
+    int steps = 0;
+    bool jumped = false;
+    double trust = 1;
+    void Moved() {
+        if (jumped) trust /= 2;
+        steps = 0;
+        jumped = false;
+    }
+};
+template <std::size_t N>
+void Extrapolate(std::array<double, N>& x, const std::array<double, N>& last, std::array<double, N>& step,
+                 Jumps& jumps) {
+    int& steps = jumps.steps;
+    jumps.jumped = false;
+    double now = 0, before = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        now += (x[k] - last[k]) * (x[k] - last[k]);
+        before += step[k] * step[k];
+    }
+    const double r = before > 0 ? std::sqrt(now / before) : 0;
+    for (std::size_t k = 0; k < N; ++k) step[k] = x[k] - last[k];
+    if (++steps < 3 || !(r > 0.3 && r < 0.999)) return;
+    for (std::size_t k = 0; k < N; ++k) x[k] += jumps.trust * r / (1 - r) * step[k];
+    steps = 0;
+    jumps.jumped = true;
+}
+
 }  // namespace
 
 GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& gaps, std::vector<GapRail> rails,
@@ -136,6 +182,8 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
     const long periods = std::max<long>(4, budget / static_cast<long>(n));
     std::vector<GapRail> last;
     double lastCurrent = start.current;
+    std::array<double, 1> step{};
+    Jumps jumps;
     double scale = 0;
     for (result.periods = 0; result.periods < periods; ++result.periods) {
         last = rails;
@@ -173,20 +221,23 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
         }
         run(now, gaps.front().from + s, false, 0);
         scale = std::max(scale, std::fabs(x.current));
-        // A period that ends as the one before: same rails, held points
-        // within a billionth of a slot, the current within 1e-12 of its scale.
-        bool same = std::fabs(x.current - lastCurrent) <= 1e-12 * scale;
-        for (std::size_t g = 0; same && g < n; ++g) {
-            const bool wasHeld = last[g].heldFrom < gaps[g].to, isHeld = rails[g].heldFrom < gaps[g].to;
-            same = last[g].high == rails[g].high && wasHeld == isHeld &&
-                   (!isHeld || std::fabs(last[g].heldFrom - rails[g].heldFrom) <= 1e-9);
-        }
-        lastCurrent = x.current;
-        if (same && result.periods > 0) {
+        // A period that ends as the one before: the same rails, the current
+        // within 1e-12 of its scale.
+        const bool repeated = SameRails(last, rails, gaps);
+        if (repeated && std::fabs(x.current - lastCurrent) <= 1e-12 * scale && result.periods > 0) {
             result.settled = true;
             ++result.periods;
             break;
         }
+        // Rails that moved by a thousandth of a slot still lead the currents one way.
+        if (load.farad <= 0 && SameRails(last, rails, gaps, 1e-3)) {
+            std::array<double, 1> now{x.current};
+            Extrapolate(now, {lastCurrent}, step, jumps);
+            x.current = now[0];
+        } else {
+            jumps.Moved();
+        }
+        lastCurrent = x.current;
     }
     result.rails = std::move(rails);
     return result;
@@ -315,6 +366,8 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
     const long periods = std::max<long>(4, budget / static_cast<long>(starts.size()));
     std::array<std::vector<GapRail>, 3> last;
     std::array<double, 3> lastCurrent = i;
+    std::array<double, 2> step{};
+    Jumps jumps;
     double scale = 0;
     for (result.periods = 0; result.periods < periods; ++result.periods) {
         for (std::size_t x = 0; x < 3; ++x) last[x] = legs[x].rails;
@@ -336,22 +389,26 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
         }
         run(now, origin + s);
         for (double c : i) scale = std::max(scale, std::fabs(c));
-        bool same = true;
+        bool repeated = true, same = true;
         for (std::size_t x = 0; x < 3; ++x) {
             same = same && std::fabs(i[x] - lastCurrent[x]) <= 1e-12 * scale;
-            for (std::size_t g = 0; same && g < legs[x].gaps.size(); ++g) {
-                const GapRail &was = last[x][g], &is = legs[x].rails[g];
-                const bool wasHeld = was.heldFrom < legs[x].gaps[g].to, isHeld = is.heldFrom < legs[x].gaps[g].to;
-                same = was.high == is.high && wasHeld == isHeld &&
-                       (!isHeld || std::fabs(was.heldFrom - is.heldFrom) <= 1e-9);
-            }
+            repeated = repeated && SameRails(last[x], legs[x].rails, legs[x].gaps);
         }
-        lastCurrent = i;
-        if (same && result.periods > 0) {
+        if (repeated && same && result.periods > 0) {
             result.settled = true;
             ++result.periods;
             break;
         }
+        bool near = true;
+        for (std::size_t x = 0; x < 3; ++x) near = near && SameRails(last[x], legs[x].rails, legs[x].gaps, 1e-3);
+        if (near) {
+            std::array<double, 2> now{i[0], i[1]};
+            Extrapolate(now, {lastCurrent[0], lastCurrent[1]}, step, jumps);
+            i = {now[0], now[1], -now[0] - now[1]};
+        } else {
+            jumps.Moved();
+        }
+        lastCurrent = i;
     }
     // The holds that run past the period's end take their levels from the
     // next period's start.

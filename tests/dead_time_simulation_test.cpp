@@ -322,6 +322,9 @@ TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
         // Three legs with tables of their own (3 does not divide N).
         {ModulationKind::ThreePhase, PulseAlignment::Center, 4, 120, {10, 0.005, 0}, 20},
         {ModulationKind::ThreePhase, PulseAlignment::Edge, 10, 140, {5, 0.002, 0}, 10},
+        // Slow loads (L / R twice the period), whose periods settle slowly.
+        {ModulationKind::Bipolar, PulseAlignment::Center, 40, 220, {1, 0.005, 0}, 2},
+        {ModulationKind::ThreePhase, PulseAlignment::Center, 20, 120, {1, 0.005, 0}, 2},
     };
     for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }
