@@ -140,4 +140,32 @@ TEST_F(TesmoraTablesSteadyState, AGridVerdictNeedsTheWholeBand) {
     EXPECT_TRUE(json::parse(small.out).at("limits").at("complete").get<bool>());
 }
 
+TEST_F(TesmoraTablesSteadyState, ThreePhasesWithADeadTimeAtAnyN) {
+    // 20 kHz at 50 Hz is N = 200: each leg has a table of its own. The
+    // report, a family and the plot take its dead time; the textbook's
+    // average model (each leg's error a square wave of td fs Udc against
+    // its current, V1 moved by about 4 td fs Udc / pi in quadrature with
+    // the load's angle) sets the scale the exact figure must be near.
+    const std::string design = "--modulation three-phase --dead-time 2 --load R=5,L=0.01 50 200 300 120";
+    const ProcessResult r = Run(Words("--no-files --report=json " + design));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j.at("dead_time").at("model"), "exact");
+    EXPECT_TRUE(j.at("dead_time").at("converged").get<bool>());
+    EXPECT_EQ(j.at("dead_time").at("gaps"), 800);  // two edges a slot
+    const double square = 4 * 2e-6 * 20000 * 300 / Pi, lag = std::atan(2 * Pi * 50 * 0.01 / 5);
+    const double change = j.at("dead_time").at("fundamental_change_v");
+    EXPECT_LT(change, -0.8 * square * std::cos(lag));
+    EXPECT_GT(change, -1.2 * square);
+    const ProcessResult family = Run(Words("--no-files --report=json --usin-list 100,120 " + design));
+    ASSERT_EQ(family.exitCode, 0) << family.err;
+    const json tables = json::parse(family.out).at("tables");
+    ASSERT_EQ(tables.size(), 2u);
+    // The family's table at 120 V is the single run's.
+    EXPECT_EQ(tables[1].at("dead_time").at("fundamental_change_v"), change);
+    const ProcessResult plot = Run(Words("--no-files --plot p.svg " + design));
+    ASSERT_EQ(plot.exitCode, 0) << plot.err;
+    EXPECT_NE(tesmora::testing::ReadFile(dir_.path() / "p.svg").find("<svg"), std::string::npos);
+}
+
 }  // namespace
