@@ -107,7 +107,7 @@ void Extrapolate(std::array<double, N>& x, const std::array<double, N>& last, st
     }
     const double r = before > 0 ? std::sqrt(now / before) : 0;
     for (std::size_t k = 0; k < N; ++k) step[k] = x[k] - last[k];
-    if (++steps < 3 || !(r > 0.3 && r < 0.999)) return;
+    if (++steps < 3 || !(r > 0.3 && r < 1 - 1e-9)) return;
     for (std::size_t k = 0; k < N; ++k) x[k] += jumps.trust * r / (1 - r) * step[k];
     steps = 0;
     jumps.jumped = true;
