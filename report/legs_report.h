@@ -127,10 +127,13 @@ struct LegsSketch {
 // the gap's start, and repeats until the rails no longer change (or come
 // back to rails seen before: a cycle). The figures are of the output as it
 // really switches. With a load (null: none) the current's figures are
-// added. Where those passes swing, the circuit is run forward until its
-// periods repeat (gap_relaxation.h) and the passes check what it settled on.
-// Raises DeadTimeCoversPeriod, or DeadTimeUnsettled where no steady state
-// was found (switched_leg.h).
+// added. From where those passes end (they can swing, or settle on rails
+// the circuit does not keep) the circuit is run forward until its periods
+// repeat (gap_relaxation.h), and that period's rails are the report's.
+// Three legs with patterns of their own (sources 3) each have their own
+// gaps, their rails from their own currents into the star. The first-order
+// model warns where its assumptions break. Raises DeadTimeCoversPeriod, or
+// DeadTimeUnsettled where no steady state was found (switched_leg.h).
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
                          double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr,
                          DeadTimeModel deadTimeModel = DeadTimeModel::Exact,
