@@ -56,7 +56,7 @@ TEST_F(TesmoraTablesSteadyState, TheRepeatedCasesGiveTheirFigures) {
         // Dead time of the shortest pulse: no two switches across the legs
         // are ever on together.
         {"--modulation unipolar --alignment edge --load R=2,L=0.03 --dead-time 46.25017641345263 50 99 24 2", 0,
-         -1, nullptr},
+         0, nullptr},
         {"--modulation unipolar --alignment edge --load R=2,L=0.03 --dead-time 46.25017641345263 "
          "--dead-time-model first-order 50 99 24 2",
          -1, -1, "first_order_dead_time_breaks"},
@@ -77,7 +77,7 @@ TEST_F(TesmoraTablesSteadyState, TheRepeatedCasesGiveTheirFigures) {
             EXPECT_NEAR(current.at("fundamental_a").get<double>(), c.fundamentalA, 1e-9);
         }
         if (c.rippleA >= 0) {
-            EXPECT_NEAR(current.at("ripple_peak_to_peak_a").get<double>(), c.rippleA, 1e-9 * c.rippleA);
+            EXPECT_NEAR(current.at("ripple_peak_to_peak_a").get<double>(), c.rippleA, 1e-9 * c.rippleA + 1e-9);
         }
         EXPECT_TRUE(current.at("ripple_exact").get<bool>());
         if (j.at("dead_time").contains("converged")) {
