@@ -224,7 +224,8 @@ class Outputs(unittest.TestCase):
     def test_usage_errors_write_nothing(self):
         cases = [
             (["--modulation", "three-phase", "--header", "x.h", "50", "0", "300", "220"], "pulse"),
-            (["--modulation", "three-phase", "--report", "--dead-time", "1000", "50", "200", "300", "140"],
+            # At Usin = 0 every on- and off-time is 25 us: a dead time of 30 us leaves no switch on.
+            (["--modulation", "three-phase", "--report", "--dead-time", "30", "50", "200", "300", "0"],
              "no switch would ever turn on"),
             (["--modulation", "bipolar", "--reference", "min-max", "--header", "x.h"], "three-phase"),
             (["--sampling", "natural", "--report"], "unipolar-half"),
