@@ -20,7 +20,7 @@ const std::unordered_map<std::string_view, std::string_view>& English() {
         {"表中有宽度为零的脉冲", "the table has pulses of zero width"},
         {"有脉冲短于死区时间，在驱动中会丢失或变形", "some pulses are shorter than the dead time and are lost or distorted in the driver"},
         {"分辨率低：不同的脉宽少于 10 种", "low resolution: fewer than 10 different widths"},
-        {"一阶死区模型不适用（有脉冲丢失、间隙到达下一个开关沿或电流停在零），精确稳态的基波变化与之不同；请用 --dead-time-model exact", "the first-order dead-time model does not hold here (a pulse lost, a gap that reaches the next edge or a current held at 0): the exact steady state moves the fundamental otherwise; use --dead-time-model exact"},
+        {"一阶死区模型不适用（有脉冲丢失、间隙到达下一个开关沿或电流停在零），精确稳态的基波变化与之不同；请用 --dead-time-model exact", "the first-order dead-time model does not hold here (a pulse lost, a gap that reaches the next edge or a current held at 0); the exact steady state moves the fundamental otherwise, use --dead-time-model exact"},
         {"有时隙的关断时间 Ts − w 短于死区时间，在桥臂上会丢失关断脉冲", "some slots are off for less than the dead time (Ts − w): the leg loses those off pulses"},
         {"表不对称：占空比不按四分之一周期对称，基波有相移并出现偶次谐波", "the table is not symmetric: the duty is not quarter-wave symmetric, so the fundamental is shifted and even harmonics appear"},
         {"SPWM 脉宽表报告", "SPWM pulse-width table report"},

@@ -96,7 +96,8 @@ TEST_F(TesmoraTablesSteadyState, TheFirstOrderModelSaysWhereItDoesNotHold) {
                                       "50 99 24 2"));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("first_order_dead_time_breaks: the first-order dead-time model does not hold here (a pulse "
-                         "lost, a gap that reaches the next edge or a current held at 0)"),
+                         "lost, a gap that reaches the next edge or a current held at 0); the exact steady state "
+                         "moves the fundamental otherwise, use --dead-time-model exact\n"),
               std::string::npos)
         << r.out;
 }
