@@ -33,16 +33,18 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 // A family whose tables cannot all be made stops as one table would, before
 // anything is on stdout or in a file.
 TEST_F(TesmoraTablesInputs, AFamilyIsRefusedAsItsTableAloneIsBeforeItsFirstByte) {
-    const std::string threeLegs =
-        "tesmora-tables: --dead-time follows three legs that are one table a third of the period apart: at "
-        "N = 7 each leg has a table of its own, which it does not model; N = 6 does (see tesmora-tables --help)\n";
+    // (Three legs of their own at N = 7 now take a dead time; one longer
+    // than the slot is refused for every table.)
+    const std::string tooLong =
+        "tesmora-tables: --dead-time 2000 µs is not shorter than the slot, 1428.57143 µs (1 / (2 * 7 * 50 Hz)): "
+        "no pulse would be left (see tesmora-tables --help)\n";
     const struct {
         std::vector<std::string> arguments;
         std::string err;
     } cases[] = {
-        {{"--report=json", "--load", "R=1,L=1000", "--dead-time", "1", "--modulation", "three-phase"}, threeLegs},
-        {{"--report", "--dead-time", "1", "--modulation", "three-phase"}, threeLegs},
-        {{"--report=json", "--header", "h.h", "--dead-time", "1", "--modulation", "three-phase"}, threeLegs},
+        {{"--report=json", "--load", "R=1,L=1000", "--dead-time", "2000", "--modulation", "three-phase"}, tooLong},
+        {{"--report", "--dead-time", "2000", "--modulation", "three-phase"}, tooLong},
+        {{"--report=json", "--header", "h.h", "--dead-time", "2000", "--modulation", "three-phase"}, tooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
