@@ -53,12 +53,17 @@ inline double ReferenceFromSinCos(ReferenceKind kind, double m, double s, double
     case ReferenceKind::Dpwm3:
     case ReferenceKind::Gdpwm: {
         const double phases[3] = {a, b, cc};
-        const double at[3] = {deg, deg - 120, deg + 120};
-        for (int p = 0; p < 3; ++p) {
-            const double rail = Clamp(kind, psiDeg, at[p]);
-            if (rail != 0) return p == 0 ? rail : a + rail - phases[p];
+        // Some phase is always clamped; where one window ends and the next
+        // begins, deg - 120 and deg + 120 may round to either side, so the
+        // angle is read again a hair later, where the jump belongs.
+        for (const double nudge : {0.0, 1e-9}) {
+            const double at[3] = {deg + nudge, deg + nudge - 120, deg + nudge + 120};
+            for (int p = 0; p < 3; ++p) {
+                const double rail = Clamp(kind, psiDeg, at[p]);
+                if (rail != 0) return p == 0 ? rail : a + rail - phases[p];
+            }
         }
-        return NAN;  // some phase is always clamped
+        return NAN;
     }
     }
     return 0;
