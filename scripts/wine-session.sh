@@ -31,8 +31,23 @@ trap session_end EXIT
 # session_start [DPI]: boots the prefix (at DPI, 96 unless given) and, on a
 # display, starts the window manager.
 session_start() {
-  timeout 300 "$wine" wineboot --init >"$session_dir/wineboot.log" 2>&1 ||
-    session_fail "Wine cannot start a prefix (see $session_dir/wineboot.log)"
+  # A first boot that fails (seen once in a while on a loaded machine) is
+  # tried once more in a new prefix; its log is shown when both fail, since
+  # the session's folder goes with the session.
+  status=0
+  timeout 300 "$wine" wineboot --init >"$session_dir/wineboot.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "${session_name:-wine-session}: wineboot --init failed with status $status; trying a new prefix" >&2
+    "$wineserver" -k >/dev/null 2>&1 || true
+    timeout 60 "$wineserver" -w >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+    status=0
+    timeout 300 "$wine" wineboot --init >"$session_dir/wineboot.log" 2>&1 || status=$?
+  fi
+  if [ "$status" -ne 0 ]; then
+    tail -n 20 "$session_dir/wineboot.log" >&2
+    session_fail "Wine cannot start a prefix (wineboot --init: status $status)"
+  fi
   [ -n "${DISPLAY:-}" ] || return 0
   session_set_dpi "${1:-96}"
   openbox --sm-disable --config-file "$root/scripts/openbox-rc.xml" >/dev/null 2>&1 &
