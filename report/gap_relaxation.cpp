@@ -10,9 +10,7 @@ namespace {
 class RelaxedLeg {
 public:
     RelaxedLeg(const std::vector<DeadGap>& gaps, const std::vector<GapRail>& rails, int slots)
-        : gaps_(gaps), rails_(rails), slots_(slots), base_(gaps.front().from) {
-        for (const DeadGap& g : gaps) longest_ = std::max(longest_, g.to - g.from);
-    }
+        : gaps_(gaps), rails_(rails), slots_(slots), base_(gaps.front().from) {}
     // The gap that holds t (or the last one before it), t in [base, base + S).
     std::size_t GapOf(double t) const {
         const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), t,
@@ -45,8 +43,11 @@ public:
         const double s = slots_;
         for (double k = std::floor((a - base_) / s) - 1; base_ + k * s < b; ++k) {
             const double shift = k * s;
-            auto from = std::lower_bound(gaps_.begin(), gaps_.end(), a - shift - longest_,
-                                         [](const DeadGap& g, double x) { return g.from < x; });
+            // Gaps do not overlap, so their ends ascend too: the first gap
+            // that ends after a (a slot early, against rounding) is where
+            // breaks can start.
+            auto from = std::lower_bound(gaps_.begin(), gaps_.end(), a - shift - 1,
+                                         [](const DeadGap& g, double x) { return g.to <= x; });
             for (auto g = from; g != gaps_.end() && g->from + shift < b; ++g) {
                 const std::size_t i = static_cast<std::size_t>(g - gaps_.begin());
                 for (double p : {g->from, Held(i), g->to}) {
@@ -64,7 +65,6 @@ private:
     const std::vector<GapRail>& rails_;
     double slots_;
     double base_;
-    double longest_ = 0;
 };
 
 // The rails of two periods alike: the time in which they put the leg at
