@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <complex>
+#include <functional>
 #include <numeric>
 #include <numbers>
 
@@ -192,6 +193,23 @@ VoltageFigures VoltageOf(const LegVoltage& v, const std::vector<LegSpectrum>& le
 ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highestOrder,
                        double deadTimeUs, LegsSketch* sketch, const Load* load,
                        std::vector<VoltageHarmonic>* outputPhasors, const ParallelRunner* runner);
+
+// The largest of f(0) ... f(count - 1), in chunks on the runner's cores
+// where there is one: the chunks do not depend on the number of cores.
+double MostOver(std::size_t count, const std::function<double(std::size_t)>& f, const ParallelRunner* runner) {
+    constexpr std::size_t Chunk = 1024;
+    const std::size_t chunks = (count + Chunk - 1) / Chunk;
+    std::vector<double> most(chunks, 0.0);
+    auto task = [&](std::size_t c) {
+        for (std::size_t k = c * Chunk; k < std::min(count, (c + 1) * Chunk); ++k) most[c] = std::max(most[c], f(k));
+    };
+    if (runner && chunks > 1) {
+        (*runner)(chunks, task);
+    } else {
+        for (std::size_t c = 0; c < chunks; ++c) task(c);
+    }
+    return chunks > 0 ? *std::max_element(most.begin(), most.end()) : 0.0;
+}
 
 // The slots whose off-time is shorter than the dead time.
 int ShorterGaps(const LegSource& leg, int slots, double deadSlots) {
@@ -466,8 +484,11 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 return legSign * state.AlternatingIn(state.SegmentAt(t), t);
             };
             std::vector<GapRail> next(gaps.size());
-            double moved = 0;
-            for (std::size_t g = 0; g < gaps.size(); ++g) {
+            // Each gap's rail from the same state alone: the gaps are shared
+            // out over the cores, and the largest move is the same whoever
+            // finds it.
+            auto railOf = [&](std::size_t g) {
+                double moved = 0;
                 const DeadGap& gap = gaps[g];
                 const double i0 = pinned[g] ? 0.0 : current(gap.from);
                 GapRail& n = next[g];
@@ -506,7 +527,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
                 if (now < gap.to && was < gap.to) {
                     moved = std::max(moved, std::fabs(n.heldLevel - rails[g].heldLevel) * (gap.to - now));
                 }
-            }
+                return moved;
+            };
+            const double moved = MostOver(gaps.size(), railOf, runner);
             const std::vector<char> nextShape = shape(next);
             const std::size_t unsettled = static_cast<std::size_t>(std::inner_product(
                 nextShape.begin(), nextShape.end(), seen.back().begin(), std::ptrdiff_t{0}, std::plus<>(),
