@@ -1,6 +1,7 @@
 #include "gap_relaxation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tesmora {
@@ -12,10 +13,25 @@ public:
     RelaxedLeg(const std::vector<DeadGap>& gaps, const std::vector<GapRail>& rails, int slots)
         : gaps_(gaps), rails_(rails), slots_(slots), base_(gaps.front().from) {}
     // The gap that holds t (or the last one before it), t in [base, base + S).
+    // The run moves forward and each delayed copy looks near where it looked
+    // last: the gaps remembered, and the next ones, are tried before a search.
     std::size_t GapOf(double t) const {
+        auto holds = [&](std::size_t g) {
+            return g < gaps_.size() && gaps_[g].from <= t && (g + 1 == gaps_.size() || t < gaps_[g + 1].from);
+        };
+        for (std::size_t& h : hints_) {
+            for (std::size_t g = h; g < h + 3; ++g) {
+                if (holds(g)) return h = g;
+            }
+        }
         const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), t,
                                             [](double x, const DeadGap& g) { return x < g.from; });
-        return static_cast<std::size_t>(after - gaps_.begin()) - 1;
+        const std::size_t found = static_cast<std::size_t>(after - gaps_.begin()) - 1;
+        // The remembered gap nearest the new one follows it.
+        auto distance = [&](std::size_t h) { return h > found ? h - found : found - h; };
+        *std::min_element(hints_.begin(), hints_.end(),
+                          [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); }) = found;
+        return found;
     }
     double Wrap(double t) const {
         double u = std::fmod(t - base_, slots_);
@@ -65,6 +81,7 @@ private:
     const std::vector<GapRail>& rails_;
     double slots_;
     double base_;
+    mutable std::array<std::size_t, 4> hints_{};  // one a delayed copy, and one spare
 };
 
 // The rails of two periods alike: the time in which they put the leg at
