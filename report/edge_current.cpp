@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace tesmora {
 
@@ -30,17 +31,20 @@ std::vector<double> SteadyCurrentAt(const Load& load, const std::vector<VoltageS
     auto keep = [&](double d) { return std::exp(-d * r / l); };
     auto gain = [&](double d) { return -std::expm1(-d * r / l) / r; };
     // From 0 at the start, one period on: i(T) = e^(-T R / L) i(0) + B.
+    // Each whole step's two factors are kept for the second run.
+    std::vector<double> keeps(steps.size()), gains(steps.size());
     double b = 0;
     for (std::size_t j = 0; j < steps.size(); ++j) {
         const double d = end(j) - steps[j].start;
-        b = b * keep(d) + steps[j].level * gain(d);
+        keeps[j] = keep(d);
+        gains[j] = gain(d);
+        b = b * keeps[j] + steps[j].level * gains[j];
     }
     double i = b / -std::expm1(-period * r / l);  // i(0) of the steady state
     std::size_t j = 0;
     for (double t : instants) {
         while (j + 1 < steps.size() && steps[j + 1].start <= t) {
-            const double d = end(j) - steps[j].start;
-            i = i * keep(d) + steps[j].level * gain(d);
+            i = i * keeps[j] + steps[j].level * gains[j];
             ++j;
         }
         const double d = t - steps[j].start;
