@@ -380,20 +380,16 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
             if (!held) a = b;
         }
     };
-    const long periods = std::max<long>(4, budget / static_cast<long>(starts.size()));
-    std::array<std::vector<GapRail>, 3> last;
-    std::array<double, 3> lastCurrent = i;
-    std::array<double, 2> step{};
-    Jumps jumps;
-    double scale = 0;
-    for (result.periods = 0; result.periods < periods; ++result.periods) {
-        for (std::size_t x = 0; x < 3; ++x) last[x] = legs[x].rails;
-        const double origin = result.periods * s;
+    // One period from origin; with `done`, each gap's rail as its last
+    // run left it (its hold's levels up to its end, past the period's end
+    // too), copied as the gap opens again.
+    auto runPeriod = [&](double origin, std::array<std::vector<GapRail>, 3>* done) {
         double now = origin;
         for (const Start& st : starts) {
             run(now, origin + st.at);
             now = origin + st.at;
             const std::size_t x = st.leg;
+            if (done) (*done)[x][st.gap] = legs[x].rails[st.gap];
             GapRail& r = legs[x].rails[st.gap];
             const DeadGap& gap = legs[x].gaps[st.gap];
             gapOf[x] = st.gap;
@@ -405,6 +401,16 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
             watchEnd[x] = now + (gap.to - gap.from);
         }
         run(now, origin + s);
+    };
+    const long periods = std::max<long>(4, budget / static_cast<long>(starts.size()));
+    std::array<std::vector<GapRail>, 3> last;
+    std::array<double, 3> lastCurrent = i;
+    std::array<double, 2> step{};
+    Jumps jumps;
+    double scale = 0;
+    for (result.periods = 0; result.periods < periods; ++result.periods) {
+        for (std::size_t x = 0; x < 3; ++x) last[x] = legs[x].rails;
+        runPeriod(result.periods * s, nullptr);
         for (double c : i) scale = std::max(scale, std::fabs(c));
         bool repeated = true, same = true;
         for (std::size_t x = 0; x < 3; ++x) {
@@ -428,11 +434,12 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
         lastCurrent = i;
     }
     // The holds that run past the period's end take their levels from the
-    // next period's start.
-    const double end = static_cast<double>(result.periods) * s;
-    run(end, end + starts.front().at);
-    for (auto& leg : legs) {
-        for (GapRail& r : leg.rails) {
+    // next period's start: one period more, each gap's rail kept whole.
+    std::array<std::vector<GapRail>, 3> done = last;
+    runPeriod(static_cast<double>(result.periods) * s, &done);
+    for (std::size_t x = 0; x < 3; ++x) {
+        legs[x].rails = std::move(done[x]);
+        for (GapRail& r : legs[x].rails) {
             if (!r.heldSteps.empty()) r.heldLevel = r.heldSteps.front().second;
         }
     }

@@ -325,6 +325,11 @@ TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
         // Slow loads (L / R twice the period), whose periods settle slowly.
         {ModulationKind::Bipolar, PulseAlignment::Center, 40, 220, {1, 0.005, 0}, 2},
         {ModulationKind::ThreePhase, PulseAlignment::Center, 20, 120, {1, 0.005, 0}, 2},
+        // Three legs of their own, the dead time the whole shortest pulse: no
+        // high switch is on while another leg's low one is, so no current
+        // starts (0 A); holds that run past the period's end float too.
+        {ModulationKind::ThreePhase, PulseAlignment::Edge, 4, 39, {29.786010727325511, 0.029167953124940239, 0},
+         119.67464965611755},
     };
     for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }
