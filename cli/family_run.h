@@ -1,13 +1,15 @@
 #pragma once
 
 #include "command_line.h"
+#include "design_sink.h"
 
 namespace tesmora {
 
 // tesmora-tables with --usin-steps or --usin-list: one table for each Usin,
-// computed in parallel, written in order. Returns the exit status; messages
-// go to stderr through fail, and finishStdout says whether the report got out.
-int RunFamily(const CommandLine& command, int (*fail)(const std::string& message, int status),
-              int (*finishStdout)());
+// classic or bridge, each exactly as its run alone would make it, made on
+// the cores the process may use and put through the sink in order as they
+// are done, so that memory holds a few tables whatever their number. Raises
+// what stops the run; nothing is committed then.
+void RunFamily(const CommandLine& command, DesignSink& sink);
 
 }  // namespace tesmora

@@ -97,13 +97,15 @@ void HeaderWriter::FormatItem(double value, bool last) {
     hasItem_ = !last;
 }
 
-void HeaderWriter::Prepare() {
+std::string HeaderWriter::Finish() {
     text_ += "};\n";
     if (!low_.empty()) text_ += low_ + "};\n";
     if (values_->Target()) text_ += TargetInit(plan_, *values_->Target());
     text_ += "\n#endif /* " + guard_ + " */\n";
-    file_.Prepare(text_);
+    return std::move(text_);
 }
+
+void HeaderWriter::Prepare() { file_.Prepare(Finish()); }
 
 void HeaderWriter::Commit() { file_.Commit(); }
 

@@ -29,7 +29,9 @@ public:
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
     // Only timer counts are made from the unrounded width.
     bool UsesSeconds() const override { return plan_.options.TimerCounts(); }
-    // Closes the array and writes the whole header under a temporary name.
+    // Closes the array and gives the whole header, once, after the run.
+    std::string Finish();
+    // Finish, written under a temporary name.
     // Raises a file-error RunError when that fails.
     void Prepare();
     // Puts the prepared file in its place; raises as Prepare does.

@@ -27,11 +27,12 @@ MAY_USE = {
     "firmware": {"generation", "modulation"},
     "arguments": LOWER,
     "bridge": LOWER,
-    "cli": LOWER | {"arguments", "bridge"},
+    "design": LOWER | {"arguments", "bridge"},
+    "cli": LOWER | {"arguments", "bridge", "design"},
     "window/form": {"generation"},
     "window/qt": LOWER | {"window/form"},
     "window/win32": LOWER | {"window/form"},
-    "web": LOWER | {"arguments", "bridge"},
+    "web": LOWER | {"arguments", "bridge", "design"},
 }
 
 # Folders of sources that are not part of the program: they may use every

@@ -17,23 +17,19 @@
 
 #include "bridge_design.h"
 #include "command_line.h"
+#include "design_run.h"
+#include "design_settings.h"
 #include "error_line.h"
 #include "family_header.h"
 #include "family_plot_svg.h"
 #include "family_report.h"
 #include "generate_tables.h"
 #include "header_plan.h"
-#include "header_writer.h"
-#include "plot_svg.h"
-#include "pulse_fan_out.h"
-#include "pulse_train_sketch.h"
 #include "report_json.h"
 #include "report_text.h"
 #include "run_error.h"
-#include "she_design.h"
+#include "run_outcome.h"
 #include "table_files.h"
-#include "flashed_header_values.h"
-#include "table_report.h"
 #include "version.h"
 
 namespace tesmora {
@@ -166,138 +162,81 @@ std::string FileName(const std::string& path, const char* fallback) {
     return name.empty() ? fallback : name;
 }
 
-// The failure being handled, as the result's status and the one line
-// tesmora-tables prints for it.
-val Failed(val result) {
-    try {
-        throw;
-    } catch (const RunError& error) {
-        result.set("status", std::string("run"));
-        result.set("message", ErrorLine(error.what()));
-    } catch (const BridgeProblem& error) {
-        result.set("status", std::string("header"));
-        result.set("message", UsageErrorLine(error.what()));
-    } catch (const HeaderError& error) {
-        result.set("status", std::string("header"));
-        result.set("message", ErrorLine(error.what()));
+// The page's side of a design: every output kept as text for the result.
+class PageSink : public DesignSink {
+public:
+    explicit PageSink(const CommandLine& command) : command_(command) {}
+
+    void Warning(const std::string& message) override { warnings.push_back(message); }
+    std::string FileName(DesignOutput output) const override {
+        switch (output) {
+        case DesignOutput::Header: return tesmora::FileName(command_.header.path, "header.h");
+        case DesignOutput::Csv: return tesmora::FileName(command_.csvPath, "table.csv");
+        case DesignOutput::Plot: break;
+        case DesignOutput::TableHeader: return TableHeaderName;
+        }
+        return {};
     }
+    void Begin(DesignOutput output) override { Text(output).clear(), made[Index(output)] = true; }
+    void Append(DesignOutput output, std::string_view bytes) override { Text(output).append(bytes); }
+    void Unmade(DesignOutput, const std::string& line) override { tableError = line; }
+    void Figures(const ReportFigures& figures) override {
+        reportWarnings = WarningTexts(figures, command_.report.language);
+    }
+    void Report(ReportForm form, std::string_view piece) override {
+        (form == ReportForm::Json ? reportJson : reportText).append(piece);
+    }
+
+    bool Made(DesignOutput output) const { return made[Index(output)]; }
+    std::string& Text(DesignOutput output) { return texts[Index(output)]; }
+
+    std::vector<std::string> warnings;
+    std::string reportText, reportJson;
+    val reportWarnings = val::undefined();  // none for --modulation she
+    std::optional<std::string> tableError;
+
+private:
+    static int Index(DesignOutput output) { return static_cast<int>(output); }
+    const CommandLine& command_;
+    std::string texts[4];
+    bool made[4] = {};
+};
+
+// The outcome as the result's status and the one line tesmora-tables
+// prints for it.
+val Told(const RunOutcome& outcome, val result) {
+    result.set("status", std::string(StatusName(outcome.status)));
+    if (outcome.Failed()) result.set("message", std::string(outcome.Line()));
     return result;
 }
 
-// --modulation she, as tesmora-tables makes it: the report, the plot and the header.
-val SheResult(const CommandLine& command, val result) {
-    SheRequest request;
-    request.texts = command.values;
-    request.she = command.she;
-    request.header = command.header;
-    request.harmonics = command.report.harmonics;
-    if (!command.usinFamily.empty()) {
-        result.set("status", std::string("usage"));
-        result.set("message", UsageErrorLine("a family of --modulation she tables is left to tesmora-tables"));
-        return result;
+// A single table, classic or bridge, as tesmora-tables makes it, with the
+// table block's header.
+val DesignResult(const CommandLine& command, val result) {
+    PageSink sink(command);
+    DesignAsk ask;
+    ask.reportText = ask.reportJson = ask.plot = ask.tableHeader = true;
+    const RunOutcome outcome = RunDesign(command, ask, sink);
+    if (sink.tableError) result.set("tableError", *sink.tableError);
+    result.set("warnings", Strings(sink.warnings));
+    if (outcome.Failed()) return Told(outcome, std::move(result));
+    Told(outcome, result);
+    result.set("reportJson", sink.reportJson);
+    result.set("reportText", sink.reportText);
+    if (!sink.reportWarnings.isUndefined()) result.set("reportWarnings", sink.reportWarnings);
+    result.set("svg", sink.Text(DesignOutput::Plot));
+    if (sink.Made(DesignOutput::Header)) {
+        result.set("headerName", sink.FileName(DesignOutput::Header));
+        result.set("header", sink.Text(DesignOutput::Header));
     }
-    try {
-        const SheDesign design(request);
-        result.set("status", std::string("ok"));
-        result.set("reportJson", SheReportJson(design.Figures()));
-        result.set("reportText", SheReportText(design.Figures(), command.report.language));
-        result.set("svg", ShePlotSvg(design.Figures(), command.report.language));
-        if (command.header.Wanted()) {
-            const std::string name = FileName(command.header.path, "header.h");
-            result.set("headerName", name);
-            result.set("header", design.HeaderText(name));
-        }
-    } catch (const SheInputsProblem& error) {
-        result.set("status", std::string("header"));
-        result.set("message", UsageErrorLine(error.what()));
-    } catch (...) {
-        return Failed(std::move(result));
-    }
-    return result;
-}
-
-// A bridge other than the classic table, as tesmora-tables makes it.
-val BridgeResult(const CommandLine& command, val result) {
-    BridgeRequest request;
-    request.modulation = command.modulation;
-    request.texts = command.values;
-    request.header = command.header;
-    request.csv = !command.csvPath.empty();
-    request.report = true;
-    request.plot = true;
-    request.harmonics = command.report.harmonics;
-    request.deadTimeUs = command.report.deadTimeUs;
-    request.deadTimeModel = command.report.deadTimeModel;
-    request.limits = command.report.limits;
-    request.load = command.report.load;
-    request.language = command.report.language;
-    // Without --header, the table block shows the header --header would
-    // write. A header changes a bridge's figures only through the limits
-    // and the timer it plays back, which tesmora-tables judges only for a
-    // header or a CSV with timer counts: without those the design is made
-    // once, with that header (and once more without, should no header hold
-    // the table).
-    const HeaderOptions& o = command.header;
-    const bool tableAlong = !o.Wanted() && o.minPulseUs <= 0 && o.maxDuty <= 0 && (!o.TimerCounts() || request.csv);
-    if (tableAlong) request.header.path = TableHeaderName;
-    std::optional<BridgeDesign> design;
-    try {
-        try {
-            design.emplace(request);
-        } catch (const HeaderError& error) {
-            if (!tableAlong) throw;
-            result.set("tableError", ErrorLine(error.what()));
-            request.header.path.clear();
-            design.emplace(request);
-        }
-    } catch (...) {
-        return Failed(std::move(result));
-    }
-    result.set("status", std::string("ok"));
-    if (o.Wanted()) result.set("warnings", Strings(design->HeaderWarnings()));
-    result.set("reportJson", ReportJson(design->Figures()));
-    result.set("reportText", ReportText(design->Figures(), command.report.language));
-    result.set("reportWarnings", WarningTexts(design->Figures(), command.report.language));
-    result.set("svg", design->PlotSvg());
-    if (o.Wanted()) {
-        const std::string name = FileName(o.path, "header.h");
-        result.set("headerName", name);
-        result.set("header", design->HeaderText(name));
-    } else if (request.header.Wanted()) {
-        result.set("tableHeader", design->HeaderText(TableHeaderName));
-    }
-    if (request.csv) {
-        result.set("csvName", FileName(command.csvPath, "table.csv"));
+    if (sink.Made(DesignOutput::TableHeader)) result.set("tableHeader", sink.Text(DesignOutput::TableHeader));
+    if (sink.Made(DesignOutput::Csv)) {
+        result.set("csvName", sink.FileName(DesignOutput::Csv));
         // As bytes: the page only hands it to a download, and a megabyte text
         // would be decoded into a JavaScript string for nothing.
-        result.set("csv", Bytes(design->Csv()));
-    }
-    if (!o.Wanted() && !tableAlong) {
-        // The table the header would hold, from a design of its own.
-        BridgeRequest table = request;
-        table.header.path = TableHeaderName;
-        table.csv = table.report = table.plot = false;
-        table.load.reset();
-        try {
-            result.set("tableHeader", BridgeDesign(table).HeaderText(TableHeaderName));
-        } catch (const std::exception& error) {
-            result.set("tableError", ErrorLine(error.what()));
-        }
+        result.set("csv", Bytes(sink.Text(DesignOutput::Csv)));
     }
     return result;
-}
-
-// The report as tesmora-tables names a classic table's modulation.
-ReportFigures Named(ReportFigures figures, const ReportOptions& options) {
-    if (options.showModulation) {
-        // The output of a unipolar bridge.
-        ModulationFigures m;
-        m.alignment = options.edgeAligned ? "edge" : "center";
-        m.output = "V_AB";
-        m.index = figures.modulationIndex;
-        figures.modulation = m;
-    }
-    return figures;
 }
 
 // A family of tables, one for each Usin, as tesmora-tables makes it: the
@@ -322,13 +261,7 @@ val FamilyResult(const CommandLine& command, val result) {
             for (std::size_t k = 0; k < count; ++k) {
                 const auto v = inputs(k);
                 if (command.header.Wanted()) plans.push_back(PlanHeader(command.header, v));
-                FlashedHeaderValues flashed(command.header);
-                TableReport report(
-                    ReportSettings{options.harmonics, options.deadTimeUs, options.load, options.edgeAligned, nullptr,
-                                   options.limits},
-                    FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
-                ComputePulses(v[0], v[1], v[2], v[3], report);
-                figures[k] = Named(report.Figures(), options);
+                figures[k] = ClassicFigures(command, v);
             }
             if (command.header.Wanted()) {
                 const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
@@ -340,17 +273,8 @@ val FamilyResult(const CommandLine& command, val result) {
         } else {
             std::vector<std::unique_ptr<BridgeDesign>> designs(count);
             for (std::size_t k = 0; k < count; ++k) {
-                BridgeRequest request;
-                request.modulation = command.modulation;
-                request.texts = inputs(k);
-                request.header = command.header;
+                BridgeRequest request = BridgeRequestFor(command, inputs(k));
                 request.report = true;
-                request.harmonics = options.harmonics;
-                request.deadTimeUs = options.deadTimeUs;
-                request.deadTimeModel = options.deadTimeModel;
-                request.load = options.load;
-                request.limits = options.limits;
-                request.language = options.language;
                 designs[k] = std::make_unique<BridgeDesign>(request);
                 figures[k] = designs[k]->Figures();
                 for (const std::string& w : designs[k]->HeaderWarnings()) {
@@ -369,7 +293,7 @@ val FamilyResult(const CommandLine& command, val result) {
         }
         result.set("svg", FamilyPlotSvg(figures, options.language));
     } catch (...) {
-        return Failed(std::move(result));
+        return Told(CurrentFailure(), std::move(result));
     }
     result.set("status", std::string("ok"));
     result.set("family", true);
@@ -395,116 +319,20 @@ val Design(val argumentList) {
     val result = val::object();
     result.set("message", std::string());
     result.set("warnings", val::array());
-    switch (command.action) {
-    case CommandLine::Action::Help:
-        result.set("status", std::string("help"));
-        result.set("message", UsageText());
+    if (command.action != CommandLine::Action::Generate) {
+        const RunOutcome outcome = ActionOutcome(command);
+        result.set("status", std::string(StatusName(outcome.status)));
+        result.set("message", outcome.line);
         return result;
-    case CommandLine::Action::Version:
-        result.set("status", std::string("version"));
-        result.set("message", std::string("tesmora-tables ") + TESMORA_VERSION + "\n");
-        return result;
-    case CommandLine::Action::UsageError:
-        result.set("status", std::string("usage"));
-        result.set("message", UsageErrorLine(command.error));
-        return result;
-    case CommandLine::Action::Generate:
-        break;
     }
     result.set("settings", Settings(command));
-    if (command.she.wanted) return SheResult(command, result);
-    if (!command.usinFamily.empty()) return FamilyResult(command, result);
-    if (!command.modulation.Classic()) return BridgeResult(command, result);
-
-    PulseFanOut observers;
-    // As tesmora-tables makes it: the header's values when they differ from
-    // the table's, the load, the pulses as delivered drawn.
-    FlashedHeaderValues flashed(command.header);
-    TableReport report(ReportSettings{command.report.harmonics, command.report.deadTimeUs, command.report.load,
-                                      command.report.edgeAligned, nullptr, command.report.limits},
-                       FlashedHeaderValues::Asked(command.header) ? &flashed : nullptr);
-    PulseTrainSketch sketch(command.report.edgeAligned);
-    report.AttachSketch(&sketch);
-    observers.Add(report);
-    // The header is written where only this page sees it, under the file
-    // name the arguments give, which its include guard is made from.
-    std::optional<HeaderWriter> header;
-    std::filesystem::path headerPath;
-    if (command.header.Wanted()) {
-        std::filesystem::path name = std::filesystem::path(command.header.path).filename();
-        if (name.empty()) name = "header.h";
-        headerPath = EmptyFolder("design") / name;
-        try {
-            HeaderPlan plan = PlanHeader(command.header, command.values);
-            result.set("warnings", Strings(plan.warnings));
-            header.emplace(std::move(plan), headerPath);
-            observers.Add(*header);
-        } catch (const HeaderError& error) {
-            result.set("status", std::string("header"));
-            result.set("message", ErrorLine(error.what()));
-            return result;
-        } catch (const RunError&) {
-            // The run below fails the same way and says so.
-        }
-    }
-    // Without --header, the table the header would hold, for the page's
-    // table block; a table that no header can hold says why instead.
-    std::optional<HeaderWriter> table;
-    const std::filesystem::path tablePath = EmptyFolder("table") / TableHeaderName;
-    if (!command.header.Wanted()) {
-        HeaderOptions options = command.header;
-        options.path = TableHeaderName;
-        try {
-            table.emplace(PlanHeader(options, command.values), tablePath);
-            observers.Add(*table);
-        } catch (const HeaderError& error) {
-            result.set("tableError", ErrorLine(error.what()));
-        } catch (const RunError&) {
-            // The run below fails and says so.
-        }
-    }
-    try {
-        if (header) header->Check();
-        const auto& v = command.values;
-        ComputePulses(v[0], v[1], v[2], v[3], observers);
-        if (header) {
-            header->Prepare();
-            header->Commit();
-        }
-    } catch (const RunError& error) {
-        result.set("status", std::string("run"));
-        result.set("message", ErrorLine(error.what()));
+    if (command.she.wanted && !command.usinFamily.empty()) {
+        result.set("status", std::string("usage"));
+        result.set("message", UsageErrorLine("a family of --modulation she tables is left to tesmora-tables"));
         return result;
     }
-    ReportFigures figures = report.Figures();
-    if (command.report.showModulation) {
-        // As tesmora-tables reports the classic table given a modulation
-        // option: the output of a unipolar bridge.
-        ModulationFigures m;
-        m.alignment = command.report.edgeAligned ? "edge" : "center";
-        m.output = "V_AB";
-        m.index = figures.modulationIndex;
-        figures.modulation = m;
-    }
-    result.set("status", std::string("ok"));
-    result.set("reportJson", ReportJson(figures));
-    result.set("reportText", ReportText(figures, command.report.language));
-    result.set("reportWarnings", WarningTexts(figures, command.report.language));
-    result.set("svg", PlotSvg(figures, sketch, command.report.language));
-    if (header) {
-        result.set("headerName", Utf8(headerPath.filename()));
-        result.set("header", ReadBytes(headerPath));
-    }
-    if (table) {
-        try {
-            table->Prepare();
-            table->Commit();
-            result.set("tableHeader", ReadBytes(tablePath));
-        } catch (const RunError& error) {
-            result.set("tableError", ErrorLine(error.what()));
-        }
-    }
-    return result;
+    if (!command.usinFamily.empty()) return FamilyResult(command, result);
+    return DesignResult(command, result);
 }
 
 std::string Version() { return TESMORA_VERSION; }
