@@ -8,7 +8,7 @@
 #include "console.h"
 #include "design_run.h"
 #include "error_line.h"
-#include "family_run.h"
+#include "core_workers.h"
 #include "file_sink.h"
 #include "output_paths.h"
 #include "parallel_for.h"
@@ -59,15 +59,8 @@ int RunCommand(const std::vector<std::string>& arguments) {
         // Gone before the line is written, with the temporary files of what
         // was not committed.
         tesmora::FileSink sink(command);
-        if (command.usinFamily.empty() || command.she.wanted) {
-            outcome = tesmora::RunDesign(command, tesmora::AskedBy(command, &tesmora::CoreRunner()), sink);
-        } else {
-            try {
-                tesmora::RunFamily(command, sink);
-            } catch (...) {
-                outcome = tesmora::CurrentFailure(command.report.language);
-            }
-        }
+        outcome = tesmora::RunDesign(
+            command, tesmora::AskedBy(command, &tesmora::CoreRunner(), &tesmora::CoreWorkers()), sink);
     }
     return Told(outcome);
 }

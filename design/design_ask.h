@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "family_workers.h"
 #include "parallel_runner.h"
 
 namespace tesmora {
@@ -15,11 +16,12 @@ struct DesignAsk {
     // Without --header, the header --header would write (DesignOutput::TableHeader).
     bool tableHeader = false;
     const ParallelRunner* runner = nullptr;  // the harmonics over the cores; none: one thread
+    const FamilyWorkers* workers = nullptr;  // a family's tables; none: one after another
 
     bool Report() const { return reportText || reportJson; }
 };
 
 // What tesmora-tables' options ask.
-DesignAsk AskedBy(const CommandLine& command, const ParallelRunner* runner);
+DesignAsk AskedBy(const CommandLine& command, const ParallelRunner* runner, const FamilyWorkers* workers);
 
 }  // namespace tesmora

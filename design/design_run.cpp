@@ -1,5 +1,6 @@
 #include "design_run.h"
 
+#include "family_design.h"
 #include "input_warnings.h"
 #include "pulse_fan_out.h"
 #include "report_json.h"
@@ -29,6 +30,8 @@ RunOutcome RunDesign(const CommandLine& command, const DesignAsk& ask, DesignSin
     try {
         if (command.she.wanted) {
             RunSheDesign(command, ask, sink);
+        } else if (!command.usinFamily.empty()) {
+            RunFamilyDesign(command, ask, sink);
         } else if (command.modulation.Classic()) {
             RunClassicDesign(command, ask, sink);
         } else {

@@ -7,8 +7,8 @@
 
 namespace tesmora {
 
-// One table of a command that asks for a design (the classic table or a
-// bridge), its outputs put through the sink; every failure, the sink's
+// A command that asks for a design (the classic table, a bridge, a family
+// of either), its outputs put through the sink; every failure, the sink's
 // own included, ends as its outcome. A run that fails leaves nothing
 // committed.
 RunOutcome RunDesign(const CommandLine& command, const DesignAsk& ask, DesignSink& sink);

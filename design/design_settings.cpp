@@ -5,12 +5,13 @@
 
 namespace tesmora {
 
-DesignAsk AskedBy(const CommandLine& command, const ParallelRunner* runner) {
+DesignAsk AskedBy(const CommandLine& command, const ParallelRunner* runner, const FamilyWorkers* workers) {
     DesignAsk ask;
     ask.reportText = command.report.format == ReportOptions::Format::Text;
     ask.reportJson = command.report.format == ReportOptions::Format::Json;
     ask.plot = !command.report.plotPath.empty();
     ask.runner = runner;
+    ask.workers = workers;
     return ask;
 }
 

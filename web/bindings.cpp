@@ -15,17 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge_design.h"
 #include "command_line.h"
 #include "design_run.h"
-#include "design_settings.h"
 #include "error_line.h"
-#include "family_header.h"
-#include "family_plot_svg.h"
-#include "family_report.h"
 #include "generate_tables.h"
-#include "header_plan.h"
-#include "report_json.h"
 #include "report_text.h"
 #include "run_error.h"
 #include "run_outcome.h"
@@ -202,6 +195,13 @@ private:
     bool made[4] = {};
 };
 
+// The page always makes both reports and the plot, whatever the arguments ask.
+DesignAsk PageAsk() {
+    DesignAsk ask;
+    ask.reportText = ask.reportJson = ask.plot = true;
+    return ask;
+}
+
 // The outcome as the result's status and the one line tesmora-tables
 // prints for it.
 val Told(const RunOutcome& outcome, val result) {
@@ -214,8 +214,8 @@ val Told(const RunOutcome& outcome, val result) {
 // table block's header.
 val DesignResult(const CommandLine& command, val result) {
     PageSink sink(command);
-    DesignAsk ask;
-    ask.reportText = ask.reportJson = ask.plot = ask.tableHeader = true;
+    DesignAsk ask = PageAsk();
+    ask.tableHeader = true;
     const RunOutcome outcome = RunDesign(command, ask, sink);
     if (sink.tableError) result.set("tableError", *sink.tableError);
     result.set("warnings", Strings(sink.warnings));
@@ -241,68 +241,19 @@ val DesignResult(const CommandLine& command, val result) {
 
 // A family of tables, one for each Usin, as tesmora-tables makes it: the
 // reports of every table, the family's plot and, with --header, its header.
-// The page always makes the reports and the plot.
 val FamilyResult(const CommandLine& command, val result) {
-    const std::size_t count = command.usinFamily.size();
-    const ReportOptions& options = command.report;
-    std::vector<std::string> texts(count);
-    std::vector<std::string> jsons(count);
-    std::vector<ReportFigures> figures(count);
-    const std::string headerName = FileName(command.header.path, "header.h");
-    std::string header;
-    std::vector<std::string> warnings;
-    const auto inputs = [&](std::size_t k) {
-        return std::array<std::string, 4>{command.values[0], command.values[1], command.values[2],
-                                          command.usinFamily[k]};
-    };
-    try {
-        if (command.modulation.Classic()) {
-            std::vector<HeaderPlan> plans;
-            for (std::size_t k = 0; k < count; ++k) {
-                const auto v = inputs(k);
-                if (command.header.Wanted()) plans.push_back(PlanHeader(command.header, v));
-                figures[k] = ClassicFigures(command, v);
-            }
-            if (command.header.Wanted()) {
-                const FamilyHeaderPlan plan = PlanFamilyHeader(std::move(plans), command.familyArguments);
-                warnings = plan.warnings;
-                header = FamilyHeaderHead(plan, headerName);
-                for (std::size_t k = 0; k < count; ++k) header += FamilyHeaderRow(plan, k);
-                header += FamilyHeaderTail(plan, headerName);
-            }
-        } else {
-            std::vector<std::unique_ptr<BridgeDesign>> designs(count);
-            for (std::size_t k = 0; k < count; ++k) {
-                BridgeRequest request = BridgeRequestFor(command, inputs(k));
-                request.report = true;
-                designs[k] = std::make_unique<BridgeDesign>(request);
-                figures[k] = designs[k]->Figures();
-                for (const std::string& w : designs[k]->HeaderWarnings()) {
-                    if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
-                }
-            }
-            if (command.header.Wanted()) {
-                std::vector<const BridgeDesign*> rows;
-                for (const auto& d : designs) rows.push_back(d.get());
-                header = BridgeFamilyHeaderText(rows, command.familyArguments, headerName);
-            }
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            texts[k] = ReportText(figures[k], options.language);
-            jsons[k] = ReportJson(figures[k]);
-        }
-        result.set("svg", FamilyPlotSvg(figures, options.language));
-    } catch (...) {
-        return Told(CurrentFailure(), std::move(result));
-    }
-    result.set("status", std::string("ok"));
+    PageSink sink(command);
+    const RunOutcome outcome = RunDesign(command, PageAsk(), sink);
+    if (outcome.Failed()) return Told(outcome, std::move(result));
+    Told(outcome, result);
     result.set("family", true);
-    result.set("warnings", Strings(warnings));
-    result.set("reportText", FamilyReportText(texts, command.usinFamily, options.language));
-    result.set("reportJson", FamilyReportJson(jsons));
-    if (command.header.Wanted()) {
-        result.set("headerName", headerName);
-        result.set("header", header);
+    result.set("warnings", Strings(sink.warnings));
+    result.set("reportText", sink.reportText);
+    result.set("reportJson", sink.reportJson);
+    result.set("svg", sink.Text(DesignOutput::Plot));
+    if (sink.Made(DesignOutput::Header)) {
+        result.set("headerName", sink.FileName(DesignOutput::Header));
+        result.set("header", sink.Text(DesignOutput::Header));
     }
     return result;
 }

@@ -1,4 +1,4 @@
-#include "family_run.h"
+#include "family_design.h"
 
 #include <array>
 #include <memory>
@@ -11,10 +11,10 @@
 #include "family_plot_svg.h"
 #include "family_report.h"
 #include "family_warnings.h"
+#include "family_workers.h"
 #include "design_run.h"
 #include "generate_tables.h"
-#include "ordered_stream.h"
-#include "parallel_for.h"
+#include "header_plan.h"
 #include "pulse_fan_out.h"
 #include "report_json.h"
 #include "report_text.h"
@@ -34,34 +34,37 @@ std::array<std::string, 4> Texts(const CommandLine& c, std::size_t k) {
     return {c.values[0], c.values[1], c.values[2], c.usinFamily[k]};
 }
 
-// Prints the family's reports, report(k) made a few at a time, in order.
-template <typename Report>
-void PutReports(const CommandLine& command, Report report, DesignSink& sink) {
-    const std::size_t count = command.usinFamily.size();
-    const bool json = command.report.format == ReportOptions::Format::Json;
-    const ReportForm form = json ? ReportForm::Json : ReportForm::Text;
-    if (json) sink.Report(form, FamilyReportJsonHead);
-    StreamInOrder<std::string>(
-        count, [&](std::size_t k) { return report(k); },
-        [&](std::size_t k, std::string text) {
-            if (json) {
-                sink.Report(form, FamilyReportJsonItem(text, k, count));
-            } else {
-                sink.Report(form, FamilyReportHeading(k, count, command.usinFamily[k], command.report.language) +
-                                      text);
-            }
-        });
-    if (json) sink.Report(form, FamilyReportJsonTail);
+// One table's report in the forms asked: the text, the JSON.
+using Reports = std::array<std::string, 2>;
+
+Reports ReportsOf(const ReportFigures& figures, const DesignAsk& ask, ReportLanguage language) {
+    return {ask.reportText ? ReportText(figures, language) : std::string(),
+            ask.reportJson ? ReportJson(figures) : std::string()};
 }
 
-std::string ReportOf(const ReportFigures& figures, const ReportOptions& options) {
-    return options.format == ReportOptions::Format::Json ? ReportJson(figures) : ReportText(figures, options.language);
+// Puts the family's reports, report(k) made a few at a time, in order.
+template <typename Report>
+void PutReports(const CommandLine& command, const DesignAsk& ask, const FamilyWorkers& workers, Report report,
+                DesignSink& sink) {
+    const std::size_t count = command.usinFamily.size();
+    if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonHead);
+    MadeInOrder<Reports>(
+        workers, count, [&](std::size_t k) { return report(k); },
+        [&](std::size_t k, Reports reports) {
+            if (ask.reportText) {
+                sink.Report(ReportForm::Text,
+                            FamilyReportHeading(k, count, command.usinFamily[k], command.report.language) +
+                                reports[0]);
+            }
+            if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonItem(reports[1], k, count));
+        });
+    if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonTail);
 }
 
 // The header and plot checked for a place before any table is made.
-void CheckTargets(const CommandLine& command, DesignSink& sink) {
+void CheckTargets(const CommandLine& command, const DesignAsk& ask, DesignSink& sink) {
     if (command.header.Wanted()) sink.Check(DesignOutput::Header);
-    if (!command.report.plotPath.empty()) sink.Check(DesignOutput::Plot);
+    if (ask.plot) sink.Check(DesignOutput::Plot);
 }
 
 // Only the figures the family's plot draws are kept: a table's are O(H).
@@ -77,12 +80,12 @@ void KeepForPlot(ReportFigures& figures) {
 
 // The header's head, its rows row(k) made a few at a time in order, and its tail.
 template <typename Row>
-void PutHeader(const CommandLine& command, const std::string& head, Row row, const std::string& tail,
-               DesignSink& sink) {
+void PutHeader(const CommandLine& command, const FamilyWorkers& workers, const std::string& head, Row row,
+               const std::string& tail, DesignSink& sink) {
     sink.Begin(DesignOutput::Header);
     sink.Append(DesignOutput::Header, head);
-    StreamInOrder<std::string>(
-        command.usinFamily.size(), [&](std::size_t k) { return row(k); },
+    MadeInOrder<std::string>(
+        workers, command.usinFamily.size(), [&](std::size_t k) { return row(k); },
         [&](std::size_t, std::string text) { sink.Append(DesignOutput::Header, text); });
     sink.Append(DesignOutput::Header, tail);
     sink.Finish(DesignOutput::Header);
@@ -91,19 +94,21 @@ void PutHeader(const CommandLine& command, const std::string& head, Row row, con
 // The reports go out once the header and the plot are prepared; these take
 // their places only once stdout has taken the reports.
 template <typename Report>
-void ReportAndCommit(const CommandLine& command, Report report, DesignSink& sink) {
-    if (command.report.format != ReportOptions::Format::None) PutReports(command, report, sink);
+void ReportAndCommit(const CommandLine& command, const DesignAsk& ask, const FamilyWorkers& workers, Report report,
+                     DesignSink& sink) {
+    if (ask.Report()) PutReports(command, ask, workers, report, sink);
     sink.EndReport();
     sink.Commit();
 }
 
 // A family of bridges: each table is the BridgeDesign its run alone makes.
-void RunBridgeFamily(const CommandLine& command, DesignSink& sink) {
+void RunBridgeFamily(const CommandLine& command, const DesignAsk& ask, const FamilyWorkers& workers,
+                     DesignSink& sink) {
     const std::size_t count = command.usinFamily.size();
     const bool header = command.header.Wanted();
-    const bool plot = !command.report.plotPath.empty();
+    const bool plot = ask.plot;
     // A header or plot without a place stops the run before it starts.
-    CheckTargets(command, sink);
+    CheckTargets(command, ask, sink);
     auto request = [&](std::size_t k, bool report) {
         BridgeRequest r = BridgeRequestFor(command, Texts(command, k));
         r.report = report;
@@ -112,12 +117,12 @@ void RunBridgeFamily(const CommandLine& command, DesignSink& sink) {
     // Every design once, in order: whether each can be made (its report's
     // problems included, so none stops the reports half printed), the
     // header's type and warnings, the plot's figures.
-    const bool figuresWanted = plot || command.report.format != ReportOptions::Format::None;
+    const bool figuresWanted = plot || ask.Report();
     BridgeFamilyHeader family;
     FamilyWarnings warnings(command.usinFamily);
     std::vector<ReportFigures> figures;
-    StreamInOrder<std::unique_ptr<BridgeDesign>>(
-        count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, figuresWanted)); },
+    MadeInOrder<std::unique_ptr<BridgeDesign>>(
+        workers, count, [&](std::size_t k) { return std::make_unique<BridgeDesign>(request(k, figuresWanted)); },
         [&](std::size_t k, std::unique_ptr<BridgeDesign> design) {
             if (header) {
                 family.Add(*design);
@@ -132,27 +137,29 @@ void RunBridgeFamily(const CommandLine& command, DesignSink& sink) {
         for (const std::string& line : warnings.Lines()) sink.Warning(line);
         const std::string name = sink.FileName(DesignOutput::Header);
         PutHeader(
-            command, family.Head(command.familyArguments, name),
+            command, workers, family.Head(command.familyArguments, name),
             [&](std::size_t k) { return family.Row(BridgeDesign(request(k, false)), k); }, family.Tail(name), sink);
     }
     if (plot) sink.Put(DesignOutput::Plot, FamilyPlotSvg(figures, command.report.language));
     ReportAndCommit(
-        command, [&](std::size_t k) { return ReportOf(BridgeDesign(request(k, true)).Figures(), command.report); },
+        command, ask, workers,
+        [&](std::size_t k) { return ReportsOf(BridgeDesign(request(k, true)).Figures(), ask, command.report.language); },
         sink);
 }
 
 // A family of classic tables.
-void RunClassicFamily(const CommandLine& command, DesignSink& sink) {
+void RunClassicFamily(const CommandLine& command, const DesignAsk& ask, const FamilyWorkers& workers,
+                      DesignSink& sink) {
     const std::size_t count = command.usinFamily.size();
     const bool header = command.header.Wanted();
-    const bool plot = !command.report.plotPath.empty();
+    const bool plot = ask.plot;
     // A header or plot without a place stops the run before it starts.
-    CheckTargets(command, sink);
+    CheckTargets(command, ask, sink);
     // Every table once: whether its run goes through, the header's plan
     // (a few numbers), the plot's figures.
     std::vector<HeaderPlan> plans(header ? count : 0);
     std::vector<ReportFigures> figures(plot ? count : 0);
-    ParallelFor(count, [&](std::size_t k) {
+    workers.ForEach(count, [&](std::size_t k) {
         const auto texts = Texts(command, k);
         if (header) {
             plans[k] = PlanHeader(command.header, texts);
@@ -176,23 +183,26 @@ void RunClassicFamily(const CommandLine& command, DesignSink& sink) {
         for (const std::string& line : warnings.Lines()) sink.Warning(line);
         const std::string name = sink.FileName(DesignOutput::Header);
         PutHeader(
-            command, FamilyHeaderHead(plan, name), [&](std::size_t k) { return FamilyHeaderRow(plan, k); },
+            command, workers, FamilyHeaderHead(plan, name), [&](std::size_t k) { return FamilyHeaderRow(plan, k); },
             FamilyHeaderTail(plan, name), sink);
     }
     if (plot) sink.Put(DesignOutput::Plot, FamilyPlotSvg(figures, command.report.language));
     ReportAndCommit(
-        command, [&](std::size_t k) { return ReportOf(ClassicFigures(command, Texts(command, k)), command.report); },
+        command, ask, workers,
+        [&](std::size_t k) { return ReportsOf(ClassicFigures(command, Texts(command, k)), ask, command.report.language); },
         sink);
 }
 
 }  // namespace
 
-void RunFamily(const CommandLine& command, DesignSink& sink) {
+void RunFamilyDesign(const CommandLine& command, const DesignAsk& ask, DesignSink& sink) {
     SayValueWarnings(command, 3, sink);  // a family's Usin values are its option's
+    static const SerialWorkers serial;
+    const FamilyWorkers& workers = ask.workers ? *ask.workers : serial;
     if (command.modulation.Classic()) {
-        RunClassicFamily(command, sink);
+        RunClassicFamily(command, ask, workers, sink);
     } else {
-        RunBridgeFamily(command, sink);
+        RunBridgeFamily(command, ask, workers, sink);
     }
 }
 
