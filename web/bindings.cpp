@@ -210,6 +210,17 @@ val Told(const RunOutcome& outcome, val result) {
     return result;
 }
 
+// What one table and a family both give: the reports, the plot, the header.
+void SetOutputs(PageSink& sink, val& result) {
+    result.set("reportJson", sink.reportJson);
+    result.set("reportText", sink.reportText);
+    result.set("svg", sink.Text(DesignOutput::Plot));
+    if (sink.Made(DesignOutput::Header)) {
+        result.set("headerName", sink.FileName(DesignOutput::Header));
+        result.set("header", sink.Text(DesignOutput::Header));
+    }
+}
+
 // A single table, classic or bridge, as tesmora-tables makes it, with the
 // table block's header.
 val DesignResult(const CommandLine& command, val result) {
@@ -221,14 +232,8 @@ val DesignResult(const CommandLine& command, val result) {
     result.set("warnings", Strings(sink.warnings));
     if (outcome.Failed()) return Told(outcome, std::move(result));
     Told(outcome, result);
-    result.set("reportJson", sink.reportJson);
-    result.set("reportText", sink.reportText);
+    SetOutputs(sink, result);
     if (!sink.reportWarnings.isUndefined()) result.set("reportWarnings", sink.reportWarnings);
-    result.set("svg", sink.Text(DesignOutput::Plot));
-    if (sink.Made(DesignOutput::Header)) {
-        result.set("headerName", sink.FileName(DesignOutput::Header));
-        result.set("header", sink.Text(DesignOutput::Header));
-    }
     if (sink.Made(DesignOutput::TableHeader)) result.set("tableHeader", sink.Text(DesignOutput::TableHeader));
     if (sink.Made(DesignOutput::Csv)) {
         result.set("csvName", sink.FileName(DesignOutput::Csv));
@@ -248,13 +253,7 @@ val FamilyResult(const CommandLine& command, val result) {
     Told(outcome, result);
     result.set("family", true);
     result.set("warnings", Strings(sink.warnings));
-    result.set("reportText", sink.reportText);
-    result.set("reportJson", sink.reportJson);
-    result.set("svg", sink.Text(DesignOutput::Plot));
-    if (sink.Made(DesignOutput::Header)) {
-        result.set("headerName", sink.FileName(DesignOutput::Header));
-        result.set("header", sink.Text(DesignOutput::Header));
-    }
+    SetOutputs(sink, result);
     return result;
 }
 
