@@ -17,8 +17,9 @@ import sys
 # each other, except that the report and the header may describe the
 # modulation kinds; the front ends use all of those but not each other. What
 # two front ends share sits below them: the window's form, the command
-# line's arguments that tesmora-tables and the page both read, and a
-# bridge's design as texts that both put out.
+# line's arguments that tesmora-tables and the page both read, a bridge's
+# design as texts, and design/, the one place that runs a design for both
+# and puts its outputs through the sink each supplies.
 LOWER = {"generation", "modulation", "report", "firmware"}
 MAY_USE = {
     "generation": set(),
@@ -28,11 +29,11 @@ MAY_USE = {
     "arguments": LOWER,
     "bridge": LOWER,
     "design": LOWER | {"arguments", "bridge"},
-    "cli": LOWER | {"arguments", "bridge", "design"},
+    "cli": LOWER | {"arguments", "design"},
     "window/form": {"generation"},
     "window/qt": LOWER | {"window/form"},
     "window/win32": LOWER | {"window/form"},
-    "web": LOWER | {"arguments", "bridge", "design"},
+    "web": LOWER | {"arguments", "design"},
 }
 
 # Folders of sources that are not part of the program: they may use every
