@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "header_options.h"
+#include "modulation_settings.h"
+#include "option_values.h"
 #include "report_language.h"
 #include "report_settings.h"
-#include "modulation_settings.h"
 #include "she_options.h"
+#include "usage_text.h"
 
 namespace tesmora {
 
@@ -52,13 +54,8 @@ struct CommandLine {
     std::string error;               // for UsageError
 };
 
-// At most this many tables in a family.
-constexpr std::size_t MaxFamilyTables = 1000;
-
 // arguments excludes the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-std::string UsageText();
 
 // An option as ParseCommandLine reads it, for a front end that must tell an
 // option's value from the four values (--report, --help and --version take
