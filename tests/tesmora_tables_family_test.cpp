@@ -130,19 +130,25 @@ TEST_F(TesmoraTablesFamily, PlotAgainstUsin) {
 }
 
 TEST_F(TesmoraTablesFamily, UsageErrors) {
-    for (const std::vector<std::string>& arguments : {
-             std::vector<std::string>{"--report", "--usin-steps", "0:100:10"},  // table files
-             {"--no-files", "--usin-steps", "0:100:10"},                         // nothing asked
-             {"--no-files", "--report", "--usin-steps", "0:1000:1"},             // 1001 tables
-             {"--no-files", "--report", "--usin-steps", "0:100:0"},
-             {"--no-files", "--report", "--usin-steps", "100:0:10"},
-             {"--no-files", "--report", "--usin-steps", "0:100"},
-             {"--no-files", "--report", "--usin-list", "1,,2"},
-             {"--no-files", "--report", "--usin-list", "1", "--usin-steps", "1:2:1"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--report", "--usin-steps", "0:100:10"}, "a family of tables (--usin-steps) writes no table files: add --no-files"},
+             {{"--no-files", "--usin-steps", "0:100:10"}, "a family of tables needs --report, --plot or --header"},
+             {{"--no-files", "--report", "--usin-steps", "0:1000:1"}, "a family has at most 1000 tables, not 1001"},
+             {{"--no-files", "--report", "--usin-steps", "0:100:0"}, "--usin-steps: the step 0 does not lead from 0 to 100"},
+             {{"--no-files", "--report", "--usin-steps", "100:0:10"}, "--usin-steps: the step 10 does not lead from 100 to 0"},
+             {{"--no-files", "--report", "--usin-steps", "0:100"}, "--usin-steps needs A:B:STEP, three numbers, not '0:100'"},
+             {{"--no-files", "--report", "--usin-list", "1,,2"}, "--usin-list needs numbers separated by commas, not ''"},
+             {{"--no-files", "--report", "--usin-list", "1", "--usin-steps", "1:2:1"},
+              "--usin-steps and --usin-list exclude each other"},
          }) {
-        SCOPED_TRACE(arguments.back());
-        const ProcessResult r = Run(arguments);
+        SCOPED_TRACE(c.reason);
+        const ProcessResult r = Run(c.arguments);
         EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "tesmora-tables: " + c.reason + " (see tesmora-tables --help)\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     }
@@ -241,15 +247,20 @@ TEST_F(TesmoraTablesFamily, BridgePlotAndErrors) {
     EXPECT_NE(svg.find("Usin (V)"), std::string::npos);
     EXPECT_NE(svg.find("WTHD"), std::string::npos);
     fs::remove(dir_ / "family.svg");
-    for (const std::vector<std::string>& arguments : {
+    for (const auto& [arguments, says] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              // The CSV lists the slots of one table.
-             std::vector<std::string>{"--no-files", "--modulation", "bipolar", "--csv", "x.csv", "--usin-list", "1,2"},
+             {{"--no-files", "--modulation", "bipolar", "--csv", "x.csv", "--usin-list", "1,2"},
+              "tesmora-tables: a family of tables (--usin-list) has no CSV: the CSV lists the slots of one "
+              "table; run once for each Usin (see tesmora-tables --help)\n"},
              // No pulse at all; nothing is written.
-             {"--no-files", "--modulation", "three-phase", "--header", "f.h", "--usin-list", "100,200", "50", "0", "300", "0"},
+             {{"--no-files", "--modulation", "three-phase", "--header", "f.h", "--usin-list", "100,200", "50", "0",
+               "300", "0"},
+              "needs at least one pulse, and the divisions value gives 0"},
          }) {
         SCOPED_TRACE(arguments[3]);
         const ProcessResult e = Run(arguments);
         EXPECT_EQ(e.exitCode, 2);
+        EXPECT_NE(e.err.find(says), std::string::npos) << e.err;
         EXPECT_EQ(e.out, "");
         EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     }

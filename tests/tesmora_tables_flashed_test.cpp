@@ -174,11 +174,19 @@ TEST_F(Flashed, LoadFiguresAndTheJudgingFigure) {
 }
 
 TEST_F(Flashed, BadLoadsAreUsageErrors) {
-    for (const char* load : {"R=0,L=1", "R=10,L=-1", "R=10,Q=2", "L=0.01", "R=1,C=1e-6", "R=x"}) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"R=0,L=1", "--load: R needs a positive number of ohms, not '0'"},
+        {"R=10,L=-1", "--load: L must not be negative, not '-1'"},
+        {"R=10,Q=2", "--load: unknown key 'Q' (R, L and C are known)"},
+        {"L=0.01", "--load needs R=OHMS"},
+        {"R=1,C=1e-6", "--load: C needs an L above 0 in front of it"},
+        {"R=x", "--load needs R=OHMS,L=HENRY[,C=FARAD], not 'R=x'"},
+    };
+    for (const auto& [load, reason] : cases) {
         const ProcessResult r = Go({"--report", "--load", load});
         EXPECT_EQ(r.exitCode, 2) << load;
         EXPECT_EQ(r.out, "") << load;
-        EXPECT_NE(r.err.find("--load"), std::string::npos) << load;
+        EXPECT_EQ(r.err, "tesmora-tables: " + reason + " (see tesmora-tables --help)\n") << load;
     }
 }
 

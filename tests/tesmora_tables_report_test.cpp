@@ -154,17 +154,23 @@ TEST_F(TesmoraTablesReport, LostReportIsAFailure) {
 }
 
 TEST_F(TesmoraTablesReport, UsageErrorsWriteNothing) {
-    for (const std::vector<std::string>& arguments : {
-             std::vector<std::string>{"--no-files"},
-             {"--report", "--harmonics", "2"},
-             {"--report", "--dead-time", "-1"},
-             {"--harmonics", "9"},
-             {"--report=xml"},
-             {"--plot", "p.svg", "--harmonics", "131070"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--no-files"}, "--no-files needs --report, --plot or --header"},
+             {{"--report", "--harmonics", "2"}, "--harmonics needs a whole number from 3 to 131069, not '2'"},
+             {{"--report", "--dead-time", "-1"}, "--dead-time needs a number of microseconds, 0 or more, not '-1'"},
+             {{"--harmonics", "9"}, "--harmonics needs --report or --plot"},
+             {{"--report=xml"}, "--report takes text or json, not 'xml'"},
+             {{"--plot", "p.svg", "--harmonics", "131070"},
+              "--harmonics needs a whole number from 3 to 131069, not '131070'"},
          }) {
-        SCOPED_TRACE(arguments[0] + " ...");
-        const ProcessResult r = Run(arguments);
+        SCOPED_TRACE(c.reason);
+        const ProcessResult r = Run(c.arguments);
         EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "tesmora-tables: " + c.reason + " (see tesmora-tables --help)\n");
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(ListDirectory(dir_.path()).empty());
     }

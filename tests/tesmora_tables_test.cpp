@@ -37,14 +37,10 @@ protected:
         EXPECT_EQ(ReadFile(directory / DecName), Golden(golden, "dec"));
     }
     // One line: the reason and where to read more, not the whole help.
-    void ExpectUsageError(const ProcessResult& r) {
+    void ExpectUsageError(const ProcessResult& r, const std::string& reason) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("tesmora-tables: ", 0), 0u) << r.err;
-        const std::string end = " (see tesmora-tables --help)\n";
-        ASSERT_GE(r.err.size(), end.size()) << r.err;
-        EXPECT_EQ(r.err.substr(r.err.size() - end.size()), end) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(r.err, "tesmora-tables: " + reason + " (see tesmora-tables --help)\n");
     }
 };
 
@@ -111,16 +107,20 @@ TEST_F(TesmoraTables, DirectoryOption) {
 
 TEST_F(TesmoraTables, WrongCountsOrOptionsWriteNothing) {
     WriteFile(dir_ / HexName, "old hex");
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"50"},
-             {"50", "200", "300"},
-             {"50", "200", "300", "220", "1"},
-             {"-x"},
-             {"--frobnicate", "50", "200", "300", "220"},
-             {"-C"},
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"50"}, "expected 4 values, got 1"},
+             {{"50", "200", "300"}, "expected 4 values, got 3"},
+             {{"50", "200", "300", "220", "1"}, "expected 4 values, got 5"},
+             {{"-x"}, "unknown option -x"},
+             {{"--frobnicate", "50", "200", "300", "220"}, "unknown option --frobnicate"},
+             {{"-C"}, "-C needs a value"},
          }) {
-        SCOPED_TRACE(arguments.empty() ? "" : arguments.front());
-        ExpectUsageError(Run(arguments));
+        SCOPED_TRACE(c.reason);
+        ExpectUsageError(Run(c.arguments), c.reason);
         EXPECT_EQ(ListDirectory(dir_.path()), std::vector<fs::path>{HexName});
         EXPECT_EQ(ReadFile(dir_ / HexName), "old hex");
     }
