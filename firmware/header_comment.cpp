@@ -13,8 +13,9 @@ namespace {
 
 const HeaderOptions Defaults;
 
-// "50 Hz", or "50 Hz (from '50Hz')" when the text said more than the number.
-std::string Input(int value, const std::string& text, const char* unit) {
+}  // namespace
+
+std::string InputText(int value, const std::string& text, const char* unit) {
     std::string shown = std::to_string(value) + unit;
     if (text != std::to_string(value)) shown += " (from " + ShellQuote(text) + ")";
     return shown;
@@ -23,8 +24,6 @@ std::string Input(int value, const std::string& text, const char* unit) {
 std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
-
-}  // namespace
 
 std::vector<std::string> ReproducingArguments(const HeaderPlan& plan) {
     const HeaderOptions& o = plan.options;
@@ -73,10 +72,10 @@ std::string HeaderComment(const HeaderPlan& plan, const std::string& fileName) {
          "; do not edit, make it again with");
     line("  " + ShellCommand(ReproducingArguments(plan)));
     line("");
-    line("Inputs:   output frequency " + Input(in.frequency, plan.texts[0], " Hz") + ", " +
-         Input(in.pulses, plan.texts[1], "") + " pulses in the half period,");
-    line("          Udc " + Input(in.udc, plan.texts[2], " V") + ", Usin " +
-         Input(in.usin, plan.texts[3], " V"));
+    line("Inputs:   output frequency " + InputText(in.frequency, plan.texts[0], " Hz") + ", " +
+         InputText(in.pulses, plan.texts[1], "") + " pulses in the half period,");
+    line("          Udc " + InputText(in.udc, plan.texts[2], " V") + ", Usin " +
+         InputText(in.usin, plan.texts[3], " V"));
     if (values.Timer()) {
         const std::string scale = NumberText(o.timerClockHz) + " / " + NumberText(o.prescaler) +
                                   (o.centerAligned ? " / 2" : "");

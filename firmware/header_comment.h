@@ -17,4 +17,10 @@ std::vector<std::string> ReproducingArguments(const HeaderPlan& plan);
 // shell-quoted, which also keeps it from ending the comment.
 std::string HeaderComment(const HeaderPlan& plan, const std::string& fileName);
 
+// What a header's comment says of an input: "50 Hz", or "50 Hz (from '50Hz')"
+// when the text said more than the number.
+std::string InputText(int value, const std::string& text, const char* unit);
+// "1 pulse", "3 pulses".
+std::string Plural(int count, const char* one, const char* many);
+
 }  // namespace tesmora

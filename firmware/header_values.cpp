@@ -3,15 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "count_slack.h"
 #include "header_plan.h"
 #include "timer_rules.h"
 
 namespace tesmora {
 namespace {
 
-// Products such as 0.95 * 1000 land a hair below the whole number they
-// stand for; this much slack keeps that whole number.
-constexpr double Slack = 1e-9;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "c_literal.h"
 #include "c_qualifier.h"
 #include "c_names.h"
+#include "count_slack.h"
 #include "header_comment.h"
 #include "header_plan.h"
 #include "number_text.h"
@@ -16,23 +17,6 @@
 #include "version.h"
 
 namespace tesmora {
-namespace {
-
-// Products such as 0.95 * 1000 land a hair below the whole number they
-// stand for; this much slack keeps that whole number.
-constexpr double Slack = 1e-9;
-
-std::string Input(int value, const std::string& text, const char* unit) {
-    std::string shown = std::to_string(value) + unit;
-    if (text != std::to_string(value)) shown += " (from " + ShellQuote(text) + ")";
-    return shown;
-}
-
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
 
 SlotTableHeader::SlotTableHeader(SlotTableLayout layout) : layout_(std::move(layout)) {
     // Each value is worked out once; the passes below and the text read it back.
@@ -217,10 +201,10 @@ std::string SlotTableHeader::Comment(const std::string& fileName) const {
     line("Made by tesmora-tables " TESMORA_VERSION "; do not edit, make it again with");
     line("  " + ShellCommand(command));
     line("");
-    line("Inputs:   output frequency " + Input(in.frequency, layout_.texts[0], " Hz") + ", " +
-         Input(in.pulses, layout_.texts[1], "") + " pulses in the half period,");
-    line("          Udc " + Input(in.udc, layout_.texts[2], " V") + ", Usin " +
-         Input(in.usin, layout_.texts[3], " V"));
+    line("Inputs:   output frequency " + InputText(in.frequency, layout_.texts[0], " Hz") + ", " +
+         InputText(in.pulses, layout_.texts[1], "") + " pulses in the half period,");
+    line("          Udc " + InputText(in.udc, layout_.texts[2], " V") + ", Usin " +
+         InputText(in.usin, layout_.texts[3], " V"));
     for (const std::string& d : layout_.description) line(d);
     const bool halves = layout_.valuesPerSlot == 2;
     if (timer_) {

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "count_slack.h"
+
 namespace tesmora {
 namespace {
 
-// A dead time worked out from a product such as 1e-6 * 72e6 lands a hair
-// off the whole number of clocks it stands for.
-constexpr double Slack = 1e-9;
 
 }  // namespace
 

@@ -13,19 +13,13 @@
 #include "edge_spectrum.h"
 #include "gap_relaxation.h"
 #include "load_current.h"
+#include "report_figure.h"
 #include "steady_state.h"
 #include "switched_leg.h"
 #include "table_report.h"
 
 namespace tesmora {
 namespace {
-
-double Clean(double x) { return x + 0.0; }
-
-std::optional<double> Finite(double x) {
-    if (!std::isfinite(x)) return std::nullopt;
-    return Clean(x);
-}
 
 // The level of a voltage in each piece of one slot, from the stretches
 // the copies it is made of are on (copies[t] for term t); calls

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "report_figure.h"
 #include "steady_state.h"
 
 namespace tesmora {
@@ -168,13 +169,6 @@ CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
     drawing.Into(trace);
     return trace;
 }
-
-namespace {
-
-// -0 would print as "-0".
-double Clean(double x) { return x + 0.0; }
-
-}  // namespace
 
 ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
                                  const std::vector<VoltageHarmonic>& voltage,

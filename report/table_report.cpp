@@ -6,17 +6,10 @@
 #include <numbers>
 
 #include "output_pulse.h"
+#include "report_figure.h"
 
 namespace tesmora {
 namespace {
-
-// -0 would print as "-0" in both forms.
-double Clean(double x) { return x + 0.0; }
-
-std::optional<double> Finite(double x) {
-    if (!std::isfinite(x)) return std::nullopt;
-    return Clean(x);
-}
 
 // The highest odd order taken: an even H ends the band at H - 1, and the
 // figures say so rather than name an order they do not hold.
