@@ -10,18 +10,6 @@
 namespace tesmora {
 namespace {
 
-// A list's items between its commas; "a," has an empty last item.
-std::vector<std::string> CommaItems(const std::string& text) {
-    std::vector<std::string> items;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', at);
-        items.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) return items;
-        at = comma + 1;
-    }
-}
-
 // A Usin of a family as a value text: up to twelve significant digits, so
 // that 0.1 steps read 0.3, not 0.30000000000000004.
 std::string UsinText(double value) {
@@ -45,6 +33,17 @@ std::string TooMany(double count) {
 }
 
 }  // namespace
+
+std::vector<std::string> CommaItems(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', at);
+        items.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) return items;
+        at = comma + 1;
+    }
+}
 
 std::string FileNameProblem(const std::string& option, const std::string& path) {
     if (path.empty()) return option + " needs a file name";

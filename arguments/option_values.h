@@ -14,6 +14,9 @@ constexpr std::size_t MaxFamilyTables = 1000;
 // The values of options that are more than one number. Each returns the
 // problem as the user reads it, empty when the value is good.
 
+// A list's items between its commas; "a," has an empty last item.
+std::vector<std::string> CommaItems(const std::string& text);
+
 // --header, --plot and --csv name a file: a path that ends in a separator,
 // "." or ".." names a directory whether or not one is there.
 std::string FileNameProblem(const std::string& option, const std::string& path);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "command_line.h"
+#include "option_values.h"
 
 namespace tesmora {
 namespace {
@@ -18,10 +19,7 @@ std::optional<int> WholeNumber(std::string_view text) {
 // 5,7,11: distinct odd orders above 1.
 std::string ParseOrders(const std::string& text, std::vector<int>& orders) {
     orders.clear();
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', at);
-        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    for (const std::string& item : CommaItems(text)) {
         const auto n = WholeNumber(item);
         if (!n || *n < 3 || *n % 2 == 0 || *n > 9999) {
             return "--eliminate needs odd orders from 3 to 9999 separated by commas, not '" + item + "'";
@@ -30,8 +28,6 @@ std::string ParseOrders(const std::string& text, std::vector<int>& orders) {
             return "--eliminate names the order " + item + " twice";
         }
         orders.push_back(*n);
-        if (comma == std::string::npos) break;
-        at = comma + 1;
     }
     std::sort(orders.begin(), orders.end());
     return {};
