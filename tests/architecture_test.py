@@ -21,10 +21,39 @@ import sys
 # design as texts, and design/, the one place that runs a design for both
 # and puts its outputs through the sink each supplies.
 LOWER = {"generation", "modulation", "report", "firmware"}
+
+# The report is one room in sub-rooms, each a folder under report/: what
+# each uses of the others, directly. A sub-room may use what those use in
+# turn, and the report's own rooms below (generation, modulation); the rooms
+# above that may use "report" may use every sub-room.
+REPORT_ARROWS = {
+    "spectrum": set(),
+    "figures": {"spectrum"},
+    "load": {"figures"},
+    "table": {"load", "spectrum"},
+    "legs": {"table"},
+    "text": {"figures"},
+    "plot": {"legs", "text"},
+    "she": {"plot", "spectrum"},
+}
+
+
+def below(arrows, name):
+    """Every sub-room that name reaches through the arrows."""
+    reached, todo = set(), list(arrows[name])
+    while todo:
+        step = todo.pop()
+        if step not in reached:
+            reached.add(step)
+            todo.extend(arrows[step])
+    return reached
+
+
 MAY_USE = {
     "generation": set(),
     "modulation": {"generation"},
-    "report": {"generation", "modulation"},
+    **{f"report/{name}": {"generation", "modulation"} | {f"report/{b}" for b in below(REPORT_ARROWS, name)}
+       for name in REPORT_ARROWS},
     "firmware": {"generation", "modulation"},
     "arguments": LOWER,
     "bridge": LOWER,
@@ -35,6 +64,9 @@ MAY_USE = {
     "window/win32": LOWER | {"window/form"},
     "web": LOWER | {"arguments", "design"},
 }
+
+# Folders whose rooms are the folders inside them.
+NESTED = {"window", "report"}
 
 # Folders of sources that are not part of the program: they may use every
 # room, and nothing in the program uses them.
@@ -58,11 +90,20 @@ def tree_files(source):
 def room_of(path):
     """The room a file belongs to, or None outside the rooms."""
     parts = path.split("/")
-    if len(parts) >= 3 and parts[0] == "window":
-        candidate = "window/" + parts[1]
+    if len(parts) >= 3 and parts[0] in NESTED:
+        candidate = parts[0] + "/" + parts[1]
     else:
         candidate = parts[0]
     return candidate if candidate in MAY_USE and len(parts) > 1 else None
+
+
+def may_use(room, target_room):
+    """Whether room may include a file of target_room: its own, one it may
+    use, or a sub-room of one it may use (a room that may use the report may
+    use all of it)."""
+    if target_room == room or target_room in MAY_USE[room]:
+        return True
+    return target_room is not None and target_room.split("/")[0] in MAY_USE[room]
 
 
 def resolve(include, includer, files, by_name):
@@ -109,7 +150,7 @@ def dependency_faults(source):
             for target in resolve(include, f, file_set, by_name):
                 checked += 1
                 target_room = room_of(target)
-                if target_room == room or target_room in MAY_USE[room]:
+                if may_use(room, target_room):
                     continue
                 where = target_room or target.split("/")[0] + "/ (no room)"
                 faults.append(f'{f} includes "{include}" ({target}): {room}/ may not use {where}')
@@ -176,13 +217,23 @@ def selftest():
         ({"generation/a.h": '#include "b.h"', "cli/b.h": ""}, ["generation/ may not use cli"]),
         ({"cli/a.h": "", "web/b.cpp": '#include "a.h"'}, ["web/ may not use cli"]),
         ({"generation/a.h": "", "tests/t.cpp": '#include "a.h"', "tests/x/y.cpp": '#include "a.h"'}, []),
+        # The report's sub-rooms: down the arrows, through them, never up or across.
+        ({"report/spectrum/a.h": "", "report/she/b.cpp": '#include "a.h"'}, []),
+        ({"report/spectrum/a.h": "", "report/legs/b.cpp": '#include "a.h"'}, []),
+        ({"report/plot/a.h": "", "report/spectrum/b.cpp": '#include "a.h"'},
+         ["report/spectrum/ may not use report/plot"]),
+        ({"report/load/a.h": "", "report/text/b.cpp": '#include "a.h"'}, ["report/text/ may not use report/load"]),
+        ({"report/she/a.h": "", "cli/b.cpp": '#include "a.h"', "web/c.cpp": '#include "a.h"'}, []),
+        ({"report/text/a.h": "", "firmware/b.cpp": '#include "a.h"'}, ["firmware/ may not use report/text"]),
+        ({"generation/a.h": "", "report/b.cpp": '#include "a.h"'}, ["report/ holds sources"]),
+        ({"generation/a.h": "", "report/new/b.cpp": '#include "a.h"'}, ["report/new/ holds sources"]),
     ]
     failed = 0
     for files, expected in cases:
         with tempfile.TemporaryDirectory() as top:
             root = pathlib.Path(top)
             # One include that keeps to the rooms, so the scan has something to see.
-            for name, text in {"generation/z.h": "", "report/z.cpp": '#include "z.h"', **files}.items():
+            for name, text in {"generation/z.h": "", "report/spectrum/z.cpp": '#include "z.h"', **files}.items():
                 (root / name).parent.mkdir(parents=True, exist_ok=True)
                 (root / name).write_text(text + "\n")
             found, _ = dependency_faults(root)

@@ -94,7 +94,7 @@ TEST_F(TesmoraTablesLang, EnglishReportAndPlotHoldTheSameFiguresWithNoChinese) {
         EXPECT_FALSE(HasChinese(en.err)) << en.err;
         EXPECT_TRUE(HasChinese(zh.out));
         // A new Chinese piece of the report goes through t() with its English
-        // in the one table of report/report_language.cpp.
+        // in the one table of report/text/report_language.cpp.
         EXPECT_FALSE(HasChinese(en.out)) << en.out;
         EXPECT_EQ(Numbers(en.out), Numbers(zh.out));
         const std::string zhPlot = ReadFile(dir_ / "zh.svg");
