@@ -13,7 +13,8 @@ import re
 import sys
 
 # What each room may include besides itself. The classic table knows nothing
-# above it; modulation, the report and the header stand on it and do not know
+# above it; files/ (a file put in place whole, the temporary files a signal
+# removes, the texts put into files) stands on its OutputFile and RunError; modulation, the report and the header stand on it and do not know
 # each other, except that the report and the header may describe the
 # modulation kinds; the front ends use all of those but not each other. What
 # two front ends share sits below them: the window's form, the command
@@ -51,18 +52,19 @@ def below(arrows, name):
 
 MAY_USE = {
     "generation": set(),
+    "files": {"generation"},
     "modulation": {"generation"},
     **{f"report/{name}": {"generation", "modulation"} | {f"report/{b}" for b in below(REPORT_ARROWS, name)}
        for name in REPORT_ARROWS},
-    "firmware": {"generation", "modulation"},
-    "arguments": LOWER,
-    "bridge": LOWER,
-    "design": LOWER | {"arguments", "bridge"},
-    "cli": LOWER | {"arguments", "design"},
+    "firmware": {"generation", "files", "modulation"},
+    "arguments": LOWER | {"files"},
+    "bridge": LOWER | {"files"},
+    "design": LOWER | {"files", "arguments", "bridge"},
+    "cli": LOWER | {"files", "arguments", "design"},
     "window/form": {"generation"},
     "window/qt": LOWER | {"window/form"},
     "window/win32": LOWER | {"window/form"},
-    "web": LOWER | {"arguments", "design"},
+    "web": LOWER | {"files", "arguments", "design"},
 }
 
 # Folders whose rooms are the folders inside them.
@@ -225,6 +227,9 @@ def selftest():
         ({"report/load/a.h": "", "report/text/b.cpp": '#include "a.h"'}, ["report/text/ may not use report/load"]),
         ({"report/she/a.h": "", "cli/b.cpp": '#include "a.h"', "web/c.cpp": '#include "a.h"'}, []),
         ({"report/text/a.h": "", "firmware/b.cpp": '#include "a.h"'}, ["firmware/ may not use report/text"]),
+        ({"files/a.h": "", "firmware/b.cpp": '#include "a.h"', "cli/c.cpp": '#include "a.h"'}, []),
+        ({"files/a.h": "", "report/plot/b.cpp": '#include "a.h"'}, ["report/plot/ may not use files"]),
+        ({"files/a.h": "", "generation/b.cpp": '#include "a.h"'}, ["generation/ may not use files"]),
         ({"generation/a.h": "", "report/b.cpp": '#include "a.h"'}, ["report/ holds sources"]),
         ({"generation/a.h": "", "report/new/b.cpp": '#include "a.h"'}, ["report/new/ holds sources"]),
     ]
