@@ -12,6 +12,9 @@
 namespace tesmora {
 namespace {
 
+// A value that turns back this many times without its steps shrinking is held.
+constexpr int SwingsHeld = 4;
+
 // Periodic steady states are run forward for at most about this many gaps.
 constexpr long RelaxBudget = 1L << 21;
 
@@ -99,18 +102,29 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
     // A gap whose current reaches 0 at about the same time whatever the
     // edge does takes back a share of each step: the steps shrink by that
     // share r. Every other pass goes the whole way there, step / (1 - r),
-    // with r from the two plain steps before (Steffensen).
+    // with r from the two plain steps before (Steffensen). A value whose
+    // steps keep turning back without shrinking swings in a cycle (its
+    // gap swallows the next edge on one side and not on the other): it is
+    // held where it is.
     std::vector<double> last(target.size(), 0.0);
+    std::vector<int> swings(target.size(), 0);
+    p.held.assign(target.size(), false);
     while (p.passes < maxPasses) {
         const std::vector<double> e = error(p.values);
         ++p.passes;
         const bool leap = p.passes % 2 == 0;
-        p.held.assign(p.values.size(), false);
         p.lastMove = 0;
         for (std::size_t i = 0; i < p.values.size(); ++i) {
+            if (swings[i] >= SwingsHeld) continue;
             const double wanted = target[i] - e[i];
             p.held[i] = wanted < -tolerance || wanted > limit + tolerance;
             const double plain = std::clamp(wanted, 0.0, limit) - p.values[i];
+            if (plain * last[i] < 0 && std::fabs(plain) > std::fabs(last[i]) / 2 && std::fabs(plain) > tolerance) {
+                if (++swings[i] == SwingsHeld) {
+                    p.held[i] = true;
+                    continue;
+                }
+            }
             double step = plain;
             if (leap && last[i] != 0) step /= 1 - std::clamp(plain / last[i], -0.9, 0.9);
             last[i] = plain;

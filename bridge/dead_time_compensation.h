@@ -21,12 +21,13 @@ namespace tesmora {
 // volt-seconds its gaps added.
 
 // The fixed point x = clamp(target - error(x)) to within `tolerance` (the
-// largest move of a pass). A value held at either end of [0, limit] is
-// clipped. error may raise; the loop stops after maxPasses and says so.
+// largest move of a pass). A value held at either end of [0, limit], or
+// held where it swings from pass to pass in a cycle, is clipped. error may
+// raise; the loop stops after maxPasses and says so.
 struct WidthFixedPoint {
     int passes = 0;
     bool settled = false;
-    std::vector<bool> held;    // the values held at 0 or the limit in the last pass
+    std::vector<bool> held;    // the values held at 0 or the limit in the last pass, or in a cycle
     double lastMove = 0;       // the largest change of the last pass
     std::vector<double> values;
 };
@@ -63,7 +64,7 @@ struct DeadTimeCompensation {
     std::vector<LegSlot> slots;  // source p's slot k at p S + k
     int passes = 0;
     bool settled = false;
-    int clippedSlots = 0;  // slots with a value held at 0 or the slot's end
+    int clippedSlots = 0;  // slots with a value held at 0 or the slot's end, or in a cycle
     double lastMoveSeconds = 0;
 };
 // A pass moves every value by less than this when the widths are found.

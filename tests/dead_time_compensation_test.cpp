@@ -48,13 +48,27 @@ TEST(SettleWidths, HoldsAValueThatWouldLeaveItsRangeAndCountsIt) {
     EXPECT_EQ(p.held, (std::vector<bool>{true, true, false}));
 }
 
-TEST(SettleWidths, SaysWhenThereIsNoFixedPoint) {
-    // The error jumps across the value it would settle at: every pass moves.
-    auto error = [](const std::vector<double>& x) { return std::vector<double>{x[0] > 0.5 ? 0.3 : -0.3}; };
-    const WidthFixedPoint p = SettleWidths({0.5}, 1.0, error, 1e-12, 25);
+TEST(SettleWidths, HoldsAValueThatSwingsInACycle) {
+    // The error jumps across the value it would settle at (a gap that
+    // swallows the next edge on one side only): no fixed point, the value
+    // is held and counted, the others settle.
+    auto error = [](const std::vector<double>& x) {
+        return std::vector<double>{x[0] > 0.5 ? 0.3 : -0.3, 0.1};
+    };
+    const WidthFixedPoint p = SettleWidths({0.5, 0.5}, 1.0, error, 1e-12, 40);
+    EXPECT_TRUE(p.settled);
+    EXPECT_EQ(p.held, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p.values[1], 0.4);
+}
+
+TEST(SettleWidths, SaysWhenItDidNotSettle) {
+    // Steps that shrink by 0.999 a pass, towards 1000: a few passes are not enough.
+    auto error = [](const std::vector<double>& x) { return std::vector<double>{-0.999 * x[0]}; };
+    const WidthFixedPoint p = SettleWidths({1.0}, 1e9, error, 1e-12, 6);
     EXPECT_FALSE(p.settled);
-    EXPECT_EQ(p.passes, 25);
+    EXPECT_EQ(p.passes, 6);
     EXPECT_GT(p.lastMove, 1e-3);
+    EXPECT_EQ(p.held, (std::vector<bool>{false}));
 }
 
 TEST(DeadTimeCompensation, WithoutADeadTimeTheTableIsTheSame) {
@@ -138,8 +152,10 @@ TEST(DeadTimeCompensation, TheCircuitPutsOutTheTableAskedFor) {
             EXPECT_LT(5 * Harmonic(after, h), Harmonic(before, h));
         }
         // The report of the compensated table agrees.
+        LegsModel model = ModelOfLeg(leg);
+        model.legMirrored = false;  // moved by a lagging current, the values need not mirror
         const ReportFigures reported =
-            LegsReport(ModelOfLeg(leg), SlotsLeg(comp.slots, leg.Slots()), 0, c.deadTimeUs, nullptr, &c.load);
+            LegsReport(model, SlotsLeg(comp.slots, leg.Slots()), 0, c.deadTimeUs, nullptr, &c.load);
         EXPECT_NEAR(reported.current->fundamentalA, ideal.current->fundamentalA,
                     0.005 * ideal.current->fundamentalA);
     }
