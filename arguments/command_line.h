@@ -50,6 +50,7 @@ struct CommandLine {
     ModulationSettings modulation;   // the alignment resolved against the timer
     bool modulationGiven = false;    // any of --modulation, --reference, --sampling, --alignment
     std::string csvPath;             // --csv; empty: none
+    bool compensateDeadTime = false;  // --compensate-dead-time: a bridge's table moved for it
     SheOptions she;                  // --modulation she and its options
     std::string error;               // for UsageError
 };

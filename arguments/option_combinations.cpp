@@ -216,6 +216,29 @@ std::string CheckReportModels(const CommandLine& c, const GivenOptions& was) {
     return {};
 }
 
+// A compensated table is moved for one dead time and one load's current,
+// as the exact steady state solves them.
+std::string CheckCompensation(const CommandLine& c, const GivenOptions& was) {
+    if (!was("compensate-dead-time")) return {};
+    if (c.modulation.Classic() || c.she.wanted) {
+        return std::string("--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves "
+                           "the pulses of a bridge's slots");
+    }
+    if (!was("dead-time") || !was("load")) {
+        return std::string("--compensate-dead-time needs --dead-time and --load: the table is compensated for "
+                           "that dead time with that load's current");
+    }
+    if (!(c.report.load->henry > 0)) {
+        return std::string("--compensate-dead-time needs a load with L > 0: without inductance the current "
+                           "has no steady state through the gaps to compensate for");
+    }
+    if (c.report.deadTimeModel == DeadTimeModel::FirstOrder) {
+        return std::string("--compensate-dead-time is worked out on the exact steady state: "
+                           "--dead-time-model first-order cannot judge it");
+    }
+    return {};
+}
+
 std::string CheckLimits(const CommandLine& c, const GivenOptions& was) {
     if (was("rated-current") && !was("limits")) return std::string("--rated-current needs --limits ieee1547");
     if (was("limits")) {
@@ -238,6 +261,10 @@ std::string CheckCompanions(const CommandLine& c, const GivenOptions& was) {
         const bool deadTimeRegisters = c.header.target != TimerTarget::Generic && c.header.Wanted();
         for (const char* name : {"harmonics", "dead-time", "dead-time-model", "load", "limits"}) {
             if (deadTimeRegisters && std::string_view(name) == "dead-time") continue;
+            // A compensated header or CSV is moved for them.
+            const bool compensated = c.compensateDeadTime && (std::string_view(name) == "dead-time" ||
+                                                              std::string_view(name) == "load");
+            if (compensated) continue;
             if (was(name)) return std::string("--") + name + " needs --report or --plot";
         }
     }
@@ -285,6 +312,7 @@ std::string CheckCombinations(CommandLine& c, const std::vector<std::string>& gi
         [&] { return CheckExclusions(was); },
         [&] { return CheckBridgeAndFamily(c, was); },
         [&] { return CheckReportModels(c, was); },
+        [&] { return CheckCompensation(c, was); },
         [&] { return CheckTarget(c, was); },
         [&] { return CheckLimits(c, was); },
         [&] { return CheckCompanions(c, was); },

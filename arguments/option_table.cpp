@@ -101,6 +101,14 @@ std::vector<OptionGroup> MakeTable() {
                 }
                 return std::string();
             }},
+          {"compensate-dead-time", 0, OptionValue::None, "",
+           "a bridge's table whose pulses make up for\n"
+           "the dead time with the load's own current: each slot\n"
+           "puts out what it asks (with --dead-time and --load)",
+            [](CommandLine& c, const std::string&) {
+                c.compensateDeadTime = true;
+                return std::string();
+            }},
           {"load", 0, OptionValue::Separate, "R=OHMS,L=HENRY[,C=FARAD]",
            "the load: R-L in series, or an L-C\n"
            "filter with R across C; adds its current's harmonics,\n"

@@ -91,11 +91,13 @@ std::vector<std::string> PatternDescription(const ModulatedLeg& leg, const std::
 // The report of what the header's values play back (see FlashedLeg): the
 // slots the timer really has, with the figures of what the rounding and
 // the limits changed against the exact pattern.
+// exact: the values before the timer rounds them (a compensated table's own).
 ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& leg, const SlotTableHeader& table,
-                            const FlashedLeg& flashed, LegsSketch* sketch, const Load* load) {
+                            const FlashedLeg& flashed, LegsSketch* sketch, const Load* load,
+                            const LegSource& exact, bool compensated) {
     const HeaderOptions& o = request.header;
     const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
-    const LegsModel exactModel = ModelOfLeg(leg);
+    const LegsModel exactModel = compensated ? CompensatedModel(leg) : ModelOfLeg(leg);
     LegsModel model = exactModel;
     model.periodSeconds = model.slots * flashed.SlotSeconds();
     model.legMirrored = false;  // rounded values need not mirror exactly
@@ -114,7 +116,7 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     const DeadTimeModel e = DeadTimeModel::Exact;  // no dead time here: either
     const double roundedV1 = LegsReport(model, rounded, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
     const double exactV1 =
-        LegsReport(exactModel, ReportedLeg(leg), highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
+        LegsReport(exactModel, exact, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
     const double limitedV1 = LegsReport(model, flashed, highest, 0, nullptr, nullptr, e, runner).fundamental.amplitudeV;
     ReportFigures::Timer t;
     if (table.TimerCounts()) {
@@ -201,8 +203,19 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
     if (inputs_.frequency == 0 || inputs_.udc == 0) throw RunError::ArithmeticFault();
     leg_.emplace(request.modulation, inputs_);
     const ModulatedLeg& leg = *leg_;
+    const bool timerTable = request.header.Wanted() || (request.csv && request.header.TimerCounts());
+    if (request.compensateDeadTime && request.deadTimeUs > 0 && request.load) {
+        const double us = CompensatedDeadTimeUs(request.header, timerTable, inputs_, leg.ValuesPerSlot(),
+                                                request.deadTimeUs);
+        try {
+            compensated_ = CompensateTable(leg, us, *request.load, request.runner);
+        } catch (const DeadTimeProblem& error) {
+            throw BridgeProblem("--compensate-dead-time: " + std::string(error.what()));
+        }
+    }
+    const std::vector<LegSlot>* compensatedSlots = compensated_ ? &compensated_->table.slots : nullptr;
     // Whatever has timer counts (the header, the CSV) takes them from one plan.
-    if (request.header.Wanted() || (request.csv && request.header.TimerCounts())) {
+    if (timerTable) {
         SlotTableLayout layout;
         layout.options = request.header;
         layout.texts = request.texts;
@@ -212,6 +225,13 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         layout.slotSeconds = leg.SlotSeconds();
         layout.arguments = PatternArguments(request.modulation, request.header);
         layout.description = PatternDescription(leg, request.header.name, false);
+        if (compensated_) {
+            const auto more =
+                CompensationArguments(compensated_->load, request.deadTimeUs, !request.header.Registers());
+            layout.arguments.insert(layout.arguments.end(), more.begin(), more.end());
+            const auto comment = CompensationComment(*compensated_);
+            layout.description.insert(layout.description.end(), comment.begin(), comment.end());
+        }
         if (request.modulation.kind == ModulationKind::Unipolar) {
             layout.defines.emplace_back("LEG_B_OFFSET", inputs_.pulses);
         } else if (request.modulation.kind == ModulationKind::ThreePhase && leg.Sources() == 1) {
@@ -222,8 +242,11 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const int slots = leg.Slots();
         // The values of a slot are asked one after the other: each slot is solved once.
         auto last = std::make_shared<std::pair<int, LegSlot>>(-1, LegSlot{});
-        layout.seconds = [&leg, slotSeconds, slots, last](int k, int value) {
-            if (last->first != k) *last = {k, leg.Slot(k % slots, k / slots)};
+        layout.seconds = [&leg, slotSeconds, slots, last, compensatedSlots](int k, int value) {
+            if (last->first != k) {
+                *last = {k, compensatedSlots ? (*compensatedSlots)[static_cast<std::size_t>(k)]
+                                             : leg.Slot(k % slots, k / slots)};
+            }
             return last->second.values[value] * slotSeconds;
         };
         table_.emplace(std::move(layout));
@@ -234,19 +257,24 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const HeaderOptions& o = request.header;
         std::optional<FlashedLeg> flashed;
         if (table_ && (o.TimerCounts() || o.minPulseUs > 0 || o.maxDuty > 0)) flashed.emplace(*table_, leg, o);
+        const ReportedLeg reported(leg);
+        std::optional<SlotsLeg> moved;
+        if (compensatedSlots) moved.emplace(*compensatedSlots, leg.Slots());
+        const LegSource& exact = moved ? static_cast<const LegSource&>(*moved) : reported;
         try {
             if (flashed && flashed->SlotSeconds() > 0) {
-                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load);
+                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load, exact, moved.has_value());
                 LegsModel played = VoltagesOfLeg(leg);
                 played.periodSeconds = played.slots * flashed->SlotSeconds();
                 figures_->switching = SwitchingFigures(leg, played, *flashed, load);
             } else {
-                const LegsModel model = ModelOfLeg(leg);
+                const LegsModel model = compensated_ ? CompensatedModel(leg) : ModelOfLeg(leg);
                 const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
-                figures_ = LegsReport(model, ReportedLeg(leg), highest, request.deadTimeUs, drawn, load,
+                figures_ = LegsReport(model, exact, highest, request.deadTimeUs, drawn, load,
                                       request.deadTimeModel, request.runner);
-                figures_->switching = SwitchingFigures(leg, model, ReportedLeg(leg), load);
+                figures_->switching = SwitchingFigures(leg, model, exact, load);
             }
+            if (compensated_) figures_->compensation = compensated_->figures;
             if (request.limits && figures_->current) {
                 figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);
             }
@@ -262,12 +290,22 @@ std::vector<std::string> BridgeDesign::HeaderWarnings() const {
     return request_.header.Wanted() && table_ ? table_->Warnings() : std::vector<std::string>();
 }
 
+std::vector<std::string> BridgeDesign::CompensationWarnings() const {
+    return compensated_ ? tesmora::CompensationWarnings(*compensated_) : std::vector<std::string>();
+}
+
 std::string BridgeDesign::HeaderText(const std::string& fileName) const {
     return table_->Text(fileName);
 }
 
 void BridgeFamilyHeader::Add(const BridgeDesign& design) {
-    if (description_.empty()) description_ = PatternDescription(*design.leg_, design.request_.header.name, true);
+    if (description_.empty()) {
+        description_ = PatternDescription(*design.leg_, design.request_.header.name, true);
+        if (design.compensated_) {
+            const auto comment = FamilyCompensationComment(*design.compensated_);
+            description_.insert(description_.end(), comment.begin(), comment.end());
+        }
+    }
     family_.Add(*design.table_);
 }
 
@@ -292,7 +330,8 @@ std::string BridgeFamilyHeaderText(const std::vector<const BridgeDesign*>& desig
 }
 
 std::string BridgeDesign::Csv() const {
-    return ModulationCsv(*leg_, table_ && table_->TimerCounts() ? &*table_ : nullptr);
+    return ModulationCsv(*leg_, table_ && table_->TimerCounts() ? &*table_ : nullptr,
+                         compensated_ ? &compensated_->table.slots : nullptr);
 }
 
 std::string BridgeDesign::PlotSvg() const { return PlotLegsSvg(*figures_, sketch_, request_.language); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compensated_table.h"
 #include "header_options.h"
 #include "legs_report.h"
 #include "modulated_leg.h"
@@ -40,6 +41,9 @@ struct BridgeRequest {
     ReportLanguage language = ReportLanguage::Chinese;  // of the plot's labels
     const ParallelRunner* runner = nullptr;  // the harmonics over the cores; none: one thread
     std::optional<GridLimits> limits = std::nullopt;  // judged on the load's current
+    // The table's values moved for the dead time with the load's current
+    // (with a dead time and a load; see dead_time_compensation.h).
+    bool compensateDeadTime = false;
 };
 
 // Everything tesmora-tables makes for a bridge other than the classic
@@ -56,6 +60,8 @@ public:
 
     // The header's warnings (for stderr; the header is still made).
     std::vector<std::string> HeaderWarnings() const;
+    // A compensated table's warnings (for stderr; the table is still made).
+    std::vector<std::string> CompensationWarnings() const;
     // The header for a file of this name (UTF-8); with header.Wanted().
     std::string HeaderText(const std::string& fileName) const;
     std::string Csv() const;
@@ -69,6 +75,7 @@ private:
     BridgeRequest request_;
     TableInputs inputs_;
     std::optional<ModulatedLeg> leg_;
+    std::optional<CompensatedTable> compensated_;  // --compensate-dead-time
     std::optional<SlotTableHeader> table_;  // the header's and the CSV's timer counts
     std::optional<ReportFigures> figures_;
     LegsSketch sketch_;

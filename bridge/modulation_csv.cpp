@@ -8,7 +8,7 @@
 
 namespace tesmora {
 
-std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts) {
+std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts, const std::vector<LegSlot>* table) {
     const int slots = leg.Slots();
     const int values = leg.ValuesPerSlot();
     const std::vector<LegCopy> legs = leg.Legs();
@@ -42,7 +42,10 @@ std::string ModulationCsv(const ModulatedLeg& leg, const SlotTableHeader* counts
     // Every slot of every table solved once: the copies read them back.
     std::vector<LegSlot> solved(static_cast<std::size_t>(slots * leg.Sources()));
     for (int p = 0; p < leg.Sources(); ++p) {
-        for (int k = 0; k < slots; ++k) solved[static_cast<std::size_t>(p * slots + k)] = leg.Slot(k, p);
+        for (int k = 0; k < slots; ++k) {
+            const std::size_t at = static_cast<std::size_t>(p * slots + k);
+            solved[at] = table ? (*table)[at] : leg.Slot(k, p);
+        }
     }
     for (int k = 0; k < slots; ++k) {
         text += std::to_string(k);

@@ -28,7 +28,8 @@ void SeparateTableHeader(BridgeRequest table, DesignSink& sink) {
     const std::string name = sink.FileName(DesignOutput::TableHeader);
     table.header.path = name;
     table.csv = table.report = table.plot = false;
-    table.load.reset();
+    // A compensated table is moved for the load's current.
+    if (!table.compensateDeadTime) table.load.reset();
     try {
         const std::string text = BridgeDesign(table).HeaderText(name);
         sink.Put(DesignOutput::TableHeader, text);
@@ -58,6 +59,7 @@ void RunBridgeDesign(const CommandLine& command, const DesignAsk& ask, DesignSin
         request.header.path.clear();
         design.emplace(request);
     }
+    for (const std::string& warning : design->CompensationWarnings()) sink.Warning(warning);
     if (wanted) {
         for (const std::string& warning : design->HeaderWarnings()) sink.Warning(warning);
     }

@@ -27,6 +27,7 @@ BridgeRequest BridgeRequestFor(const CommandLine& command, const std::array<std:
     request.limits = options.limits;
     request.load = options.load;
     request.language = options.language;
+    request.compensateDeadTime = command.compensateDeadTime;
     return request;
 }
 

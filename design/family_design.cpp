@@ -128,13 +128,14 @@ void RunBridgeFamily(const CommandLine& command, const DesignAsk& ask, const Fam
                 family.Add(*design);
                 warnings.Add(k, design->HeaderWarnings());
             }
+            warnings.Add(k, design->CompensationWarnings());
             if (plot) {
                 figures.push_back(design->Figures());
                 KeepForPlot(figures.back());
             }
         });
+    for (const std::string& line : warnings.Lines()) sink.Warning(line);
     if (header) {
-        for (const std::string& line : warnings.Lines()) sink.Warning(line);
         const std::string name = sink.FileName(DesignOutput::Header);
         PutHeader(
             command, workers, family.Head(command.familyArguments, name),

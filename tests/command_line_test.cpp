@@ -157,6 +157,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "--dead-time-model needs --dead-time"},
         Refusal{{"--report", "--modulation", "bipolar", "--dead-time", "1", "--dead-time-model", "second-order"},
                 "--dead-time-model needs exact or first-order, not 'second-order'"},
+        // A compensated table: a bridge's, for a dead time and a load with L, on the exact model.
+        Refusal{{"--report", "--compensate-dead-time", "--dead-time", "2", "--load", "R=10,L=0.01"},
+                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves the pulses of "
+                "a bridge's slots"},
+        Refusal{{"--report", "--modulation", "she", "--angles", "3", "--compensate-dead-time"},
+                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves the pulses of "
+                "a bridge's slots"},
+        Refusal{{"--report", "--modulation", "bipolar", "--compensate-dead-time", "--load", "R=10,L=0.01"},
+                "--compensate-dead-time needs --dead-time and --load: the table is compensated for that dead time "
+                "with that load's current"},
+        Refusal{{"--header", "t.h", "--modulation", "unipolar", "--compensate-dead-time", "--dead-time", "2"},
+                "--compensate-dead-time needs --dead-time and --load: the table is compensated for that dead time "
+                "with that load's current"},
+        Refusal{{"--report", "--modulation", "three-phase", "--compensate-dead-time", "--dead-time", "2", "--load",
+                 "R=10"},
+                "--compensate-dead-time needs a load with L > 0: without inductance the current has no steady "
+                "state through the gaps to compensate for"},
+        Refusal{{"--report", "--modulation", "bipolar", "--compensate-dead-time", "--dead-time", "2", "--load",
+                 "R=10,L=0.01", "--dead-time-model", "first-order"},
+                "--compensate-dead-time is worked out on the exact steady state: --dead-time-model first-order "
+                "cannot judge it"},
         Refusal{{"--report", "--limits", "ieee519", "--load", "R=10,L=0.01"},
                 "--limits needs ieee1547 or iec61000-3-2-a, not 'ieee519'"},
         Refusal{{"--report", "--limits", "ieee1547", "--load", "R=10,L=0.01"},
@@ -330,6 +351,21 @@ TEST(ParseCommandLine, LoadAndTheFirmwaresValuesForTheReport) {
     EXPECT_TRUE(flashed.header.centerAligned);
     EXPECT_FALSE(flashed.header.Wanted());
     EXPECT_EQ(ParseCommandLine({"--plot", "p.svg", "--max-duty", "0.9"}).action, Action::Generate);
+}
+
+// A compensated header or CSV is moved for the dead time and the load without a report.
+TEST(ParseCommandLine, CompensatedTablesWithoutAReport) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--no-files", "--header", "t.h", "--modulation", "bipolar",
+                                   "--compensate-dead-time", "--dead-time", "2", "--load", "R=10,L=0.0116"},
+          std::vector<std::string>{"--no-files", "--csv", "t.csv", "--modulation", "three-phase",
+                                   "--compensate-dead-time", "--dead-time", "0", "--load", "R=10,L=0.0116"}}) {
+        const CommandLine r = ParseCommandLine(arguments);
+        ASSERT_EQ(r.action, Action::Generate) << r.error;
+        EXPECT_TRUE(r.compensateDeadTime);
+        EXPECT_EQ(r.report.load->henry, 0.0116);
+    }
+    EXPECT_FALSE(ParseCommandLine({"--report", "--modulation", "bipolar"}).compensateDeadTime);
 }
 
 TEST(ParseCommandLine, UsinFamilies) {

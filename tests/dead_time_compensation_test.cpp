@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge_simulation.h"
+#include "compensated_table.h"
 #include "dead_time_compensation.h"
 #include "legs_model.h"
 #include "legs_report.h"
@@ -152,10 +153,8 @@ TEST(DeadTimeCompensation, TheCircuitPutsOutTheTableAskedFor) {
             EXPECT_LT(5 * Harmonic(after, h), Harmonic(before, h));
         }
         // The report of the compensated table agrees.
-        LegsModel model = ModelOfLeg(leg);
-        model.legMirrored = false;  // moved by a lagging current, the values need not mirror
         const ReportFigures reported =
-            LegsReport(model, SlotsLeg(comp.slots, leg.Slots()), 0, c.deadTimeUs, nullptr, &c.load);
+            LegsReport(CompensatedModel(leg), SlotsLeg(comp.slots, leg.Slots()), 0, c.deadTimeUs, nullptr, &c.load);
         EXPECT_NEAR(reported.current->fundamentalA, ideal.current->fundamentalA,
                     0.005 * ideal.current->fundamentalA);
     }

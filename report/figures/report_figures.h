@@ -112,6 +112,37 @@ struct ReportFigures {
         std::vector<double> crossingGapsUs;  // starts of the gaps in which the current changed sign
     };
     std::optional<DeadTimeSolution> deadTimeSolution;
+    // --compensate-dead-time: the table's values moved to give back the
+    // gaps' volt-seconds; the figures before (the uncompensated table with
+    // the dead time) and after, each against the uncompensated table
+    // without it.
+    struct Compensation {
+        int passes = 0;
+        bool settled = true;
+        int clippedSlots = 0;
+        double lastMoveNs = 0;   // the largest change of a value in the last pass
+        double deadTimeUs = 0;   // compensated for (a target's dead-time generator's own)
+        struct Order {
+            int order = 0;
+            double beforeA = 0;
+            double afterA = 0;
+        };
+        // The load's current, compensated (after) and not (before).
+        struct AtLoad {
+            double impedanceScale = 1;   // R, L and 1 / C scaled: the same current, scaled
+            double inductanceScale = 1;  // L alone: the load's angle moves
+            double fundamentalChangeV = 0;
+            double fundamentalChangeBeforeV = 0;
+            double fundamentalA = 0;
+            double fundamentalBeforeA = 0;
+            std::vector<Order> harmonics;  // orders 3 ... 13
+        };
+        AtLoad asked;
+        // The same table at 0.5 and 2 times the load's impedance, then with
+        // 0.5 and 2 times its L.
+        std::vector<AtLoad> otherLoads;
+    };
+    std::optional<Compensation> compensation;
 
     // With the firmware's values (--timer-clock, --min-pulse, --max-duty):
     // what they change against the exact widths.

@@ -115,6 +115,34 @@ const std::string CurrentMarker = "\x01current harmonics";
 const std::string PoleMarker = "\x01pole harmonics";
 const std::string LineMarker = "\x01line harmonics";
 
+// A compensated table at one load: the figures after, those before beside them.
+ordered_json AtLoadJson(const ReportFigures::Compensation::AtLoad& a) {
+    ordered_json orders = ordered_json::array();
+    for (const auto& h : a.harmonics) orders.push_back({{"order", h.order}, {"before_a", h.beforeA}, {"after_a", h.afterA}});
+    return {{"fundamental_change_v", a.fundamentalChangeV},
+            {"fundamental_change_before_v", a.fundamentalChangeBeforeV},
+            {"fundamental_a", a.fundamentalA},
+            {"fundamental_before_a", a.fundamentalBeforeA},
+            {"harmonics", std::move(orders)}};
+}
+
+ordered_json CompensationJson(const ReportFigures::Compensation& c) {
+    ordered_json j = {{"passes", c.passes},
+                      {"settled", c.settled},
+                      {"clipped_slots", c.clippedSlots},
+                      {"last_move_ns", c.lastMoveNs},
+                      {"dead_time_us", c.deadTimeUs}};
+    j.update(AtLoadJson(c.asked));
+    ordered_json others = ordered_json::array();
+    for (const auto& a : c.otherLoads) {
+        ordered_json o = {{"impedance_scale", a.impedanceScale}, {"inductance_scale", a.inductanceScale}};
+        o.update(AtLoadJson(a));
+        others.push_back(std::move(o));
+    }
+    j["other_loads"] = std::move(others);
+    return j;
+}
+
 }  // namespace
 
 std::string ReportJson(const ReportFigures& r) {
@@ -170,6 +198,7 @@ std::string ReportJson(const ReportFigures& r) {
         d["against_fundamental"] = s.againstFundamental;
         d["crossing_gaps_us"] = s.crossingGapsUs;
     }
+    if (r.compensation) j["dead_time"]["compensation"] = CompensationJson(*r.compensation);
     if (r.limits) {
         const LimitsFigures& l = *r.limits;
         ordered_json orders = ordered_json::array();

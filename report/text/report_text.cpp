@@ -54,6 +54,34 @@ std::string VerdictLine(const ReportFigures& r, const Say& t) {
            t("）：电压接感性负载时电流谐波约按 1/h 减小；电压的 THD 只是脉冲序列本身的，几乎只由 m 决定。");
 }
 
+// A compensated table: its solve, then the load's current before and after,
+// at the load and at the others it is judged at.
+void CompensationLines(Lines& out, const Say& t, const ReportFigures::Compensation& c) {
+    out.Heading(t("死区补偿（--compensate-dead-time）"));
+    out.Item(t("补偿所按的死区时间"), Fixed(c.deadTimeUs, 4), "µs");
+    out.Item(t("求解轮数"), std::to_string(c.passes) + (c.settled ? "" : t("（未收敛）")));
+    if (!c.settled) out.Item(t("最后一轮的最大改变"), Fixed(c.lastMoveNs, 3), "ns");
+    out.Item(t("补偿被截断在 0 或整个时隙的时隙"), std::to_string(c.clippedSlots), t("个"));
+    // Each against the uncompensated table's V1 without a dead time.
+    out.Raw(t("  基波变化，补偿前 → 补偿后（对未补偿的表无死区时）"));
+    auto atLoad = [&](const std::string& which, const ReportFigures::Compensation::AtLoad& a) {
+        out.Item("  " + which, Fixed(a.fundamentalChangeBeforeV, 4) + " → " + Fixed(a.fundamentalChangeV, 4), "V");
+    };
+    atLoad(t("此负载"), c.asked);
+    for (const auto& a : c.otherLoads) {
+        const bool impedance = a.impedanceScale != 1;
+        atLoad((impedance ? t("负载阻抗 ×") + Fixed(a.impedanceScale, 1) : t("负载电感 ×") + Fixed(a.inductanceScale, 1)),
+               a);
+    }
+    out.Raw(t("  负载电流的谐波  补偿前 (A)    补偿后 (A)"));
+    for (const auto& h : c.asked.harmonics) {
+        char line[96];
+        std::snprintf(line, sizeof line, "  %14d  %12s  %12s", h.order, Fixed(h.beforeA, 6).c_str(),
+                      Fixed(h.afterA, 6).c_str());
+        out.Raw(line);
+    }
+}
+
 }  // namespace
 
 std::string WarningText(ReportWarning warning, ReportLanguage language) {
@@ -145,6 +173,7 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         out.Item(t("电流方向与基波不同的间隙"), std::to_string(s.againstFundamental), t("个"));
         out.Item(t("电流在其中降到零的间隙"), std::to_string(s.crossingGapsUs.size()), t("个"));
     }
+    if (r.compensation) CompensationLines(out, t, *r.compensation);
     if (r.timer) {
         const ReportFigures::Timer& timer = *r.timer;
         out.Heading(t("定时器（按固件中的值计算）"));
