@@ -6,6 +6,7 @@
 // (dead_time_compensation_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -145,6 +146,27 @@ TEST_F(TesmoraTablesCompensation, TheReportShowsBeforeAndAfter) {
     // Another angle is another current: the compensation no longer fits.
     EXPECT_EQ(others[3].at("inductance_scale"), 2.0);
     EXPECT_GT(std::fabs(others[3].at("fundamental_change_v").get<double>()), 0.5);
+}
+
+TEST_F(TesmoraTablesCompensation, ThePlotDrawsBothCurrentSpectra) {
+    const std::string design = "--no-files --plot p.svg --lang en --modulation unipolar --dead-time 3 --load "
+                               "R=5,L=0.0275 50 60 300 220";
+    ASSERT_EQ(Run(Words(design)).exitCode, 0);
+    EXPECT_EQ(ReadFile(dir_ / "p.svg").find("Orders 3"), std::string::npos);
+    const ProcessResult r = Run(Words(design + " --compensate-dead-time"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string svg = ReadFile(dir_ / "p.svg");
+    EXPECT_NE(svg.find(">Orders 3 … 13 of the load current: uncompensated, and compensated for the dead time of "
+                       "3.000 µs</text>"),
+              std::string::npos);
+    // One bar of each for orders 3, 5 ... 13.
+    for (const char* colour : {"#9a9a9a", "#3a6fb0"}) {
+        const std::size_t at = svg.rfind(std::string("<path fill=\"none\" stroke=\"") + colour + "\" stroke-width");
+        ASSERT_NE(at, std::string::npos) << colour;
+        const std::size_t from = svg.find("d=\"", at), to = svg.find('"', from + 3);
+        const std::string d = svg.substr(from, to - from);
+        EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 6) << colour;
+    }
 }
 
 TEST_F(TesmoraTablesCompensation, SlotsThatCannotBeCompensatedAreSaid) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "compensation_plot_svg.h"
 #include "fixed_decimals.h"
 #include "report_language.h"
 #include "svg_parts.h"
@@ -38,6 +39,7 @@ constexpr double WaveBottom = 320;
 constexpr double PanelGap = 100;    // the axis labels of one panel and the heading of the next
 constexpr double CurrentHeight = 190;
 constexpr double SpectrumHeight = 230;
+constexpr double CompensationHeight = 200;
 constexpr double Floor = -80;       // dB below the fundamental: the spectrum's bottom
 // Two panels: the wave and the spectrum.
 constexpr double SpectrumTop = WaveBottom + PanelGap;
@@ -441,8 +443,13 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch, Report
     const double currentTop = next;
     if (current) next += CurrentHeight + PanelGap;
     const double spectrumTop = next;
-    const double limitsTop = spectrumTop + SpectrumHeight + PanelGap;
-    const double height = (r.limits ? limitsTop + LimitsHeight : spectrumTop + SpectrumHeight) + 60;
+    // A compensated table: its current's low orders beside the uncompensated table's.
+    const double compensationTop = spectrumTop + SpectrumHeight + PanelGap;
+    const double limitsTop = r.compensation ? compensationTop + CompensationHeight + PanelGap : compensationTop;
+    const double lastBottom = r.limits         ? limitsTop + LimitsHeight
+                              : r.compensation ? compensationTop + CompensationHeight
+                                               : spectrumTop + SpectrumHeight;
+    const double height = lastBottom + 60;
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + N(Width) + "\" height=\"" +
          N(height) + "\" viewBox=\"0 0 " + N(Width) + " " + N(height) + "\" font-family=\"" +
@@ -476,6 +483,13 @@ std::string PlotLegsSvg(const ReportFigures& r, const LegsSketch& sketch, Report
                   " %  WTHD = " + Fixed(r.wthdPercent, 3) + " %  m = " + Fixed(r.modulationIndex, 4),
               "middle", 14);
     s += SpectrumPanel(r, spectrumTop, spectrumTop + SpectrumHeight);
+    if (r.compensation) {
+        s += Text((Left + Right) / 2, compensationTop - 28,
+                  T("负载电流的 3 … 13 次谐波：未补偿与补偿死区 ") + Fixed(r.compensation->deadTimeUs, 3) + T(" µs 后"),
+                  "middle", 14);
+        s += CompensationSpectrumPanel(*r.compensation, Left, Right, compensationTop,
+                                       compensationTop + CompensationHeight, LegendLeft);
+    }
     if (r.limits) {
         s += Text((Left + Right) / 2, limitsTop - 28, LimitsHeading(*r.limits), "middle", 14);
         s += LimitsPanel(*r.limits, limitsTop, limitsTop + LimitsHeight);
