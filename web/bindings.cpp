@@ -98,6 +98,7 @@ val Settings(const CommandLine& c) {
     s.set("harmonics", c.report.harmonics);
     s.set("deadTime", c.report.deadTimeUs);
     s.set("deadTimeModel", std::string(c.report.deadTimeModel == DeadTimeModel::FirstOrder ? "first-order" : "exact"));
+    s.set("compensateDeadTime", c.compensateDeadTime);
     s.set("plot", c.report.plotPath);
     const HeaderOptions& h = c.header;
     s.set("header", h.path);

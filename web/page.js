@@ -74,7 +74,8 @@
     "usin-list", "header", "name", "per-line", "qualifier", "timer-clock", "prescaler", "min-pulse",
     "max-duty", "clamp-angle", "rated-current", "csv", "other"];
   // The options the controls stand for; any other is kept in "other" as typed.
-  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model", "load",
+  const controlled = new Set(["directory", "no-files", "harmonics", "dead-time", "dead-time-model",
+    "compensate-dead-time", "load",
     "limits", "rated-current", "plot",
     "usin-steps", "usin-list", "header", "name", "type", "per-line", "hex", "dec", "qualifier",
     "timer-clock", "prescaler", "center-aligned", "min-pulse", "max-duty", "modulation", "reference",
@@ -102,6 +103,7 @@
     if (report === "json") a.push("--report=json");
     if (english && options.some((o) => o.name === "lang")) a.push("--lang", "en");
     ["harmonics", "dead-time", "dead-time-model"].forEach(add);
+    if (opt("compensate-dead-time").checked) a.push("--compensate-dead-time");
     const load = [["R", "load-r"], ["L", "load-l"], ["C", "load-c"]]
       .filter(([, name]) => given(name)).map(([key, name]) => key + "=" + opt(name).value);
     if (load.length) a.push("--load", load.join(","));
@@ -224,6 +226,7 @@
     opt("harmonics").value = number(s.harmonics, 0);
     opt("dead-time").value = number(s.deadTime, 0);
     opt("dead-time-model").value = s.deadTimeModel === "first-order" ? "first-order" : "";
+    opt("compensate-dead-time").checked = s.compensateDeadTime;
     opt("load-r").value = s.load ? String(s.load.ohms) : "";
     opt("load-l").value = s.load ? number(s.load.henry, 0) : "";
     opt("load-c").value = s.load ? number(s.load.farad, 0) : "";
@@ -635,8 +638,8 @@
   }
   for (const field of fields) field.addEventListener("input", controlsChanged);
   for (const name of textOptions) opt(name).addEventListener("input", controlsChanged);
-  for (const name of ["report", "dead-time-model", "limits", "type", "radix", "no-files", "center-aligned", "directory",
-    "modulation", "reference", "sampling", "alignment", "target", "dma-burst"]) {
+  for (const name of ["report", "dead-time-model", "compensate-dead-time", "limits", "type", "radix", "no-files",
+    "center-aligned", "directory", "modulation", "reference", "sampling", "alignment", "target", "dma-burst"]) {
     opt(name).addEventListener("input", controlsChanged);
     opt(name).addEventListener("change", controlsChanged);
   }

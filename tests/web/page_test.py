@@ -256,6 +256,8 @@ designs = [
     ["--report=json", "--dead-time", "1", "--dead-time-model", "first-order", "--load", "R=10,L=0.01",
      "--limits", "ieee1547", "--rated-current", "20", "--modulation", "three-phase", "--reference", "gdpwm",
      "--clamp-angle", "15", "50", "24", "300", "220"],
+    ["--report=json", "--modulation", "bipolar", "--dead-time", "2", "--compensate-dead-time", "--load",
+     "R=10,L=0.0116", "--header", "spwm.h", "50", "99", "300", "220"],
 ]
 fragment_js = "return Arguments.toFragment(arguments[0])"
 for args in designs:
@@ -281,6 +283,9 @@ for args in designs:
         check(driver.find_element(By.ID, "opt-center-aligned").is_selected(), "the fragment ticks --center-aligned")
     if "--dma-burst" in args:
         check(driver.find_element(By.ID, "opt-dma-burst").is_selected(), "the fragment ticks --dma-burst")
+    if "--compensate-dead-time" in args:
+        check(driver.find_element(By.ID, "opt-compensate-dead-time").is_selected(),
+              "the fragment ticks --compensate-dead-time")
     if "--target" in args:
         value = driver.find_element(By.ID, "opt-target").get_attribute("value")
         check(value == args[args.index("--target") + 1], "the fragment sets opt-target: %r" % value)
