@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
+WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, double reach,
                              const std::function<std::vector<double>(const std::vector<double>&)>& error,
                              double tolerance, int maxPasses) {
     WidthFixedPoint p;
@@ -102,7 +102,8 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
     // A gap whose current reaches 0 at about the same time whatever the
     // edge does takes back a share of each step: the steps shrink by that
     // share r. Every other pass goes the whole way there, step / (1 - r),
-    // with r from the two plain steps before (Steffensen). A value whose
+    // with r from the two plain steps before (Steffensen), where the steps
+    // do shrink (a ratio beyond 0.9 is a jump, not a trend). A value whose
     // steps keep turning back without shrinking swings in a cycle (its
     // gap swallows the next edge on one side and not on the other): it is
     // held where it is.
@@ -116,9 +117,10 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
         p.lastMove = 0;
         for (std::size_t i = 0; i < p.values.size(); ++i) {
             if (swings[i] >= SwingsHeld) continue;
+            const double low = std::max(target[i] - reach, 0.0), high = std::min(target[i] + reach, limit);
             const double wanted = target[i] - e[i];
-            p.held[i] = wanted < -tolerance || wanted > limit + tolerance;
-            const double plain = std::clamp(wanted, 0.0, limit) - p.values[i];
+            p.held[i] = wanted < low - tolerance || wanted > high + tolerance;
+            const double plain = std::clamp(wanted, low, high) - p.values[i];
             if (plain * last[i] < 0 && std::fabs(plain) > std::fabs(last[i]) / 2 && std::fabs(plain) > tolerance) {
                 if (++swings[i] == SwingsHeld) {
                     p.held[i] = true;
@@ -126,9 +128,10 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
                 }
             }
             double step = plain;
-            if (leap && last[i] != 0) step /= 1 - std::clamp(plain / last[i], -0.9, 0.9);
+            const double r = last[i] != 0 ? plain / last[i] : 0;
+            if (leap && std::fabs(r) < 0.9) step /= 1 - r;
             last[i] = plain;
-            const double next = std::clamp(p.values[i] + step, 0.0, limit);
+            const double next = std::clamp(p.values[i] + step, low, high);
             p.lastMove = std::max(p.lastMove, std::fabs(next - p.values[i]));
             p.values[i] = next;
         }
@@ -220,8 +223,10 @@ DeadTimeCompensation CompensateDeadTime(const ModulatedLeg& leg, double deadTime
         return GapErrors(leg, SlotsOfValues(leg, values), deadTimeSeconds, load);
     };
     const std::vector<double> target = TableValues(leg);
-    const WidthFixedPoint p =
-        SettleWidths(target, 1.0 / per, error, CompensationToleranceSeconds / slotSeconds, CompensationMaxPasses);
+    // A value's own gaps, a rising and a falling edge, add at most a dead time each.
+    const double reach = 2 * deadTimeSeconds / slotSeconds;
+    const WidthFixedPoint p = SettleWidths(target, 1.0 / per, reach, error, CompensationToleranceSeconds / slotSeconds,
+                                           CompensationMaxPasses);
     DeadTimeCompensation c;
     c.slots = SlotsOfValues(leg, p.values);
     c.passes = p.passes;

@@ -21,9 +21,10 @@ namespace tesmora {
 // volt-seconds its gaps added.
 
 // The fixed point x = clamp(target - error(x)) to within `tolerance` (the
-// largest move of a pass). A value held at either end of [0, limit], or
-// held where it swings from pass to pass in a cycle, is clipped. error may
-// raise; the loop stops after maxPasses and says so.
+// largest move of a pass), each x in [0, limit] and within reach of its
+// target. A value held at either end, or held where it swings from pass to
+// pass in a cycle, is clipped. error may raise; the loop stops after
+// maxPasses and says so.
 struct WidthFixedPoint {
     int passes = 0;
     bool settled = false;
@@ -31,7 +32,7 @@ struct WidthFixedPoint {
     double lastMove = 0;       // the largest change of the last pass
     std::vector<double> values;
 };
-WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit,
+WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, double reach,
                              const std::function<std::vector<double>(const std::vector<double>&)>& error,
                              double tolerance, int maxPasses);
 

@@ -32,7 +32,7 @@ TEST(SettleWidths, FindsTheFixedPointOfASlowContraction) {
         for (double v : x) e.push_back(0.1 - 0.8 * v);
         return e;
     };
-    const WidthFixedPoint p = SettleWidths({0.15, 0.2}, 1.0, error, 1e-12, 40);
+    const WidthFixedPoint p = SettleWidths({0.15, 0.2}, 1.0, 1.0, error, 1e-12, 40);
     EXPECT_TRUE(p.settled);
     EXPECT_LE(p.passes, 8);
     EXPECT_NEAR(p.values[0], 0.25, 1e-11);
@@ -43,7 +43,7 @@ TEST(SettleWidths, FindsTheFixedPointOfASlowContraction) {
 TEST(SettleWidths, HoldsAValueThatWouldLeaveItsRangeAndCountsIt) {
     // Value 0 would need -0.05, value 1 needs 1.1 of a limit of 1.
     auto error = [](const std::vector<double>&) { return std::vector<double>{0.1, -0.2, 0.0}; };
-    const WidthFixedPoint p = SettleWidths({0.05, 0.9, 0.5}, 1.0, error, 1e-12, 40);
+    const WidthFixedPoint p = SettleWidths({0.05, 0.9, 0.5}, 1.0, 1.0, error, 1e-12, 40);
     EXPECT_TRUE(p.settled);
     EXPECT_EQ(p.values, (std::vector<double>{0.0, 1.0, 0.5}));
     EXPECT_EQ(p.held, (std::vector<bool>{true, true, false}));
@@ -56,7 +56,7 @@ TEST(SettleWidths, HoldsAValueThatSwingsInACycle) {
     auto error = [](const std::vector<double>& x) {
         return std::vector<double>{x[0] > 0.5 ? 0.3 : -0.3, 0.1};
     };
-    const WidthFixedPoint p = SettleWidths({0.5, 0.5}, 1.0, error, 1e-12, 40);
+    const WidthFixedPoint p = SettleWidths({0.5, 0.5}, 1.0, 1.0, error, 1e-12, 40);
     EXPECT_TRUE(p.settled);
     EXPECT_EQ(p.held, (std::vector<bool>{true, false}));
     EXPECT_EQ(p.values[1], 0.4);
@@ -65,7 +65,7 @@ TEST(SettleWidths, HoldsAValueThatSwingsInACycle) {
 TEST(SettleWidths, SaysWhenItDidNotSettle) {
     // Steps that shrink by 0.999 a pass, towards 1000: a few passes are not enough.
     auto error = [](const std::vector<double>& x) { return std::vector<double>{-0.999 * x[0]}; };
-    const WidthFixedPoint p = SettleWidths({1.0}, 1e9, error, 1e-12, 6);
+    const WidthFixedPoint p = SettleWidths({1.0}, 1e9, 1e9, error, 1e-12, 6);
     EXPECT_FALSE(p.settled);
     EXPECT_EQ(p.passes, 6);
     EXPECT_GT(p.lastMove, 1e-3);
