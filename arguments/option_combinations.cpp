@@ -220,9 +220,13 @@ std::string CheckReportModels(const CommandLine& c, const GivenOptions& was) {
 // as the exact steady state solves them.
 std::string CheckCompensation(const CommandLine& c, const GivenOptions& was) {
     if (!was("compensate-dead-time")) return {};
-    if (c.modulation.Classic() || c.she.wanted) {
-        return std::string("--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves "
-                           "the pulses of a bridge's slots");
+    if (c.she.wanted) {
+        return std::string("--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: "
+                           "--modulation she's edges are solved angles, not slots");
+    }
+    if (c.modulation.Classic()) {
+        return std::string("--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: the classic "
+                           "pulse train has no legs whose gaps the load's current could be solved in");
     }
     if (!was("dead-time") || !was("load")) {
         return std::string("--compensate-dead-time needs --dead-time and --load: the table is compensated for "

@@ -159,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "--dead-time-model needs exact or first-order, not 'second-order'"},
         // A compensated table: a bridge's, for a dead time and a load with L, on the exact model.
         Refusal{{"--report", "--compensate-dead-time", "--dead-time", "2", "--load", "R=10,L=0.01"},
-                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves the pulses of "
-                "a bridge's slots"},
+                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: the classic pulse "
+                "train has no legs whose gaps the load's current could be solved in"},
         Refusal{{"--report", "--modulation", "she", "--angles", "3", "--compensate-dead-time"},
-                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: it moves the pulses of "
-                "a bridge's slots"},
+                "--compensate-dead-time needs --modulation bipolar, unipolar or three-phase: --modulation she's "
+                "edges are solved angles, not slots"},
         Refusal{{"--report", "--modulation", "bipolar", "--compensate-dead-time", "--load", "R=10,L=0.01"},
                 "--compensate-dead-time needs --dead-time and --load: the table is compensated for that dead time "
                 "with that load's current"},
