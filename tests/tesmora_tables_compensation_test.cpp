@@ -47,10 +47,16 @@ std::vector<double> CsvColumn(const std::string& csv, std::size_t column) {
     return values;
 }
 
-// The numbers of the header's array.
+// The numbers of the header's first array (decimal or 0x), its rows' comments left out.
 std::vector<double> HeaderValues(const std::string& header) {
-    const std::size_t from = header.find("] = {") + 5, to = header.find("};", from);
-    std::istringstream in(header.substr(from, to - from));
+    const std::size_t from = header.find("] = {") + 5, to = header.find("\n};", from);
+    std::string body = header.substr(from, to - from);
+    for (std::size_t c = body.find("/*"); c != std::string::npos; c = body.find("/*")) {
+        body.erase(c, body.find("*/", c) + 2 - c);
+    }
+    std::replace(body.begin(), body.end(), '{', ' ');
+    std::replace(body.begin(), body.end(), '}', ' ');
+    std::istringstream in(body);
     std::vector<double> values;
     for (std::string w; std::getline(in, w, ',');) {
         if (w.find_first_of("0123456789") != std::string::npos) values.push_back(std::stod(w));
@@ -166,6 +172,29 @@ TEST_F(TesmoraTablesCompensation, ThePlotDrawsBothCurrentSpectra) {
         const std::size_t from = svg.find("d=\"", at), to = svg.find('"', from + 3);
         const std::string d = svg.substr(from, to - from);
         EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 6) << colour;
+    }
+}
+
+TEST_F(TesmoraTablesCompensation, AFamilyIsCompensatedTableByTable) {
+    const std::string design = "--no-files --compensate-dead-time --modulation bipolar --load R=10,L=0.0116 "
+                               "--dead-time 2 ";
+    const ProcessResult family = Run(Words(design + "--report=json --header f.h --usin-list 100,220 50 99 300 220"));
+    ASSERT_EQ(family.exitCode, 0) << family.err;
+    const json tables = json::parse(family.out).at("tables");
+    const std::string header = ReadFile(dir_ / "f.h");
+    EXPECT_NE(header.find(" * Dead time: each row compensated for 2 us with the load R = 10 ohm, L = 0.0116 H:\n"),
+              std::string::npos);
+    // The rows one after the other, as the values of the one array.
+    const std::vector<double> rows = HeaderValues(header.substr(header.find("SPWMTABLE[SPWMTABLE_COUNT]")));
+    ASSERT_EQ(rows.size(), 2 * 198u);
+    for (int k = 0; k < 2; ++k) {
+        const std::string usin = k == 0 ? "100" : "220";
+        SCOPED_TRACE(usin);
+        const ProcessResult alone = Run(Words(design + "--report=json --header t.h 50 99 300 " + usin));
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        EXPECT_EQ(tables[k].at("dead_time").at("compensation"), json::parse(alone.out).at("dead_time").at("compensation"));
+        const std::vector<double> own = HeaderValues(ReadFile(dir_ / "t.h"));
+        EXPECT_EQ(std::vector<double>(rows.begin() + k * 198, rows.begin() + (k + 1) * 198), own);
     }
 }
 
