@@ -12,8 +12,11 @@
 namespace tesmora {
 namespace {
 
-// A value that turns back this many times without its steps shrinking is held.
+// A value that turns back this many times without its steps shrinking is
+// held; after this many passes, one that turns back at all (swings that
+// pass from value to value never settle).
 constexpr int SwingsHeld = 4;
+constexpr int LateSwingPass = 20;
 
 // Periodic steady states are run forward for at most about this many gaps.
 constexpr long RelaxBudget = 1L << 21;
@@ -106,7 +109,7 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, do
     // do shrink (a ratio beyond 0.9 is a jump, not a trend). A value whose
     // steps keep turning back without shrinking swings in a cycle (its
     // gap swallows the next edge on one side and not on the other): it is
-    // held where it is.
+    // held where it is, and late in the loop any value that turns back is.
     std::vector<double> last(target.size(), 0.0);
     std::vector<int> swings(target.size(), 0);
     p.held.assign(target.size(), false);
@@ -121,8 +124,11 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, do
             const double wanted = target[i] - e[i];
             p.held[i] = wanted < low - tolerance || wanted > high + tolerance;
             const double plain = std::clamp(wanted, low, high) - p.values[i];
-            if (plain * last[i] < 0 && std::fabs(plain) > std::fabs(last[i]) / 2 && std::fabs(plain) > tolerance) {
-                if (++swings[i] == SwingsHeld) {
+            const bool late = p.passes > LateSwingPass;
+            if (plain * last[i] < 0 && (late || std::fabs(plain) > std::fabs(last[i]) / 2) &&
+                std::fabs(plain) > tolerance) {
+                if (late || ++swings[i] == SwingsHeld) {
+                    swings[i] = SwingsHeld;
                     p.held[i] = true;
                     continue;
                 }

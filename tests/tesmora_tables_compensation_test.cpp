@@ -199,17 +199,25 @@ TEST_F(TesmoraTablesCompensation, AFamilyIsCompensatedTableByTable) {
 }
 
 TEST_F(TesmoraTablesCompensation, SlotsThatCannotBeCompensatedAreSaid) {
-    // m = 1: the slots at the peak would need more than the whole slot.
-    const ProcessResult r = Run(Words("--no-files --report=json --compensate-dead-time --modulation bipolar "
-                                      "--dead-time 2 --load R=10,L=0.0116 50 99 300 300"));
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const json c = json::parse(r.out).at("dead_time").at("compensation");
-    const int clipped = c.at("clipped_slots");
-    EXPECT_GT(clipped, 0);
-    EXPECT_TRUE(c.at("settled").get<bool>());
-    EXPECT_EQ(r.err, "tesmora-tables: warning: --compensate-dead-time: " + std::to_string(clipped) +
-                         " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass, and are "
-                         "held there: the dead time is not made up in them\n");
+    const char* designs[] = {
+        // m = 1: the slots at the peak would need more than the whole slot.
+        "--modulation bipolar --dead-time 2 --load R=10,L=0.0116 50 99 300 300",
+        // Off-times that the compensation takes near the dead time: gaps that
+        // swallow the next edge on one pass and not on the next.
+        "--modulation unipolar --dead-time 1 --load R=5,L=0.01 50 500 300 250",
+    };
+    for (const char* design : designs) {
+        SCOPED_TRACE(design);
+        const ProcessResult r = Run(Words(std::string("--no-files --report=json --compensate-dead-time ") + design));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const json c = json::parse(r.out).at("dead_time").at("compensation");
+        const int clipped = c.at("clipped_slots");
+        EXPECT_GT(clipped, 0);
+        EXPECT_TRUE(c.at("settled").get<bool>());
+        EXPECT_EQ(r.err, "tesmora-tables: warning: --compensate-dead-time: " + std::to_string(clipped) +
+                             " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass, and "
+                             "are held there: the dead time is not made up in them\n");
+    }
 }
 
 TEST_F(TesmoraTablesCompensation, AnStm32IsCompensatedForTheDeadTimeItsCodeMakes) {
