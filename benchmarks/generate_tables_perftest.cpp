@@ -1,6 +1,7 @@
 // GenerateTables against the least any writer of the same two files must do:
 // one open, one write and one close per file. Also the peak heap use of one
-// run, which must not grow with the number of pulses.
+// run, which must not grow with the number of pulses; and tesmora-tables'
+// route, both files made in memory and then written, whose heap holds them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "generate_tables.h"
 #include "heap_counter.h"
 #include "median_reporter.h"
+#include "table_bytes.h"
 #include "table_files.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,21 @@ void BM_GenerateTables(benchmark::State& state) {
     const auto bytes = fs::file_size(directory / tesmora::TableFiles::HexadecimalFileName()) +
                        fs::file_size(directory / tesmora::TableFiles::DecimalFileName());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void MadeThenWritten(std::int64_t n) {
+    tesmora::TableBytes bytes;
+    tesmora::MakeTableBytes("50", std::to_string(n), "300", "220", bytes);
+    tesmora::WriteTableBytes(bytes, scratch / "made");
+}
+
+void BM_MadeThenWritten(benchmark::State& state) {
+    const std::int64_t n = state.range(0);
+    const std::size_t peak = PeakHeapOf([n] { MadeThenWritten(n); });
+    for (auto _ : state) {
+        MadeThenWritten(n);
+    }
+    state.counters["peak_heap_bytes"] = static_cast<double>(peak);
 }
 
 // The widths alone, as a run computes them, without the files: the part of
@@ -131,6 +148,12 @@ BENCHMARK(BM_GenerateTables)
     ->Arg(32767)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+BENCHMARK(BM_MadeThenWritten)
+    ->Arg(10)
+    ->Arg(200)
+    ->Arg(32767)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_OneWritePerFile)
     ->Arg(10)
     ->Arg(200)
@@ -151,11 +174,13 @@ public:
         const auto generate = results_.find("BM_GenerateTables");
         const auto baseline = results_.find("BM_OneWritePerFile");
         const auto widths = results_.find("BM_PulseWidthsOnly");
+        const auto made = results_.find("BM_MadeThenWritten");
         if (generate == results_.end() || baseline == results_.end()) return;
         std::printf("\nReal time per run in microseconds (%s):\n",
                     generate->second.begin()->second.median ? "medians" : "single runs");
-        std::printf("%-7s %15s %9s %13s %7s %13s %16s\n", "N", "GenerateTables", "ns/pulse",
-                    "one write", "ratio", "widths only", "peak heap bytes");
+        std::printf("%-7s %15s %9s %13s %7s %13s %16s %13s %7s %16s\n", "N", "GenerateTables",
+                    "ns/pulse", "one write", "ratio", "widths only", "peak heap bytes", "in memory",
+                    "ratio", "its heap bytes");
         for (const auto& [args, figures] : generate->second) {
             const auto other = baseline->second.find(args);
             if (other == baseline->second.end()) continue;
@@ -164,12 +189,21 @@ public:
                 const auto found = widths->second.find(args);
                 if (found != widths->second.end()) widthsOnly = found->second.time;
             }
+            double madeTime = 0, madeHeap = 0;
+            if (made != results_.end()) {
+                const auto found = made->second.find(args);
+                if (found != made->second.end()) {
+                    madeTime = found->second.time;
+                    madeHeap = found->second.counters.at("peak_heap_bytes");
+                }
+            }
             // The whole run, files included, shared out over its pulses.
             const double nsPerPulse = figures.time * 1000.0 / std::stod(args);
-            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f\n", args.c_str(),
-                        figures.time, nsPerPulse, other->second.time,
+            std::printf("%-7s %15.1f %9.1f %13.1f %6.2fx %13.1f %16.0f %13.1f %6.2fx %16.0f\n",
+                        args.c_str(), figures.time, nsPerPulse, other->second.time,
                         figures.time / other->second.time, widthsOnly,
-                        figures.counters.at("peak_heap_bytes"));
+                        figures.counters.at("peak_heap_bytes"), madeTime, madeTime / figures.time,
+                        madeHeap);
         }
     }
 };
@@ -180,5 +214,6 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     fs::create_directory(scratch / "generate");
     fs::create_directory(scratch / "baseline");
+    fs::create_directory(scratch / "made");
     return RunBenchmarks(argc, argv, reporter);
 }

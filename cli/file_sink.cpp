@@ -5,8 +5,8 @@
 
 #include "console.h"
 #include "error_line.h"
+#include "generate_tables.h"
 #include "output_paths.h"
-#include "pulse_fan_out.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -50,27 +50,10 @@ ReplacingFile& FileSink::File(DesignOutput output) {
     return *file;
 }
 
-void FileSink::Tables(const std::array<std::string, 4>& v, PulseFanOut& observers) {
-    if (!command_.writeFiles) {
-        ComputePulses(v[0], v[1], v[2], v[3], observers);
-        return;
-    }
+void FileSink::PutTables(const TableBytes& bytes) {
     bool unlocked = false;
     try {
-        GenerateTables(v[0], v[1], v[2], v[3], PathFromUtf8(command_.directory),
-                       observers.Empty() ? nullptr : &observers, &unlocked);
-    } catch (const RunError&) {
-        WarnIfUnlocked(unlocked);
-        throw;
-    }
-    WarnIfUnlocked(unlocked);
-}
-
-void FileSink::RecordedTables(const PulseRecord& record) {
-    if (!command_.writeFiles) return;
-    bool unlocked = false;
-    try {
-        WriteTables(record.Inputs(), record.Widths(), PathFromUtf8(command_.directory), &unlocked);
+        WriteTableBytes(bytes, PathFromUtf8(command_.directory), &unlocked);
     } catch (const RunError&) {
         WarnIfUnlocked(unlocked);
         throw;

@@ -10,8 +10,9 @@
 namespace tesmora {
 
 // tesmora-tables' side of a design: the table files in the command's
-// folder, the header, the CSV and the plot each in a new file that takes
-// its place only on Commit, the report on stdout, the warnings on stderr.
+// folder, written from the bytes the design made; the header, the CSV and
+// the plot each in a new file that takes its place only on Commit; the
+// report on stdout, the warnings on stderr.
 class FileSink : public DesignSink {
 public:
     explicit FileSink(const CommandLine& command) : command_(command) {}
@@ -20,8 +21,8 @@ public:
     void InputWarning(const std::string& line) override;
     std::string FileName(DesignOutput output) const override;
     void Check(DesignOutput output) override { File(output).Check(); }
-    void Tables(const std::array<std::string, 4>& texts, PulseFanOut& observers) override;
-    void RecordedTables(const PulseRecord& record) override;
+    bool TakesTables() const override { return command_.writeFiles; }
+    void PutTables(const TableBytes& bytes) override;
     void Begin(DesignOutput output) override { File(output).Begin(); }
     void Append(DesignOutput output, std::string_view bytes) override { File(output).Append(bytes); }
     void Finish(DesignOutput output) override { File(output).Finish(); }

@@ -2,15 +2,10 @@
 
 #include "family_design.h"
 #include "input_warnings.h"
-#include "pulse_fan_out.h"
 #include "report_json.h"
 #include "report_text.h"
 
 namespace tesmora {
-
-void DesignSink::Tables(const std::array<std::string, 4>& texts, PulseFanOut& observers) {
-    ComputePulses(texts[0], texts[1], texts[2], texts[3], observers);
-}
 
 void PutReport(const ReportFigures& figures, const DesignAsk& ask, ReportLanguage language, DesignSink& sink) {
     sink.Figures(figures);

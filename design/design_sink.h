@@ -7,6 +7,7 @@
 #include "pulse_fan_out.h"
 #include "pulse_record.h"
 #include "report_figures.h"
+#include "table_bytes.h"
 
 namespace tesmora {
 
@@ -35,11 +36,18 @@ public:
     virtual std::string FileName(DesignOutput output) const = 0;
     // Raises what putting the output would raise for want of a place.
     virtual void Check(DesignOutput) {}
-    // The classic table's run over its observers; the page makes no files.
+    // The classic table's run over its observers, its two files made in
+    // memory for a sink that TakesTables.
     virtual void Tables(const std::array<std::string, 4>& texts, PulseFanOut& observers);
     // The same when the pulses were computed before (with the header's
     // plan): only the files are left to make.
-    virtual void RecordedTables(const PulseRecord&) {}
+    virtual void RecordedTables(const PulseRecord& record);
+    // Whether the sink writes the classic table's two files; the page makes none.
+    virtual bool TakesTables() const { return false; }
+    // The two files' bytes, to be written now, before the other outputs are
+    // made; a run that failed part of the way hands over what it made
+    // before the failure, which the files keep, and then fails.
+    virtual void PutTables(const TableBytes&) {}
     // An output, whole or in pieces; it takes its place only on Commit.
     virtual void Begin(DesignOutput output) = 0;
     virtual void Append(DesignOutput output, std::string_view bytes) = 0;

@@ -2,6 +2,7 @@
 
 #include "leading_number.h"
 #include "pulse_width.h"
+#include "table_bytes.h"
 #include "table_files.h"
 #include "to_int16.h"
 
@@ -62,6 +63,32 @@ void ForEachPulse(const PulseWidths& widths, std::int16_t n, bool exactSeconds, 
     }
 }
 
+// The pulses of a run into a table of either kind (TableFiles, TableText),
+// opened before and finished after.
+template <typename Table>
+void PutPulses(const TableInputs& in, PulseObserver* observer, Table& table) {
+    if (in.pulses < 1) return;
+    const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
+    ForEachPulse(
+        widths, in.pulses, observer && observer->UsesSeconds(),
+        // The row starts before the width is computed: a run that fails
+        // at its first pulse leaves the line end after the header.
+        [&](std::int16_t) { table.StartItem(); },
+        [&](std::int16_t i, double seconds, double microseconds) {
+            const std::int16_t width = ToInt16(microseconds);
+            if (observer) observer->Pulse(i, seconds, width);
+            table.Append(width, i == in.pulses);
+        });
+}
+
+template <typename Table>
+void PutWidths(const std::vector<std::int16_t>& widths, Table& table) {
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        table.StartItem();
+        table.Append(widths[k], k + 1 == widths.size());
+    }
+}
+
 }  // namespace
 
 void GenerateTables(std::string_view frequencyText, std::string_view divisionsText,
@@ -76,20 +103,20 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
     TableFiles files(directory);
     files.Open(in.pulses);
     if (unlocked) *unlocked = files.unlocked();
-    if (in.pulses >= 1) {
-        const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
-        ForEachPulse(
-            widths, in.pulses, observer && observer->UsesSeconds(),
-            // The row starts before the width is computed: a run that fails
-            // at its first pulse leaves the line end after the header.
-            [&](std::int16_t) { files.StartItem(); },
-            [&](std::int16_t i, double seconds, double microseconds) {
-                const std::int16_t width = ToInt16(microseconds);
-                if (observer) observer->Pulse(i, seconds, width);
-                files.Append(width, i == in.pulses);
-            });
-    }
+    PutPulses(in, observer, files);
     files.Finish();
+}
+
+void MakeTableBytes(std::string_view frequencyText, std::string_view divisionsText,
+                    std::string_view udcText, std::string_view usinText, TableBytes& bytes,
+                    PulseObserver* observer) {
+    bytes = {};
+    const TableInputs in = ConvertInputs(frequencyText, divisionsText, udcText, usinText);
+    if (observer) observer->Start(in);
+    TableText text(bytes);
+    text.Open(in.pulses);
+    PutPulses(in, observer, text);
+    text.Finish();
 }
 
 void WriteTables(const TableInputs& inputs, const std::vector<std::int16_t>& widths,
@@ -97,11 +124,35 @@ void WriteTables(const TableInputs& inputs, const std::vector<std::int16_t>& wid
     TableFiles files(directory);
     files.Open(inputs.pulses);
     if (unlocked) *unlocked = files.unlocked();
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        files.StartItem();
-        files.Append(widths[k], k + 1 == widths.size());
-    }
+    PutWidths(widths, files);
     files.Finish();
+}
+
+TableBytes TableBytesOf(const TableInputs& inputs, const std::vector<std::int16_t>& widths) {
+    TableBytes bytes;
+    {
+        // Made whole once the text is gone.
+        TableText text(bytes);
+        text.Open(inputs.pulses);
+        PutWidths(widths, text);
+        text.Finish();
+    }
+    return bytes;
+}
+
+void WriteTableBytes(const TableBytes& bytes, const std::filesystem::path& directory, bool* unlocked) {
+    TableFiles files(directory);
+    // Told whether the writing then fails or not, as GenerateTables tells it.
+    const auto tell = [&] {
+        if (unlocked) *unlocked = files.unlocked();
+    };
+    try {
+        files.Write(bytes);
+    } catch (...) {
+        tell();
+        throw;
+    }
+    tell();
 }
 
 void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,

@@ -7,6 +7,8 @@
 
 namespace tesmora {
 
+struct TableBytes;  // table_bytes.h
+
 // The four values of a run, as converted from the texts.
 struct TableInputs {
     std::int16_t frequency = 0;  // Hz
@@ -54,6 +56,26 @@ void GenerateTables(std::string_view frequencyText, std::string_view divisionsTe
 // the same file errors; unlocked as there.
 void WriteTables(const TableInputs& inputs, const std::vector<std::int16_t>& widths,
                  const std::filesystem::path& directory = {}, bool* unlocked = nullptr);
+
+// The bytes of both files in memory, byte for byte as GenerateTables writes
+// them, for a front end that writes them itself (WriteTableBytes). Raises
+// the same RunErrors, file errors apart; one raised after the inputs are
+// converted leaves in bytes what GenerateTables would have left in the
+// files (the header and the pulses before the failure), and one raised
+// before leaves bytes empty (not Started).
+void MakeTableBytes(std::string_view frequencyText, std::string_view divisionsText,
+                    std::string_view udcText, std::string_view usinText, TableBytes& bytes,
+                    PulseObserver* observer = nullptr);
+
+// The same from a PulseRecord's pulses, as WriteTables writes them.
+TableBytes TableBytesOf(const TableInputs& inputs, const std::vector<std::int16_t>& widths);
+
+// Writes bytes made above into the two files in directory as GenerateTables
+// writes its files, with the same file errors: both opened and locked before
+// either is emptied, the hexadecimal file first. Bytes that are not Started
+// touch no file. unlocked as for GenerateTables.
+void WriteTableBytes(const TableBytes& bytes, const std::filesystem::path& directory = {},
+                     bool* unlocked = nullptr);
 
 // The same run without the files: every pulse goes to the observer only.
 // Raises the same RunErrors as GenerateTables, file errors apart.

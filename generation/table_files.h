@@ -6,13 +6,15 @@
 #include <filesystem>
 
 #include "output_file.h"
+#include "table_bytes.h"
+#include "table_format.h"
 
 namespace tesmora {
 
 // The two table files of one run, the widths in hexadecimal and in decimal,
 // each laid out as the initializer of SPWMTABLE[] in code page 936 with
-// CR LF line ends. Call Open once, then StartItem and Append per pulse,
-// then Finish.
+// CR LF line ends (table_format.h). Call Open once, then StartItem and
+// Append per pulse, then Finish; or Write, for bytes made in memory.
 class TableFiles {
 public:
     // The files go into directory; an empty path means the current directory.
@@ -39,45 +41,42 @@ public:
     // Starts a new row before items 1, 11, 21, ...
     // This and Append run for every pulse, so both are inline.
     void StartItem() {
-        if (count_ % 10 == 0) StartRow();
+        if (format_.StartsRow()) StartRow();
     }
     void Append(std::int16_t width, bool isLast) {
-        // The texts are made only when the width changes, and each goes into
-        // the file's buffer as one fixed-size copy.
-        if (width != formattedWidth_ || isLast) FormatItem(width, isLast);
-        char* hexadecimal = hexadecimal_.Reserve(sizeof hexadecimalItem_.bytes);
-        std::memcpy(hexadecimal, hexadecimalItem_.bytes, sizeof hexadecimalItem_.bytes);
-        hexadecimal_.Commit(hexadecimal + hexadecimalItem_.size);
-        char* decimal = decimal_.Reserve(sizeof decimalItem_.bytes);
-        std::memcpy(decimal, decimalItem_.bytes, sizeof decimalItem_.bytes);
-        decimal_.Commit(decimal + decimalItem_.size);
-        ++count_;
+        // Each text goes into the file's buffer as one fixed-size copy.
+        format_.Next(width, isLast);
+        Copy(hexadecimal_, format_.Hexadecimal());
+        Copy(decimal_, format_.Decimal());
     }
     // Writes the closing lines and closes the hexadecimal, then the decimal file.
     void Finish();
+
+    // Opens, locks and empties both files as Open does, writes the bytes of
+    // a run made in memory (the header and closing lines included) and
+    // closes them as Finish does. Bytes without a header's worth, those of a
+    // run that failed before the files would have been opened, leave both
+    // files alone.
+    void Write(const TableBytes& bytes);
 
     static std::filesystem::path HexadecimalFileName();
     static std::filesystem::path DecimalFileName();
 
 private:
+    static void Copy(OutputFile& file, const TableFormat::Item& item) {
+        char* out = file.Reserve(sizeof item.bytes);
+        std::memcpy(out, item.bytes, sizeof item.bytes);
+        file.Commit(out + item.size);
+    }
+    // Opens, locks and empties both files, in that order.
+    void OpenEmpty();
+    void StartRow();
+    void Close();
+
     std::filesystem::path directory_;
     OutputFile hexadecimal_;
     OutputFile decimal_;
-    // The texts of the last item, separators included: neighbouring pulses
-    // often have the same width (in long tables, nearly all of them do).
-    struct ItemText {
-        char bytes[16] = {};
-        std::size_t size = 0;
-    };
-    void FormatItem(std::int16_t width, bool isLast);
-    void StartRow();
-
-    std::int16_t n_ = 0;
-    int count_ = 0;
-    int formattedWidth_ = NoWidth;  // whose texts hexadecimalItem_ and decimalItem_ hold
-    ItemText hexadecimalItem_;
-    ItemText decimalItem_;
-    static constexpr int NoWidth = -100000;  // no 16-bit width, nor a last item
+    TableFormat format_;
 };
 
 }  // namespace tesmora

@@ -16,6 +16,8 @@
 #include "run_error.h"
 #include "run_outcome.h"
 #include "she_design.h"
+#include "table_bytes.h"
+#include "test_support.h"
 
 namespace {
 
@@ -93,6 +95,57 @@ TEST(RunDesign, ChecksFirstAndCommitsOnlyAfterTheReport) {
         EXPECT_EQ(outcome.exitCode, 0) << outcome.line;
         EXPECT_EQ(sink.calls, c.calls) << c.arguments.back();
     }
+}
+
+// A sink that writes the table files, and what it was handed.
+class TableSink : public tesmora::DesignSink {
+public:
+    std::vector<tesmora::TableBytes> tables;
+
+    void Warning(const std::string&) override {}
+    std::string FileName(DesignOutput) const override { return "t.h"; }
+    void Begin(DesignOutput) override {}
+    void Append(DesignOutput, std::string_view) override {}
+    void Report(ReportForm, std::string_view) override {}
+    bool TakesTables() const override { return true; }
+    void PutTables(const tesmora::TableBytes& bytes) override { tables.push_back(bytes); }
+};
+
+// The design makes the two files' bytes in memory and hands them over
+// once, whether the run made the pulses for them or the header's plan made
+// them first; a run that fails part of the way hands over what it made
+// (the files keep it), one that fails on its inputs nothing to write.
+TEST(RunDesign, HandsTheTableFilesBytesToTheSinkThatTakesThem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* golden;  // or, for a failed run, what the files keep
+        std::string line;
+    };
+    const std::string divisionByZero = "tesmora-tables: 除数为零：输出频率和方波幅值Udc都不能为0\n";
+    const Case cases[] = {
+        {{"50", "3", "300", "220"}, "50_3_300_220", ""},
+        {{"--report", "50", "39", "300", "220"}, "50_39_300_220", ""},
+        {{"--header", "t.h", "--report", "50", "11", "300", "220"}, "50_11_300_220", ""},
+        {{"--report", "0", "200", "300", "220"}, nullptr, divisionByZero},
+        {{"--header", "t.h", "0", "200", "300", "220"}, nullptr, divisionByZero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[c.arguments.size() - 4]);
+        TableSink sink;
+        const tesmora::CommandLine command = tesmora::ParseCommandLine(c.arguments);
+        const RunOutcome outcome = tesmora::RunDesign(command, tesmora::AskedBy(command, nullptr, nullptr), sink);
+        EXPECT_EQ(outcome.line, c.line);
+        ASSERT_EQ(sink.tables.size(), 1u);
+        const std::string hexadecimal = c.golden ? tesmora::testing::Golden(c.golden, "hex") : "SPWMTABLE[]={\r\n";
+        const std::string decimal = c.golden ? tesmora::testing::Golden(c.golden, "dec") : "SPWMTABLE[]={\r\n";
+        EXPECT_EQ(sink.tables[0].hexadecimal, hexadecimal);
+        EXPECT_EQ(sink.tables[0].decimal, decimal);
+    }
+    TableSink sink;
+    const tesmora::CommandLine command = tesmora::ParseCommandLine({"50", "32768", "300", "220"});
+    const RunOutcome outcome = tesmora::RunDesign(command, tesmora::AskedBy(command, nullptr, nullptr), sink);
+    EXPECT_EQ(outcome.exitCode, 1);
+    for (const tesmora::TableBytes& bytes : sink.tables) EXPECT_FALSE(bytes.Started());
 }
 
 TEST(RunDesign, AFailureCommitsNothingAndIsOneLine) {

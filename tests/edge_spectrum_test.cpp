@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "direct_sums.h"
 #include "edge_spectrum.h"
 #include "nonuniform_sum.h"
 #include "odd_harmonics.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace tesmora;
+using tesmora::testing::DirectSums;
 
 // Runs the tasks backwards, two threads at a time: any order must do.
 const ParallelRunner Backwards = [](std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -71,31 +73,10 @@ TEST(EdgeSpectrum, ARunnerGivesTheSameBits) {
     }
 }
 
-
 // Enough edges and orders that the orders past the first go through the
 // fast sum: every order against the direct sum in long double, a term
 // stepped from the one before (fresh every 256 orders), and the same bits
 // on any number of threads.
-std::vector<std::complex<long double>> DirectSums(const std::vector<std::pair<double, double>>& edges, int highest) {
-    std::vector<std::complex<long double>> sums(static_cast<std::size_t>(highest) + 1);
-    for (const auto& [angle, jump] : edges) {
-        const long double x = angle, stepR = std::cos(x), stepI = std::sin(x);
-        long double r = 0, i = 0;
-        for (int n = 1; n <= highest; ++n) {
-            if (n % 256 == 1) {
-                r = std::cos(n * x);
-                i = std::sin(n * x);
-            } else {
-                const long double next = r * stepR - i * stepI;
-                i = r * stepI + i * stepR;
-                r = next;
-            }
-            sums[static_cast<std::size_t>(n)] += std::complex<long double>(jump * r, jump * i);
-        }
-    }
-    return sums;
-}
-
 double SizeOf(const std::vector<std::pair<double, double>>& edges) {
     double sum = 0;
     for (const auto& e : edges) sum += std::fabs(e.second);

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "direct_sums.h"
 #include "legs_model.h"
 #include "table_inputs.h"
 #include "legs_report.h"
@@ -476,29 +477,14 @@ TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
 // sum: every order against the pieces above summed directly in long double
 // (a term stepped from the one before, fresh every 256 orders).
 std::vector<long double> DirectAmplitudes(const std::vector<Piece>& pieces, int highest) {
-    std::vector<long double> re(static_cast<std::size_t>(highest) + 1), im(re.size());
-    for (const Piece& p : pieces) {
-        for (const auto& [x, jump] : {std::pair<long double, long double>{p.to, p.level}, {p.from, -p.level}}) {
-            const long double stepR = std::cos(x), stepI = std::sin(x);
-            long double r = 0, i = 0;
-            for (int n = 1; n <= highest; ++n) {
-                if (n % 256 == 1) {
-                    r = std::cos(n * x);
-                    i = std::sin(n * x);
-                } else {
-                    const long double next = r * stepR - i * stepI;
-                    i = r * stepI + i * stepR;
-                    r = next;
-                }
-                re[static_cast<std::size_t>(n)] += jump * r;
-                im[static_cast<std::size_t>(n)] += jump * i;
-            }
-        }
-    }
-    std::vector<long double> amplitudes(re.size());
+    std::vector<std::pair<double, double>> edges;
+    for (const Piece& p : pieces) edges.insert(edges.end(), {{p.to, p.level}, {p.from, -p.level}});
+    const std::vector<std::complex<long double>> sums = tesmora::testing::DirectSums(edges, highest);
+    std::vector<long double> amplitudes(sums.size());
     for (int n = 1; n <= highest; ++n) {
+        const std::complex<long double> sum = sums[static_cast<std::size_t>(n)];
         amplitudes[static_cast<std::size_t>(n)] =
-            std::hypot(re[static_cast<std::size_t>(n)], im[static_cast<std::size_t>(n)]) / (std::numbers::pi_v<long double> * n);
+            std::hypot(sum.real(), sum.imag()) / (std::numbers::pi_v<long double> * n);
     }
     return amplitudes;
 }

@@ -1,14 +1,12 @@
 // The page's way into the same C++ as tesmora-tables: the classic table
 // files, and a whole design (report, plot, header) from the command line's
-// own arguments. Files are written into Emscripten's in-memory file system
-// by the very code that writes them on disk, then handed over as bytes.
+// own arguments. The table files are made in memory by the very code whose
+// bytes tesmora-tables writes on disk, and handed over as bytes.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,6 +20,7 @@
 #include "report_text.h"
 #include "run_error.h"
 #include "run_outcome.h"
+#include "table_bytes.h"
 #include "table_files.h"
 #include "version.h"
 
@@ -29,11 +28,6 @@ namespace tesmora {
 namespace {
 
 using emscripten::val;
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A copy of the bytes as a Uint8Array: the page keeps it after the call.
 val Bytes(const std::string& bytes) {
@@ -47,27 +41,22 @@ std::string Utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// A fresh, empty folder for one run's files.
-std::filesystem::path EmptyFolder(const char* name) {
-    const std::filesystem::path folder = std::filesystem::path("/") / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 // The two table files of the classic form: {error, files: [{name, bytes}]},
 // where a failed run gives its message and no files at all.
 val TableFilesFor(std::string frequency, std::string divisions, std::string udc,
                   std::string usin) {
     val result = val::object();
     val files = val::array();
-    const std::filesystem::path folder = EmptyFolder("tables");
     try {
-        GenerateTables(frequency, divisions, udc, usin, folder);
-        for (const auto& name : {TableFiles::HexadecimalFileName(), TableFiles::DecimalFileName()}) {
+        TableBytes bytes;
+        MakeTableBytes(frequency, divisions, udc, usin, bytes);
+        const std::pair<std::filesystem::path, const std::string*> made[] = {
+            {TableFiles::HexadecimalFileName(), &bytes.hexadecimal},
+            {TableFiles::DecimalFileName(), &bytes.decimal}};
+        for (const auto& [name, text] : made) {
             val file = val::object();
             file.set("name", Utf8(name));
-            file.set("bytes", Bytes(ReadBytes(folder / name)));
+            file.set("bytes", Bytes(*text));
             files.call<void>("push", file);
         }
         result.set("error", std::string());

@@ -105,35 +105,23 @@ void EdgeSpectrum::Finish() {
     keptHeights_ = {};
     // Summed as they came: the lanes are here (kept edges were summed by their chunks).
     if (!sumReal_.empty()) {
-        for (std::size_t k = 0; k < orders_; ++k) sums_[k] = LaneSum(sumReal_.data() + k * Lanes, sumImaginary_.data() + k * Lanes);
+        for (std::size_t k = 0; k < orders_; ++k) {
+            sums_[k] = phasor::LaneSum(sumReal_.data() + k * Lanes, sumImaginary_.data() + k * Lanes);
+        }
     }
     for (std::size_t k = DirectOrders; fast && k < orders_; ++k) sums_[k] = fastSums[k - DirectOrders];
 }
 
-// The kept edges at the first limit orders of one chunk, in lanes of its
-// own, then each order's lanes added in turn.
+// The kept edges at the first limit orders of one chunk.
 void EdgeSpectrum::SumChunk(std::size_t chunk, std::size_t limit) {
     const std::size_t first = chunk * ChunkOrders;
-    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
-    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
-    const std::size_t edges = keptAngles_.size();
-    // The same blocks in the same order as the edges came.
-    for (std::size_t b = 0; b < edges; b += BlockEdges) {
-        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
-                   lanesReal.data(), lanesImaginary.data());
-    }
-    for (std::size_t k = 0; k < orders; ++k) {
-        sums_[first + k] = LaneSum(lanesReal.data() + k * Lanes, lanesImaginary.data() + k * Lanes);
-    }
-}
-
-std::complex<double> EdgeSpectrum::LaneSum(const double* real, const double* imaginary) {
-    double re = 0, im = 0;
-    for (std::size_t l = 0; l < Lanes; ++l) {
-        re += real[l];
-        im += imaginary[l];
-    }
-    return {re, im};
+    phasor::SumChunk(
+        std::min({ChunkOrders, orders_ - first, limit}), keptAngles_.size(),
+        [&](std::size_t b, std::size_t count, double* lanesReal, double* lanesImaginary) {
+            AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, count, limit, lanesReal,
+                       lanesImaginary);
+        },
+        [&](std::size_t k, std::complex<double> sum) { sums_[first + k] = sum; });
 }
 
 std::complex<double> EdgeSpectrum::Edges(int order) const {

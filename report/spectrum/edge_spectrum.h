@@ -59,7 +59,6 @@ private:
     void AddToChunk(std::size_t chunk, const double* angles, const double* heights, std::size_t count,
                     std::size_t limit, double* lanesReal, double* lanesImaginary);
     void SumChunk(std::size_t chunk, std::size_t limit);
-    static std::complex<double> LaneSum(const double* real, const double* imaginary);
 
     int highestOrder_;
     std::size_t orders_;

@@ -168,34 +168,30 @@ void OddHarmonics::Finish() {
             real_[k] = fastSums[k - DirectOrders].real();
             imaginary_[k] = fastSums[k - DirectOrders].imag();
         } else if (streamed) {
-            for (std::size_t l = 0; l < Lanes; ++l) {
-                real_[k] += sumReal_[k * Lanes + l];
-                imaginary_[k] += sumImaginary_[k * Lanes + l];
-            }
+            const std::complex<double> sum =
+                phasor::LaneSum(sumReal_.data() + k * Lanes, sumImaginary_.data() + k * Lanes);
+            real_[k] = sum.real();
+            imaginary_[k] = sum.imag();
         }
         real_[k] += runReal_[k];
         imaginary_[k] += runImaginary_[k];
     }
 }
 
-// The kept edges at the first limit orders of one chunk, in lanes of its
-// own, then each order's lanes added in turn.
+// The kept edges at the first limit orders of one chunk, into orders that
+// hold nothing yet (the runs have sums of their own).
 void OddHarmonics::SumChunk(std::size_t chunk, std::size_t limit) {
     const std::size_t first = chunk * ChunkOrders;
-    const std::size_t orders = std::min({ChunkOrders, orders_ - first, limit});
-    std::vector<double> lanesReal(orders * Lanes, 0.0), lanesImaginary(orders * Lanes, 0.0);
-    const std::size_t edges = keptAngles_.size();
-    // The same blocks in the same order as the edges came.
-    for (std::size_t b = 0; b < edges; b += BlockEdges) {
-        AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, std::min(BlockEdges, edges - b), limit,
-                   lanesReal.data(), lanesImaginary.data());
-    }
-    for (std::size_t k = 0; k < orders; ++k) {
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            real_[first + k] += lanesReal[k * Lanes + l];
-            imaginary_[first + k] += lanesImaginary[k * Lanes + l];
-        }
-    }
+    phasor::SumChunk(
+        std::min({ChunkOrders, orders_ - first, limit}), keptAngles_.size(),
+        [&](std::size_t b, std::size_t count, double* lanesReal, double* lanesImaginary) {
+            AddToChunk(chunk, keptAngles_.data() + b, keptHeights_.data() + b, count, limit, lanesReal,
+                       lanesImaginary);
+        },
+        [&](std::size_t k, std::complex<double> sum) {
+            real_[first + k] = sum.real();
+            imaginary_[first + k] = sum.imag();
+        });
 }
 
 std::size_t OddHarmonics::Index(int order) const { return static_cast<std::size_t>(order / 2); }

@@ -32,4 +32,13 @@ void AddBlock(std::size_t orders, double* __restrict sumReal, double* __restrict
     }
 }
 
+std::complex<double> LaneSum(const double* real, const double* imaginary) {
+    double re = 0, im = 0;
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        re += real[l];
+        im += imaginary[l];
+    }
+    return {re, im};
+}
+
 }  // namespace tesmora::phasor
