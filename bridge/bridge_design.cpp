@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "generate_tables.h"
@@ -12,7 +15,8 @@
 #include "plot_svg.h"
 #include "slot_family_header.h"
 #include "switched_leg.h"
-#include "switching_loss.h"
+#include "switching_figures.h"
+#include "tabulated_leg.h"
 #include "run_error.h"
 
 namespace tesmora {
@@ -152,43 +156,31 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
     return r;
 }
 
-// The switching of the table as reported, and for three phases with a load
-// that of every reference at the same load and sampling (exact patterns):
-// which of them switches the least current.
-ReportFigures::Switching SwitchingFigures(const ModulatedLeg& leg, const LegsModel& model, const LegSource& reported,
-                                          const Load* load) {
-    ReportFigures::Switching s = SwitchingOf(model, reported, load);
-    const ModulationSettings& m = leg.Settings();
-    if (!s.lossIndexA) return s;
-    auto indexOf = [&](ReferenceKind reference) {
-        ModulationSettings other = m;
-        other.reference = reference;
-        if (reference != ReferenceKind::Gdpwm) other.clampAngleDeg = 0;
-        const ModulatedLeg pattern(other, leg.Inputs());
-        return SwitchingOf(VoltagesOfLeg(pattern), ReportedLeg(pattern), load);
+// The report and the switching figures need nothing of each other: on the
+// cores they are made side by side. A failure of either is raised here,
+// after both have ended, whatever the runner does with one.
+void SideBySide(const ParallelRunner* runner, const std::function<void()>& report,
+                const std::function<void()>& switching) {
+    const std::function<void()>* both[] = {&report, &switching};
+    std::exception_ptr failed[2];
+    auto task = [&](std::size_t k) {
+        try {
+            (*both[k])();
+        } catch (const std::bad_alloc&) {
+            throw;  // the runner may try it again with fewer workers
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
     };
-    const ReportFigures::Switching sine = m.reference == ReferenceKind::Sine && m.kind != ModulationKind::ThreePhase
-                                              ? s
-                                              : indexOf(ReferenceKind::Sine);
-    // Over the legs together: legs B and C of their own switch other currents than A.
-    auto relative = [&](const std::optional<double>& index) -> std::optional<double> {
-        if (!index || !sine.lossIndexAllLegsA || !(*sine.lossIndexAllLegsA > 0)) return std::nullopt;
-        return *index / *sine.lossIndexAllLegsA;
-    };
-    s.relativeToSine = relative(s.lossIndexAllLegsA);
-    if (m.kind != ModulationKind::ThreePhase) return s;
-    for (ReferenceKind reference : ThreePhaseReferences) {
-        // gdpwm only at the angle asked; at 0 it is dpwm1.
-        if (reference == ReferenceKind::Gdpwm && m.reference != ReferenceKind::Gdpwm) continue;
-        const ReportFigures::Switching one = reference == ReferenceKind::Sine ? sine : indexOf(reference);
-        s.references.push_back({std::string(Name(reference)), one.edgesPerLeg, one.lossIndexA,
-                                relative(one.lossIndexAllLegsA), one.edgesAllLegs, one.lossIndexAllLegsA});
+    if (runner) {
+        (*runner)(2, task);
+    } else {
+        task(0);
+        task(1);
     }
-    const auto least = std::min_element(s.references.begin(), s.references.end(), [](const auto& a, const auto& b) {
-        return a.lossIndexAllLegsA.value_or(INFINITY) < b.lossIndexAllLegsA.value_or(INFINITY);
-    });
-    if (least != s.references.end()) s.least = least->name;
-    return s;
+    for (const std::exception_ptr& e : failed) {
+        if (e) std::rethrow_exception(e);
+    }
 }
 
 }  // namespace
@@ -262,18 +254,33 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         if (compensatedSlots) moved.emplace(*compensatedSlots, leg.Slots());
         const LegSource& exact = moved ? static_cast<const LegSource&>(*moved) : reported;
         try {
+            const ParallelRunner* runner = request.runner;
+            ReportFigures::Switching switching;
             if (flashed && flashed->SlotSeconds() > 0) {
-                figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load, exact, moved.has_value());
                 LegsModel played = VoltagesOfLeg(leg);
                 played.periodSeconds = played.slots * flashed->SlotSeconds();
-                figures_->switching = SwitchingFigures(leg, played, *flashed, load);
+                SideBySide(
+                    runner,
+                    [&] {
+                        figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load, exact,
+                                                 moved.has_value());
+                    },
+                    [&] { switching = SwitchingFigures(leg, played, *flashed, load, false, runner); });
             } else {
                 const LegsModel model = compensated_ ? CompensatedModel(leg) : ModelOfLeg(leg);
                 const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
-                figures_ = LegsReport(model, exact, highest, request.deadTimeUs, drawn, load,
-                                      request.deadTimeModel, request.runner);
-                figures_->switching = SwitchingFigures(leg, model, exact, load);
+                // Each slot read once for all that reads them.
+                const TabulatedLeg table(exact, leg.Slots(), leg.Sources(), runner);
+                SideBySide(
+                    runner,
+                    [&] {
+                        figures_ = LegsReport(model, table, highest, request.deadTimeUs, drawn, load,
+                                              request.deadTimeModel, runner);
+                    },
+                    // A compensated table is not its reference's exact pattern.
+                    [&] { switching = SwitchingFigures(leg, model, table, load, !moved.has_value(), runner); });
             }
+            figures_->switching = std::move(switching);
             if (compensated_) figures_->compensation = compensated_->figures;
             if (request.limits && figures_->current) {
                 figures_->limits = JudgeLimits(*request.limits, figures_->current->harmonics, figures_->highestOrder);

@@ -87,6 +87,10 @@ LegVoltage VoltageOfLeg(const LegsModel& model, std::size_t p) {
 
 }  // namespace
 
+bool SwitchingIndexed(const Load* load) {
+    return load && !(load->farad > 0) && load->ohms > 0 && load->henry > 0;
+}
+
 ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& leg, const Load* load) {
     const int slots = model.slots;
     const double slotSeconds = model.periodSeconds / slots;

@@ -20,5 +20,7 @@ namespace tesmora {
 // with the voltage at each edge) there is no index, and noIndexReason says
 // why. No dead time: the edges are the command's.
 ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& leg, const Load* load);
+// Whether SwitchingOf gives an index at this load: R-L with R > 0 and L > 0.
+bool SwitchingIndexed(const Load* load);
 
 }  // namespace tesmora
