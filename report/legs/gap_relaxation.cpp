@@ -34,7 +34,11 @@ public:
         return found;
     }
     double Wrap(double t) const {
-        double u = std::fmod(t - base_, slots_);
+        // Within a period of the base, fmod would give x or x - S exactly.
+        const double x = t - base_;
+        if (x >= 0 && x < slots_) return base_ + x;
+        if (x >= slots_ && x < 2 * slots_) return base_ + (x - slots_);
+        double u = std::fmod(x, slots_);
         if (u < 0) u += slots_;
         return base_ + u;
     }
@@ -54,16 +58,22 @@ public:
         for (std::size_t k = 0; k < steps.size() && steps[k].first <= u; ++k) level = steps[k].second;
         return std::clamp(level, 0.0, 1.0);
     }
+    // Where a caller asked Breaks last, one place for each period it looked in.
+    struct Hints {
+        std::array<std::size_t, 3> at{};
+    };
     // Every place in (a, b) where the level may change.
-    void Breaks(double a, double b, std::vector<double>& out) const {
+    void Breaks(double a, double b, std::vector<double>& out, Hints& hints) const {
         const double s = slots_;
-        for (double k = std::floor((a - base_) / s) - 1; base_ + k * s < b; ++k) {
+        const double k0 = std::floor((a - base_) / s) - 1;
+        for (double k = k0; base_ + k * s < b; ++k) {
             const double shift = k * s;
             // Gaps do not overlap, so their ends ascend too: the first gap
             // that ends after a (a slot early, against rounding) is where
             // breaks can start.
-            auto from = std::lower_bound(gaps_.begin(), gaps_.end(), a - shift - 1,
-                                         [](const DeadGap& g, double x) { return g.to <= x; });
+            std::size_t spare = 0;
+            std::size_t& hint = k - k0 < 3 ? hints.at[static_cast<std::size_t>(k - k0)] : spare;
+            const auto from = gaps_.begin() + static_cast<std::ptrdiff_t>(FirstEndingAfter(a - shift - 1, hint));
             for (auto g = from; g != gaps_.end() && g->from + shift < b; ++g) {
                 const std::size_t i = static_cast<std::size_t>(g - gaps_.begin());
                 for (double p : {g->from, Held(i), g->to}) {
@@ -77,6 +87,19 @@ public:
     }
 
 private:
+    // The first gap that ends after x: near the hint (where the caller
+    // asked last, as the run moves forward) before a search.
+    std::size_t FirstEndingAfter(double x, std::size_t& hint) const {
+        const std::size_t n = gaps_.size();
+        auto first = [&](std::size_t g) { return (g == 0 || gaps_[g - 1].to <= x) && (g == n || gaps_[g].to > x); };
+        for (std::size_t g = hint; g < hint + 4 && g <= n; ++g) {
+            if (first(g)) return hint = g;
+        }
+        const auto after =
+            std::lower_bound(gaps_.begin(), gaps_.end(), x, [](const DeadGap& g, double y) { return g.to <= y; });
+        return hint = static_cast<std::size_t>(after - gaps_.begin());
+    }
+
     const std::vector<DeadGap>& gaps_;
     const std::vector<GapRail>& rails_;
     double slots_;
@@ -162,15 +185,16 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
                                                                           : 0.5;
     };
     std::vector<double> cuts, breaks;
+    std::vector<RelaxedLeg::Hints> hints(output.terms.size());
     LoadState x = start;
     // Runs the load from a to b; with `watch`, stops where the leg's current
     // reaches 0 against the sign it had and returns that time.
     auto run = [&](double a, double b, bool held, double watch) {
         cuts.assign({a, b});
-        for (const LegTerm& t : output.terms) {
-            const double d = t.delaySlots;
+        for (std::size_t term = 0; term < output.terms.size(); ++term) {
+            const double d = output.terms[term].delaySlots;
             breaks.clear();
-            leg.Breaks(a - d, b - d, breaks);
+            leg.Breaks(a - d, b - d, breaks, hints[term]);
             for (double p : breaks) cuts.push_back(p + d);
         }
         std::sort(cuts.begin(), cuts.end());
@@ -218,10 +242,11 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
                 rails[g].heldLevel = heldLevel((held + gap.to) / 2);
                 // The other legs' edges in the hold: the level follows them.
                 cuts.assign({held, gap.to});
-                for (const LegTerm& t : output.terms) {
+                for (std::size_t term = 0; term < output.terms.size(); ++term) {
+                    const LegTerm& t = output.terms[term];
                     if (t.delaySlots % command.slots == 0) continue;
                     breaks.clear();
-                    leg.Breaks(held - t.delaySlots, gap.to - t.delaySlots, breaks);
+                    leg.Breaks(held - t.delaySlots, gap.to - t.delaySlots, breaks, hints[term]);
                     for (double p : breaks) cuts.push_back(p + t.delaySlots);
                 }
                 if (cuts.size() > 2) {
@@ -295,6 +320,7 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
     StarRelaxation result;
     const double s = legs[0].command.slots;
     std::vector<RelaxedLeg> views;
+    std::array<RelaxedLeg::Hints, 3> hints;
     struct Start {  // a gap's start in [0, S)
         double at;
         std::size_t leg, gap;
@@ -319,7 +345,7 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
     auto run = [&](double a, double b) {
         while (a < b) {
             cuts.assign({a, b});
-            for (const RelaxedLeg& v : views) v.Breaks(a, b, cuts);
+            for (std::size_t x = 0; x < 3; ++x) views[x].Breaks(a, b, cuts, hints[x]);
             std::sort(cuts.begin(), cuts.end());
             bool held = false;  // a current reached 0: the pieces change from there
             for (std::size_t c = 0; c + 1 < cuts.size() && !held; ++c) {
