@@ -69,15 +69,16 @@ double Difference(const std::vector<Segment>& a, const std::vector<Segment>& b, 
 
 // The voltage over one period as segments (seconds), equal neighbours joined.
 std::vector<Segment> SegmentsOf(const LegVoltage& v, const LegSource& leg, int slots, double slotSeconds) {
-    std::vector<std::vector<LegInterval>> pulses(static_cast<std::size_t>(slots));
-    for (int k = 0; k < slots; ++k) leg.Pulses(k, pulses[static_cast<std::size_t>(k)]);
+    // Each copy's slot read as it is needed: no list of every slot's pulses.
+    std::vector<std::vector<LegInterval>> pulses(v.terms.size());
     std::vector<const std::vector<LegInterval>*> copies(v.terms.size());
     std::vector<double> cuts;
     std::vector<Segment> segments;
     for (int k = 0; k < slots; ++k) {
         for (std::size_t t = 0; t < v.terms.size(); ++t) {
             const int from = ((k - v.terms[t].delaySlots) % slots + slots) % slots;
-            copies[t] = &pulses[static_cast<std::size_t>(from)];
+            leg.Pulses(from, pulses[t]);
+            copies[t] = &pulses[t];
         }
         Levels(v, copies.data(), cuts, [&](double from, double, double level) {
             if (!segments.empty() && segments.back().level == level) return;

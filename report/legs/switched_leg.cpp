@@ -124,14 +124,21 @@ SwitchedLeg::SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& 
             if (off > on) pieces.push_back({k % slots, LegInterval{on, std::min(off, 1.0), false, st.level}});
         }
     }
-    std::sort(pieces.begin(), pieces.end(), [](const auto& x, const auto& y) {
-        return x.first != y.first ? x.first < y.first : x.second.on < y.second.on;
-    });
+    // By slot (the stretches come in time order from the base, so a slot
+    // holds few pieces, in order but where the period wraps), then by start.
     first_.assign(static_cast<std::size_t>(slots) + 1, 0);
     for (const auto& p : pieces) ++first_[static_cast<std::size_t>(p.first) + 1];
     for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
-    pieces_.reserve(pieces.size());
-    for (const auto& p : pieces) pieces_.push_back(p.second);
+    std::vector<std::size_t> next(first_.begin(), first_.end() - 1);
+    pieces_.resize(pieces.size());
+    for (const auto& p : pieces) pieces_[next[static_cast<std::size_t>(p.first)]++] = p.second;
+    for (int k = 0; k < slots; ++k) {
+        const auto from = pieces_.begin() + static_cast<std::ptrdiff_t>(first_[static_cast<std::size_t>(k)]);
+        const auto to = pieces_.begin() + static_cast<std::ptrdiff_t>(first_[static_cast<std::size_t>(k) + 1]);
+        if (to - from > 1) {
+            std::sort(from, to, [](const LegInterval& x, const LegInterval& y) { return x.on < y.on; });
+        }
+    }
 }
 
 namespace {
