@@ -50,30 +50,31 @@ std::vector<double> EdgesOf(const ReadSlots& read, const LegTerm& leg, int slots
     return edges;
 }
 
-// A voltage, piece by piece over the period.
-std::vector<VoltageStep> StepsOf(const ReadSlots& read, const LegVoltage& v, int slots, double slotSeconds) {
-    std::vector<VoltageStep> steps;
+// A voltage, piece by piece over the period, into steps (room kept from
+// the last leg's).
+void StepsOf(const ReadSlots& read, const LegVoltage& v, int slots, double slotSeconds,
+             std::vector<VoltageStep>& steps) {
+    steps.clear();
     std::vector<double> cuts;
+    std::vector<const LegInterval*> copies(v.terms.size());
     for (int k = 0; k < slots; ++k) {
         cuts.assign({0.0, 1.0});
-        for (const LegTerm& t : v.terms) {
-            const LegInterval& c = read.Of(t.source, k - t.delaySlots);
-            cuts.push_back(c.on);
-            cuts.push_back(c.off);
+        for (std::size_t t = 0; t < v.terms.size(); ++t) {
+            copies[t] = &read.Of(v.terms[t].source, k - v.terms[t].delaySlots);
+            cuts.push_back(copies[t]->on);
+            cuts.push_back(copies[t]->off);
         }
         std::sort(cuts.begin(), cuts.end());
         for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
             if (!(cuts[c + 1] > cuts[c])) continue;
             const double middle = (cuts[c] + cuts[c + 1]) / 2;
             double level = v.offsetV;
-            for (const LegTerm& t : v.terms) {
-                const LegInterval& copy = read.Of(t.source, k - t.delaySlots);
-                if (copy.on <= middle && middle < copy.off) level += t.weightV;
+            for (std::size_t t = 0; t < v.terms.size(); ++t) {
+                if (copies[t]->on <= middle && middle < copies[t]->off) level += v.terms[t].weightV;
             }
             steps.push_back({(k + cuts[c]) * slotSeconds, level});
         }
     }
-    return steps;
 }
 
 // The voltage across the load that leg p's current flows through: for
@@ -122,8 +123,9 @@ ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& le
         return result;
     }
     double all = 0;
+    std::vector<VoltageStep> steps;
     for (std::size_t p = 0; p < legs.size(); ++p) {
-        const std::vector<VoltageStep> steps = StepsOf(read, VoltageOfLeg(model, p), slots, slotSeconds);
+        StepsOf(read, VoltageOfLeg(model, p), slots, slotSeconds, steps);
         double sum = 0;
         for (double i : SteadyCurrentAt(*load, steps, model.periodSeconds, edges[p])) sum += std::fabs(i);
         result.legs[p].lossIndexA = sum;
