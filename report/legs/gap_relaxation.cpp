@@ -13,25 +13,18 @@ public:
     RelaxedLeg(const std::vector<DeadGap>& gaps, const std::vector<GapRail>& rails, int slots)
         : gaps_(gaps), rails_(rails), slots_(slots), base_(gaps.front().from) {}
     // The gap that holds t (or the last one before it), t in [base, base + S).
-    // The run moves forward and each delayed copy looks near where it looked
-    // last: the gaps remembered, and the next ones, are tried before a search.
-    std::size_t GapOf(double t) const {
+    // The run moves forward and each caller (a delayed copy) looks near where
+    // it looked last, its hint: there and the next gaps are tried before a search.
+    std::size_t GapOf(double t, std::size_t& hint) const {
         auto holds = [&](std::size_t g) {
             return g < gaps_.size() && gaps_[g].from <= t && (g + 1 == gaps_.size() || t < gaps_[g + 1].from);
         };
-        for (std::size_t& h : hints_) {
-            for (std::size_t g = h; g < h + 3; ++g) {
-                if (holds(g)) return h = g;
-            }
+        for (std::size_t g = hint; g < hint + 3; ++g) {
+            if (holds(g)) return hint = g;
         }
         const auto after = std::upper_bound(gaps_.begin(), gaps_.end(), t,
                                             [](double x, const DeadGap& g) { return x < g.from; });
-        const std::size_t found = static_cast<std::size_t>(after - gaps_.begin()) - 1;
-        // The remembered gap nearest the new one follows it.
-        auto distance = [&](std::size_t h) { return h > found ? h - found : found - h; };
-        *std::min_element(hints_.begin(), hints_.end(),
-                          [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); }) = found;
-        return found;
+        return hint = static_cast<std::size_t>(after - gaps_.begin()) - 1;
     }
     double Wrap(double t) const {
         // Within a period of the base, fmod would give x or x - S exactly.
@@ -43,14 +36,14 @@ public:
         return base_ + u;
     }
     double Held(std::size_t g) const { return std::clamp(rails_[g].heldFrom, gaps_[g].from, gaps_[g].to); }
-    bool HeldAt(double t) const {
+    bool HeldAt(double t, std::size_t& hint) const {
         const double u = Wrap(t);
-        const std::size_t g = GapOf(u);
+        const std::size_t g = GapOf(u, hint);
         return u < gaps_[g].to && u >= Held(g);
     }
-    double LevelAt(double t) const {
+    double LevelAt(double t, std::size_t& hint) const {
         const double u = Wrap(t);
-        const std::size_t g = GapOf(u);
+        const std::size_t g = GapOf(u, hint);
         if (u >= gaps_[g].to) return gaps_[g].endsOn ? 1 : 0;
         if (u < Held(g)) return rails_[g].high ? 1 : 0;
         const auto& steps = rails_[g].heldSteps;
@@ -104,7 +97,6 @@ private:
     const std::vector<GapRail>& rails_;
     double slots_;
     double base_;
-    mutable std::array<std::size_t, 4> hints_{};  // one a delayed copy, and one spare
 };
 
 // The rails of two periods alike: the time in which they put the leg at
@@ -166,19 +158,23 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
     }
     const RelaxedLeg leg(gaps, rails, command.slots);
     const double s = command.slots;
+    std::vector<std::size_t> gapHints(output.terms.size(), 0);  // where each copy looked last
     auto level = [&](double t) {
         double v = output.offsetV;
-        for (const LegTerm& term : output.terms) v += term.weightV * leg.LevelAt(t - term.delaySlots);
+        for (std::size_t k = 0; k < output.terms.size(); ++k) {
+            v += output.terms[k].weightV * leg.LevelAt(t - output.terms[k].delaySlots, gapHints[k]);
+        }
         return v;
     };
     // As the leg floats: the level at which the output is 0 (see LegsReport).
     auto heldLevel = [&](double at) {
         double others = output.offsetV, floating = 0;
-        for (const LegTerm& t : output.terms) {
-            if (t.delaySlots % command.slots == 0 || leg.HeldAt(at - t.delaySlots)) {
+        for (std::size_t k = 0; k < output.terms.size(); ++k) {
+            const LegTerm& t = output.terms[k];
+            if (t.delaySlots % command.slots == 0 || leg.HeldAt(at - t.delaySlots, gapHints[k])) {
                 floating += t.weightV;
             } else {
-                others += t.weightV * leg.LevelAt(at - t.delaySlots);
+                others += t.weightV * leg.LevelAt(at - t.delaySlots, gapHints[k]);
             }
         }
         return std::fabs(floating) > 1e-9 * std::fabs(others) + 1e-300 ? std::clamp(-others / floating, 0.0, 1.0)
@@ -321,6 +317,7 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
     const double s = legs[0].command.slots;
     std::vector<RelaxedLeg> views;
     std::array<RelaxedLeg::Hints, 3> hints;
+    std::array<std::size_t, 3> gapHints{};
     struct Start {  // a gap's start in [0, S)
         double at;
         std::size_t leg, gap;
@@ -356,8 +353,8 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
                 int open = 0;
                 double sum = 0;
                 for (std::size_t x = 0; x < 3; ++x) {
-                    level[x] = views[x].LevelAt((from + to) / 2);
-                    isHeld[x] = views[x].HeldAt((from + to) / 2);
+                    level[x] = views[x].LevelAt((from + to) / 2, gapHints[x]);
+                    isHeld[x] = views[x].HeldAt((from + to) / 2, gapHints[x]);
                     if (!isHeld[x]) {
                         ++open;
                         sum += level[x];
