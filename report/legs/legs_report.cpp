@@ -67,23 +67,48 @@ double Difference(const std::vector<Segment>& a, const std::vector<Segment>& b, 
     return sum;
 }
 
-// The voltage over one period as segments (seconds), equal neighbours joined.
-std::vector<Segment> SegmentsOf(const LegVoltage& v, const LegSource& leg, int slots, double slotSeconds) {
-    // Each copy's slot read as it is needed: no list of every slot's pulses.
-    std::vector<std::vector<LegInterval>> pulses(v.terms.size());
-    std::vector<const std::vector<LegInterval>*> copies(v.terms.size());
-    std::vector<double> cuts;
-    std::vector<Segment> segments;
-    for (int k = 0; k < slots; ++k) {
-        for (std::size_t t = 0; t < v.terms.size(); ++t) {
-            const int from = ((k - v.terms[t].delaySlots) % slots + slots) % slots;
-            leg.Pulses(from, pulses[t]);
-            copies[t] = &pulses[t];
+// The voltage over one period as segments (seconds), equal neighbours
+// joined. The slots are read in fixed chunks over the runner's cores (none:
+// on the calling thread), and the chunks joined in order as one run would.
+std::vector<Segment> SegmentsOf(const LegVoltage& v, const LegSource& leg, int slots, double slotSeconds,
+                                const ParallelRunner* runner) {
+    constexpr int Chunk = 4096;
+    const std::size_t chunks = static_cast<std::size_t>((slots + Chunk - 1) / Chunk);
+    std::vector<std::vector<Segment>> parts(chunks);
+    auto part = [&](std::size_t c) {
+        // Each copy's slot read as it is needed: no list of every slot's pulses.
+        std::vector<std::vector<LegInterval>> pulses(v.terms.size());
+        std::vector<const std::vector<LegInterval>*> copies(v.terms.size());
+        std::vector<double> cuts;
+        std::vector<Segment>& segments = parts[c];
+        const int first = static_cast<int>(c) * Chunk;
+        for (int k = first; k < std::min(slots, first + Chunk); ++k) {
+            for (std::size_t t = 0; t < v.terms.size(); ++t) {
+                const int from = ((k - v.terms[t].delaySlots) % slots + slots) % slots;
+                leg.Pulses(from, pulses[t]);
+                copies[t] = &pulses[t];
+            }
+            Levels(v, copies.data(), cuts, [&](double from, double, double level) {
+                if (!segments.empty() && segments.back().level == level) return;
+                segments.push_back({(k + from) * slotSeconds, level});
+            });
         }
-        Levels(v, copies.data(), cuts, [&](double from, double, double level) {
-            if (!segments.empty() && segments.back().level == level) return;
-            segments.push_back({(k + from) * slotSeconds, level});
-        });
+    };
+    if (runner && chunks > 1) {
+        (*runner)(chunks, part);
+    } else {
+        for (std::size_t c = 0; c < chunks; ++c) part(c);
+    }
+    std::size_t total = 0;
+    for (const auto& p : parts) total += p.size();
+    std::vector<Segment> segments;
+    segments.reserve(total);
+    for (const auto& p : parts) {
+        // Only a chunk's first segment can be its neighbour's level.
+        for (const Segment& piece : p) {
+            if (!segments.empty() && segments.back().level == piece.level) continue;
+            segments.push_back(piece);
+        }
     }
     if (!segments.empty()) segments.front().start = 0;
     return segments;
@@ -465,9 +490,9 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
         std::vector<Segment> previous;
         while (true) {
             const SwitchedLeg switched(command, gaps, rails);
-            std::vector<Segment> segments = SegmentsOf(model.output, switched, slots, slotSeconds);
+            std::vector<Segment> segments = SegmentsOf(model.output, switched, slots, slotSeconds, runner);
             if (!previous.empty() && Difference(segments, previous, model.periodSeconds) <= same) break;
-            const SteadyState state(*load, segments, model.periodSeconds);
+            const SteadyState state(*load, segments, model.periodSeconds, runner);
             previous = std::move(segments);
             ++solution.passes;
             ++passes;
@@ -569,8 +594,8 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             // within the budget, the passes' fixed point stands, or they
             // have a last try.
             const SwitchedLeg switched(command, gaps, rails);
-            const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds),
-                                    model.periodSeconds);
+            const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds, runner),
+                                    model.periodSeconds, runner);
             const GapRelaxation relaxed = RelaxGaps(command, gaps, rails, model.output, *load, slotSeconds, legSign,
                                                     state.StateAt(seconds(gaps.front().from)), 1L << 21);
             solution.relaxedPeriods = relaxed.periods;
@@ -607,7 +632,8 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     if (solution.model != "exact" && load && load->henry > 0) {
         // The gaps in which the current, as solved, changed sign: there the
         // rail held for the whole gap is the first-order model's limit.
-        const SteadyState state(*load, SegmentsOf(model.output, moved, slots, slotSeconds), model.periodSeconds);
+        const SteadyState state(*load, SegmentsOf(model.output, moved, slots, slotSeconds, runner),
+                                model.periodSeconds, runner);
         for (const DeadGap& g : gaps) {
             const double from = legSign * state.Current(seconds(g.from)), to = legSign * state.Current(seconds(g.to));
             if ((from < 0) != (to < 0)) solution.crossingGapsUs.push_back(Clean(seconds(g.from) * 1e6));

@@ -51,6 +51,22 @@ Matrix Propagator(const Load& load, double s) {
     return {cPart + sPart * (a - mu), sPart * b, sPart * c, cPart + sPart * (d - mu)};
 }
 
+// f(k) for k = 0 ... count - 1, in chunks of a fixed size on the runner's
+// cores where there is one.
+template <typename F>
+void InChunks(std::size_t count, const ParallelRunner* runner, F f) {
+    constexpr std::size_t Chunk = 8192;
+    const std::size_t chunks = (count + Chunk - 1) / Chunk;
+    auto task = [&](std::size_t c) {
+        for (std::size_t k = c * Chunk; k < std::min(count, (c + 1) * Chunk); ++k) f(k);
+    };
+    if (runner && chunks > 1) {
+        (*runner)(chunks, task);
+    } else {
+        for (std::size_t c = 0; c < chunks; ++c) task(c);
+    }
+}
+
 Matrix Times(const Matrix& x, const Matrix& y) {
     return {x[0] * y[0] + x[1] * y[2], x[0] * y[1] + x[1] * y[3], x[2] * y[0] + x[3] * y[2],
             x[2] * y[1] + x[3] * y[3]};
@@ -85,7 +101,8 @@ LoadState SteadyState::StateAt(double t) const {
     return {CurrentIn(k, t), 0};
 }
 
-SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments, double period)
+SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments, double period,
+                         const ParallelRunner* runner)
     : load_(load), segments_(segments), period_(period), turn_(period) {
     const std::size_t n = segments_.size();
     first_.assign(n, 0.0);
@@ -142,22 +159,32 @@ SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments,
     double v0 = area / period;
     if (std::fabs(v0) <= 1e-12 * scale) v0 = 0;
     mean_ = v0 != 0 ? v0 / r : 0.0;
+    // Each segment's exponentials alone, in fixed chunks over the runner's
+    // cores; the sums then run in order, so the bits do not depend on them.
+    struct Factors {
+        double keep, phi1, phi2, fromStart;
+    };
+    std::vector<Factors> f(n);
+    InChunks(n, runner, [&](std::size_t k) {
+        const double x = -length(k) * r / l;
+        f[k] = {std::exp(x), Phi1(x), Phi2(x), std::exp(-segments_[k].start * r / l)};
+    });
     // w: the varying part started from 0; the steady state is w + c e^(-t R / L).
     std::vector<double> w(n + 1, 0.0);
     double meanW = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double d = length(k), x = -d * r / l;
+        const double d = length(k);
         const double u = segments_[k].level - v0;
         level_[k] = u;
-        w[k + 1] = w[k] * std::exp(x) + u * d / l * Phi1(x);
-        meanW += w[k] * d * Phi1(x) + u * d * d / l * Phi2(x);
+        w[k + 1] = w[k] * f[k].keep + u * d / l * f[k].phi1;
+        meanW += w[k] * d * f[k].phi1 + u * d * d / l * f[k].phi2;
     }
     meanW /= period;
     const double whole = -period * r / l;
     // Periodic: c = c e^whole + w(T). Where e^whole is near 1 that is a
     // quotient of two small figures, and the mean of 0 says the same well.
     const double c = -whole > 1 ? w[n] / -std::expm1(whole) : -meanW / Phi1(whole);
-    for (std::size_t k = 0; k < n; ++k) first_[k] = c * std::exp(-segments_[k].start * r / l) + w[k];
+    for (std::size_t k = 0; k < n; ++k) first_[k] = c * f[k].fromStart + w[k];
 }
 
 std::size_t SteadyState::SegmentAt(double t) const {

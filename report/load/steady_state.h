@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "load_current.h"
+#include "parallel_runner.h"
 #include "report_settings.h"
 
 namespace tesmora {
@@ -30,7 +31,9 @@ LoadState Advance(const Load& load, LoadState from, double level, double seconds
 
 class SteadyState {
 public:
-    SteadyState(const Load& load, const std::vector<Segment>& segments, double period);
+    // runner (may be null) shares the segments' exponentials out over the cores.
+    SteadyState(const Load& load, const std::vector<Segment>& segments, double period,
+                const ParallelRunner* runner = nullptr);
 
     // The current through L (through R when L = 0) at t in [0, period],
     // and its slope; at an edge the one after it.
