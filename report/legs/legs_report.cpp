@@ -853,7 +853,7 @@ ReportFigures LegsPass(const LegsModel& model, const LegSource& leg, int highest
         std::vector<VoltageHarmonic> voltage = *outputPhasors;
         // A fundamental below the rounding of the levels is none: no phase, no THD.
         if (!out.phaseDeg) voltage.front().phasor = 0;
-        r.current = CurrentOf(*load, model.periodSeconds, voltage, segments, TableReport::CurrentColumns);
+        r.current = CurrentOf(*load, model.periodSeconds, voltage, segments, TableReport::CurrentColumns, runner);
     }
     for (int n = 3; n <= TableReport::DeadTimeOrder; n += 2) {
         // No edge moved here: the dead time's differences are 0.

@@ -29,9 +29,17 @@ public:
         return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(low_.size() - 1)));
     }
     double Start(std::size_t c) const { return period_ * static_cast<double>(c) / static_cast<double>(low_.size()); }
+    int Count() const { return static_cast<int>(low_.size()); }
     void See(std::size_t c, double value) {
         low_[c] = std::min(low_[c], value);
         high_[c] = std::max(high_[c], value);
+    }
+    // Another's figures of the same columns taken in (a chunk's).
+    void Take(const Columns& other) {
+        for (std::size_t c = 0; c < low_.size(); ++c) {
+            low_[c] = std::min(low_[c], other.low_[c]);
+            high_[c] = std::max(high_[c], other.high_[c]);
+        }
     }
     void Into(CurrentTrace& trace) {
         // A column no edge fell in is the value at its start, seen by its neighbour.
@@ -50,13 +58,72 @@ private:
     std::vector<double> high_;
 };
 
+// One segment of the trace: the extremes of the ripple into high and low,
+// the current's into the columns.
+template <typename First, typename FirstSlope>
+void TraceSegment(const Load& load, const SteadyState& state, std::size_t k, double period, double piece,
+                  const First& first, const FirstSlope& firstSlope, Columns& drawing, double& high, double& low) {
+    const int columns = drawing.Count();
+    const double t0 = state.SegmentStart(k);
+    const double t1 = state.SegmentEnd(k);
+    // Without the mean, which only shifts the ripple: its digits stay.
+    auto ripple = [&](double t) { return state.VaryingIn(k, t) - first(t); };
+    auto see = [&](double t) {
+        const double g = ripple(t);
+        high = std::max(high, g);
+        low = std::min(low, g);
+    };
+    see(t0);
+    see(t1);
+    auto current = [&](double t) { return state.CurrentIn(k, t); };
+    for (std::size_t c = drawing.Of(t0); c <= drawing.Of(t1); ++c) {
+        const double from = std::max(t0, drawing.Start(c));
+        const double to = std::min(t1, c + 1 < static_cast<std::size_t>(columns) ? drawing.Start(c + 1) : period);
+        if (to < from) continue;
+        drawing.See(c, current(from));
+        drawing.See(c, current(to));
+    }
+    // Where the slope of the ripple, or of the current itself (for the
+    // drawing), changes sign inside the segment.
+    const int parts = std::max(1, static_cast<int>(std::ceil((t1 - t0) / piece)));
+    for (int which = 0; which < 2; ++which) {
+        auto slope = [&](double t) { return state.SlopeIn(k, t) - (which == 0 ? firstSlope(t) : 0.0); };
+        for (int p = 0; p < parts; ++p) {
+            double a = t0 + (t1 - t0) * p / parts;
+            double b = p + 1 == parts ? t1 : t0 + (t1 - t0) * (p + 1) / parts;
+            double sa = slope(a);
+            const double sb = slope(b);
+            if ((sa > 0) == (sb > 0) || sa == 0 || sb == 0) continue;
+            for (int step = 0; step < 64 && b - a > 0; ++step) {
+                const double m = (a + b) / 2;
+                if (m <= a || m >= b) break;
+                const double sm = slope(m);
+                if ((sm > 0) == (sa > 0)) {
+                    a = m;
+                    sa = sm;
+                } else {
+                    b = m;
+                }
+            }
+            const double at = (a + b) / 2;
+            if (which == 0) {
+                see(at);
+            } else {
+                drawing.See(drawing.Of(at), current(at));
+            }
+        }
+        // R-L: the current alone is monotonic in a segment.
+        if (load.farad <= 0) break;
+    }
+}
+
 }  // namespace
 
 CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
-                             std::complex<double> fundamental, int columns) {
+                             std::complex<double> fundamental, int columns, const ParallelRunner* runner) {
     CurrentTrace trace;
     if (segments.empty() || !(period > 0) || columns < 1) return trace;
-    const SteadyState state(load, segments, period);
+    const SteadyState state(load, segments, period, runner);
     Columns drawing(period, columns);
     const double omega = 2 * std::numbers::pi / period;
     auto first = [&](double t) { return (fundamental * std::polar(1.0, omega * t)).imag(); };
@@ -75,60 +142,28 @@ CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segme
         trace.followed = false;
         return trace;
     }
+    // The segments in fixed chunks over the cores, each with its own
+    // extremes: the largest and the least are the same whoever finds them.
+    constexpr std::size_t Chunk = 8192;
+    const std::size_t chunks = (state.Segments() + Chunk - 1) / Chunk;
+    std::vector<Columns> drawn(chunks, drawing);
+    std::vector<double> highs(chunks, -INFINITY), lows(chunks, INFINITY);
+    auto chunk = [&](std::size_t c) {
+        for (std::size_t k = c * Chunk; k < std::min(state.Segments(), (c + 1) * Chunk); ++k) {
+            TraceSegment(load, state, k, period, piece, first, firstSlope, drawn[c], highs[c], lows[c]);
+        }
+    };
+    if (runner && chunks > 1) {
+        (*runner)(chunks, chunk);
+    } else {
+        for (std::size_t c = 0; c < chunks; ++c) chunk(c);
+    }
     double high = -INFINITY;
     double low = INFINITY;
-    for (std::size_t k = 0; k < state.Segments(); ++k) {
-        const double t0 = state.SegmentStart(k);
-        const double t1 = state.SegmentEnd(k);
-        // Without the mean, which only shifts the ripple: its digits stay.
-        auto ripple = [&](double t) { return state.VaryingIn(k, t) - first(t); };
-        auto see = [&](double t) {
-            const double g = ripple(t);
-            high = std::max(high, g);
-            low = std::min(low, g);
-        };
-        see(t0);
-        see(t1);
-        auto current = [&](double t) { return state.CurrentIn(k, t); };
-        for (std::size_t c = drawing.Of(t0); c <= drawing.Of(t1); ++c) {
-            const double from = std::max(t0, drawing.Start(c));
-            const double to = std::min(t1, c + 1 < static_cast<std::size_t>(columns) ? drawing.Start(c + 1) : period);
-            if (to < from) continue;
-            drawing.See(c, current(from));
-            drawing.See(c, current(to));
-        }
-        // Where the slope of the ripple, or of the current itself (for the
-        // drawing), changes sign inside the segment.
-        const int parts = std::max(1, static_cast<int>(std::ceil((t1 - t0) / piece)));
-        for (int which = 0; which < 2; ++which) {
-            auto slope = [&](double t) { return state.SlopeIn(k, t) - (which == 0 ? firstSlope(t) : 0.0); };
-            for (int p = 0; p < parts; ++p) {
-                double a = t0 + (t1 - t0) * p / parts;
-                double b = p + 1 == parts ? t1 : t0 + (t1 - t0) * (p + 1) / parts;
-                double sa = slope(a);
-                const double sb = slope(b);
-                if ((sa > 0) == (sb > 0) || sa == 0 || sb == 0) continue;
-                for (int step = 0; step < 64 && b - a > 0; ++step) {
-                    const double m = (a + b) / 2;
-                    if (m <= a || m >= b) break;
-                    const double sm = slope(m);
-                    if ((sm > 0) == (sa > 0)) {
-                        a = m;
-                        sa = sm;
-                    } else {
-                        b = m;
-                    }
-                }
-                const double at = (a + b) / 2;
-                if (which == 0) {
-                    see(at);
-                } else {
-                    drawing.See(drawing.Of(at), current(at));
-                }
-            }
-            // R-L: the current alone is monotonic in a segment.
-            if (load.farad <= 0) break;
-        }
+    for (std::size_t c = 0; c < chunks; ++c) {
+        high = std::max(high, highs[c]);
+        low = std::min(low, lows[c]);
+        drawing.Take(drawn[c]);
     }
     trace.ripplePeakToPeak = high - low;
     drawing.Into(trace);
@@ -172,7 +207,8 @@ CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
 
 ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
                                  const std::vector<VoltageHarmonic>& voltage,
-                                 const std::vector<Segment>& onePeriod, int columns) {
+                                 const std::vector<Segment>& onePeriod, int columns,
+                                 const ParallelRunner* runner) {
     ReportFigures::Current c;
     c.load = load;
     if (voltage.empty()) return c;
@@ -214,7 +250,7 @@ ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
         }
         return true;
     };
-    if (!onePeriod.empty()) trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns);
+    if (!onePeriod.empty()) trace = TraceSeriesLoad(load, onePeriod, periodSeconds, i1, columns, runner);
     if (onePeriod.empty() || !trace.followed || !finite(trace)) {
         // No time domain, one that overflows (an L-C filter whose R C or
         // L C is beyond the doubles' range) or one that rings too fast to

@@ -3,6 +3,7 @@
 #include <complex>
 #include <vector>
 
+#include "parallel_runner.h"
 #include "report_figures.h"
 #include "report_settings.h"
 
@@ -42,8 +43,9 @@ struct CurrentTrace {
 // i - i1 inside a segment are found where its slope changes sign, with at
 // most MaxLooks slopes looked at over the period.
 constexpr long MaxLooks = 1L << 22;
+// runner (may be null) shares the segments out over the cores.
 CurrentTrace TraceSeriesLoad(const Load& load, const std::vector<Segment>& segments, double period,
-                             std::complex<double> fundamental, int columns);
+                             std::complex<double> fundamental, int columns, const ParallelRunner* runner = nullptr);
 
 // The same from a current's harmonics above the fundamental (phasors of
 // the orders given, ascending) summed on a fine grid: for the loads whose
@@ -58,6 +60,7 @@ CurrentTrace TraceFromHarmonics(std::complex<double> fundamental,
 // harmonics. For any waveform the report describes this way.
 ReportFigures::Current CurrentOf(const Load& load, double periodSeconds,
                                  const std::vector<VoltageHarmonic>& voltage,
-                                 const std::vector<Segment>& onePeriod, int columns);
+                                 const std::vector<Segment>& onePeriod, int columns,
+                                 const ParallelRunner* runner = nullptr);
 
 }  // namespace tesmora
