@@ -21,6 +21,7 @@
 #include "modulated_leg.h"
 #include "parallel_for.h"
 #include "switching_figures.h"
+#include "tabulated_leg.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ const ParallelRunner* RunnerFor(const benchmark::State& state) { return state.ra
 void Solve(int highestOrder, const ParallelRunner* runner) {
     const TableInputs in = ConvertInputs("50", std::to_string(N), "300", "220");
     const ModulatedLeg leg(Settings, in);
-    const ReportFigures figures = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), highestOrder, 0.2, nullptr, &TheLoad,
+    // The slots read once, as the design reads them.
+    const TabulatedLeg table(ReportedLeg(leg), leg.Slots(), leg.Sources(), runner);
+    const ReportFigures figures = LegsReport(ModelOfLeg(leg), table, highestOrder, 0.2, nullptr, &TheLoad,
                                              DeadTimeModel::Exact, runner);
     benchmark::DoNotOptimize(figures.harmonics.data());
 }
