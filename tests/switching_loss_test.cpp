@@ -195,6 +195,33 @@ TEST(SwitchingLoss, EveryLegHasItsOwnIndexWhereTheTablesDiffer) {
     EXPECT_TRUE(s.noIndexReason.empty());
 }
 
+// Where the legs share one table, legs B and C switch leg A's currents a
+// third of the period later: each leg's index still against the test's own
+// simulation of its own phase.
+TEST(SwitchingLoss, EveryLegOfASharedTableAgainstItsOwnPhase) {
+    const Load load{10, 0.01, 0};
+    for (ReferenceKind reference : {ReferenceKind::Sine, ReferenceKind::Dpwm1}) {
+        BridgeRequest request;
+        request.modulation = {ModulationKind::ThreePhase, reference, SamplingRule::Natural};
+        request.texts = {"50", "99", "600", "150"};
+        request.report = true;
+        request.load = load;
+        const BridgeDesign design(request);
+        const ReportFigures::Switching& s = *design.Figures().switching;
+        const ModulatedLeg leg(request.modulation, Inputs(50, 99, 600, 150));
+        ASSERT_EQ(leg.Sources(), 1);
+        ASSERT_EQ(s.legs.size(), 3u);
+        double all = 0;
+        for (int p = 0; p < 3; ++p) {
+            const double own = OwnLossIndex(leg, load, p);
+            EXPECT_NEAR(*s.legs[static_cast<std::size_t>(p)].lossIndexA, own, 1e-6 * own)
+                << Name(reference) << " " << "ABC"[p];
+            all += own;
+        }
+        EXPECT_NEAR(*s.lossIndexAllLegsA, all, 1e-6 * all);
+    }
+}
+
 // Without inductance the current steps at every edge with the voltage:
 // there is no one current switched, so no index, and the report says why.
 TEST(SwitchingLoss, NoIndexWithoutAnInductanceOrALoad) {

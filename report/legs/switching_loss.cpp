@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "edge_current.h"
@@ -86,6 +87,25 @@ LegVoltage VoltageOfLeg(const LegsModel& model, std::size_t p) {
     return v;
 }
 
+// Whether leg p's own voltage is leg A's some whole slots later, as its
+// edges are leg A's that much later (three phases sharing one table; a
+// bipolar bridge's two legs): its current at each of its edges is then leg
+// A's at the matching one, and so is its index.
+bool CopyOfLegA(const LegsModel& model, const std::vector<LegTerm>& legs, std::size_t p) {
+    if (p == 0 || legs[p].source != legs[0].source) return false;
+    const int s = model.slots;
+    auto wrap = [s](int slots) { return (slots % s + s) % s; };
+    const int shift = wrap(legs[p].delaySlots - legs[0].delaySlots);
+    const LegVoltage a = VoltageOfLeg(model, 0), b = VoltageOfLeg(model, p);
+    if (a.offsetV != b.offsetV || a.terms.size() != b.terms.size()) return false;
+    std::vector<std::tuple<int, int, double>> later, own;
+    for (const LegTerm& t : a.terms) later.emplace_back(t.source, wrap(t.delaySlots + shift), t.weightV);
+    for (const LegTerm& t : b.terms) own.emplace_back(t.source, wrap(t.delaySlots), t.weightV);
+    std::sort(later.begin(), later.end());
+    std::sort(own.begin(), own.end());
+    return later == own;
+}
+
 }  // namespace
 
 bool SwitchingIndexed(const Load* load) {
@@ -125,9 +145,13 @@ ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& le
     double all = 0;
     std::vector<VoltageStep> steps;
     for (std::size_t p = 0; p < legs.size(); ++p) {
-        StepsOf(read, VoltageOfLeg(model, p), slots, slotSeconds, steps);
         double sum = 0;
-        for (double i : SteadyCurrentAt(*load, steps, model.periodSeconds, edges[p])) sum += std::fabs(i);
+        if (CopyOfLegA(model, legs, p)) {
+            sum = *result.legs.front().lossIndexA;
+        } else {
+            StepsOf(read, VoltageOfLeg(model, p), slots, slotSeconds, steps);
+            for (double i : SteadyCurrentAt(*load, steps, model.periodSeconds, edges[p])) sum += std::fabs(i);
+        }
         result.legs[p].lossIndexA = sum;
         all += sum;
     }

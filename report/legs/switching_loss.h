@@ -18,7 +18,9 @@ namespace tesmora {
 // the index compares references at one load and switching frequency.
 // Without a load, with a capacitor or with L = 0 (the current then steps
 // with the voltage at each edge) there is no index, and noIndexReason says
-// why. No dead time: the edges are the command's.
+// why. No dead time: the edges are the command's. A leg whose own voltage
+// is leg A's some whole slots later (three phases sharing one table, a
+// bipolar bridge) has leg A's index, as it switches the same currents.
 ReportFigures::Switching SwitchingOf(const LegsModel& model, const LegSource& leg, const Load* load);
 // Whether SwitchingOf gives an index at this load: R-L with R > 0 and L > 0.
 bool SwitchingIndexed(const Load* load);
