@@ -114,24 +114,29 @@ SwitchedLeg::SwitchedLeg(const LegCommand& command, const std::vector<DeadGap>& 
             if (gaps[g].endsOn) add(gaps[g].to, next, 1);
         }
     }
-    std::vector<std::pair<int, LegInterval>> pieces;
-    for (const Stretch& st : stretches_) {
-        const double from = std::fmod(st.from, s);
-        const double to = from + (st.to - st.from);
-        for (int k = static_cast<int>(std::floor(from)); k < to; ++k) {
-            const double on = std::max(from, static_cast<double>(k)) - k;
-            const double off = std::min(to, static_cast<double>(k + 1)) - k;
-            if (off > on) pieces.push_back({k % slots, LegInterval{on, std::min(off, 1.0), false, st.level}});
+    // Every stretch cut at the slots' boundaries, twice: to count each
+    // slot's pieces, then to place them, by slot (the stretches come in time
+    // order from the base, so a slot holds few, in order but where the
+    // period wraps), then by start.
+    auto eachPiece = [&](auto piece) {
+        for (const Stretch& st : stretches_) {
+            const double from = std::fmod(st.from, s);
+            const double to = from + (st.to - st.from);
+            for (int k = static_cast<int>(std::floor(from)); k < to; ++k) {
+                const double on = std::max(from, static_cast<double>(k)) - k;
+                const double off = std::min(to, static_cast<double>(k + 1)) - k;
+                if (off > on) piece(static_cast<std::size_t>(k % slots), on, std::min(off, 1.0), st.level);
+            }
         }
-    }
-    // By slot (the stretches come in time order from the base, so a slot
-    // holds few pieces, in order but where the period wraps), then by start.
+    };
     first_.assign(static_cast<std::size_t>(slots) + 1, 0);
-    for (const auto& p : pieces) ++first_[static_cast<std::size_t>(p.first) + 1];
+    eachPiece([&](std::size_t k, double, double, double) { ++first_[k + 1]; });
     for (std::size_t k = 1; k < first_.size(); ++k) first_[k] += first_[k - 1];
     std::vector<std::size_t> next(first_.begin(), first_.end() - 1);
-    pieces_.resize(pieces.size());
-    for (const auto& p : pieces) pieces_[next[static_cast<std::size_t>(p.first)]++] = p.second;
+    pieces_.resize(first_.back());
+    eachPiece([&](std::size_t k, double on, double off, double level) {
+        pieces_[next[k]++] = LegInterval{on, off, false, level};
+    });
     for (int k = 0; k < slots; ++k) {
         const auto from = pieces_.begin() + static_cast<std::ptrdiff_t>(first_[static_cast<std::size_t>(k)]);
         const auto to = pieces_.begin() + static_cast<std::ptrdiff_t>(first_[static_cast<std::size_t>(k) + 1]);

@@ -56,6 +56,8 @@ std::vector<double> EdgesOf(const ReadSlots& read, const LegTerm& leg, int slots
 void StepsOf(const ReadSlots& read, const LegVoltage& v, int slots, double slotSeconds,
              std::vector<VoltageStep>& steps) {
     steps.clear();
+    // At most one piece more than each copy's two edges a slot: no growing.
+    steps.reserve(static_cast<std::size_t>(slots) * (2 * v.terms.size() + 1));
     std::vector<double> cuts;
     std::vector<const LegInterval*> copies(v.terms.size());
     for (int k = 0; k < slots; ++k) {
