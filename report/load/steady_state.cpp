@@ -106,7 +106,8 @@ SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments,
     : load_(load), segments_(segments), period_(period), turn_(period) {
     const std::size_t n = segments_.size();
     first_.assign(n, 0.0);
-    second_.assign(n, 0.0);
+    // The capacitor's voltage only for the filter.
+    if (load.farad > 0 && load.henry > 0) second_.assign(n, 0.0);
     level_.assign(n, 0.0);
     if (n == 0 || !(period > 0)) return;
     auto length = [&](std::size_t k) { return SegmentEnd(k) - segments_[k].start; };
@@ -161,13 +162,15 @@ SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments,
     mean_ = v0 != 0 ? v0 / r : 0.0;
     // Each segment's exponentials alone, in fixed chunks over the runner's
     // cores; the sums then run in order, so the bits do not depend on them.
+    // first_ holds e^(-start R / L) until c is known.
     struct Factors {
-        double keep, phi1, phi2, fromStart;
+        double keep, phi1, phi2;
     };
     std::vector<Factors> f(n);
     InChunks(n, runner, [&](std::size_t k) {
         const double x = -length(k) * r / l;
-        f[k] = {std::exp(x), Phi1(x), Phi2(x), std::exp(-segments_[k].start * r / l)};
+        f[k] = {std::exp(x), Phi1(x), Phi2(x)};
+        first_[k] = std::exp(-segments_[k].start * r / l);
     });
     // w: the varying part started from 0; the steady state is w + c e^(-t R / L).
     std::vector<double> w(n + 1, 0.0);
@@ -184,7 +187,7 @@ SteadyState::SteadyState(const Load& load, const std::vector<Segment>& segments,
     // Periodic: c = c e^whole + w(T). Where e^whole is near 1 that is a
     // quotient of two small figures, and the mean of 0 says the same well.
     const double c = -whole > 1 ? w[n] / -std::expm1(whole) : -meanW / Phi1(whole);
-    for (std::size_t k = 0; k < n; ++k) first_[k] = c * f[k].fromStart + w[k];
+    for (std::size_t k = 0; k < n; ++k) first_[k] = c * first_[k] + w[k];
 }
 
 std::size_t SteadyState::SegmentAt(double t) const {
