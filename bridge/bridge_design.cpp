@@ -158,9 +158,14 @@ ReportFigures FlashedReport(const BridgeRequest& request, const ModulatedLeg& le
 
 // The report and the switching figures need nothing of each other: on the
 // cores they are made side by side. A failure of either is raised here,
-// after both have ended, whatever the runner does with one.
+// after both have ended, whatever the runner does with one. Only the
+// report prints the switching: a plot alone goes without it.
 void SideBySide(const ParallelRunner* runner, const std::function<void()>& report,
-                const std::function<void()>& switching) {
+                const std::function<void()>& switching, bool printed) {
+    if (!printed) {
+        report();
+        return;
+    }
     const std::function<void()>* both[] = {&report, &switching};
     std::exception_ptr failed[2];
     auto task = [&](std::size_t k) {
@@ -255,7 +260,7 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
         const LegSource& exact = moved ? static_cast<const LegSource&>(*moved) : reported;
         try {
             const ParallelRunner* runner = request.runner;
-            ReportFigures::Switching switching;
+            std::optional<ReportFigures::Switching> switching;
             if (flashed && flashed->SlotSeconds() > 0) {
                 LegsModel played = VoltagesOfLeg(leg);
                 played.periodSeconds = played.slots * flashed->SlotSeconds();
@@ -265,7 +270,8 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
                         figures_ = FlashedReport(request, leg, *table_, *flashed, drawn, load, exact,
                                                  moved.has_value());
                     },
-                    [&] { switching = SwitchingFigures(leg, played, *flashed, load, false, runner); });
+                    [&] { switching = SwitchingFigures(leg, played, *flashed, load, false, runner); },
+                    request.report);
             } else {
                 const LegsModel model = compensated_ ? CompensatedModel(leg) : ModelOfLeg(leg);
                 const int highest = BandFor(request.harmonics, leg.Inputs().pulses, request.limits);
@@ -278,7 +284,8 @@ BridgeDesign::BridgeDesign(const BridgeRequest& request) : request_(request) {
                                               request.deadTimeModel, runner);
                     },
                     // A compensated table is not its reference's exact pattern.
-                    [&] { switching = SwitchingFigures(leg, model, table, load, !moved.has_value(), runner); });
+                    [&] { switching = SwitchingFigures(leg, model, table, load, !moved.has_value(), runner); },
+                    request.report);
             }
             figures_->switching = std::move(switching);
             if (compensated_) figures_->compensation = compensated_->figures;
