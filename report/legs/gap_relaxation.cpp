@@ -145,6 +145,38 @@ void Extrapolate(std::array<double, N>& x, const std::array<double, N>& last, st
     jumps.jumped = true;
 }
 
+// Where the rails keep their sides, the holds' starts still settle a share
+// r a period (each copy carries the holds into the others'): once two steps
+// of them give r, they too go straight to where the periods lead. Only
+// holds held in both periods move, and stay in their gaps.
+struct HoldJumps {
+    std::vector<double> step;
+    int steps = 0;
+};
+void ExtrapolateHolds(std::vector<GapRail>& rails, const std::vector<GapRail>& last,
+                      const std::vector<DeadGap>& gaps, HoldJumps& jumps) {
+    jumps.step.resize(gaps.size(), 0.0);
+    double now = 0, before = 0;
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        if (rails[g].high != last[g].high) {
+            jumps.steps = 0;
+            return;
+        }
+        const double d = std::min(rails[g].heldFrom, gaps[g].to) - std::min(last[g].heldFrom, gaps[g].to);
+        now += d * d;
+        before += jumps.step[g] * jumps.step[g];
+        jumps.step[g] = d;
+    }
+    const double r = before > 0 ? std::sqrt(now / before) : 0;
+    if (++jumps.steps < 2 || !(r > 0 && r < 0.5)) return;
+    for (std::size_t g = 0; g < gaps.size(); ++g) {
+        if (rails[g].heldFrom < gaps[g].to && last[g].heldFrom < gaps[g].to) {
+            rails[g].heldFrom = std::clamp(rails[g].heldFrom + r / (1 - r) * jumps.step[g], gaps[g].from, gaps[g].to);
+        }
+    }
+    jumps.steps = 0;
+}
+
 }  // namespace
 
 GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& gaps, std::vector<GapRail> rails,
@@ -221,6 +253,7 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
     double lastCurrent = start.current;
     std::array<double, 1> step{};
     Jumps jumps;
+    HoldJumps holdJumps;
     double scale = 0;
     for (result.periods = 0; result.periods < periods; ++result.periods) {
         last = rails;
@@ -272,8 +305,10 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
             std::array<double, 1> now{x.current};
             Extrapolate(now, {lastCurrent}, step, jumps);
             x.current = now[0];
+            ExtrapolateHolds(rails, last, gaps, holdJumps);
         } else {
             jumps.Moved();
+            holdJumps.steps = 0;
         }
         lastCurrent = x.current;
     }
