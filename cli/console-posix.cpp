@@ -12,7 +12,7 @@ void Print(std::FILE* stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int main(int argc, char** argv) {
+void MapLargeBlocks() {
 #ifdef __GLIBC__
     // A family's reports are megabytes each, made on many threads: glibc
     // would keep such blocks in each thread's heap once freed (its threshold
@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     // twice its window of reports. Mapped, they go back when freed.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+}
+
+int main(int argc, char** argv) {
     tesmora::IgnoreFileSizeSignal();
     // A reader that went away (| head, | true) then fails the write with
     // EPIPE, which the run reports as it reports a full disk, instead of

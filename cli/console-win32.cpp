@@ -32,6 +32,9 @@ std::string Utf8FromWide(const wchar_t* text) {
 
 }  // namespace
 
+// The Windows heap gives large blocks back by itself.
+void MapLargeBlocks() {}
+
 void Print(std::FILE* stream, const std::string& text) {
     HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;

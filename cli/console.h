@@ -15,3 +15,10 @@ int Run(const std::vector<std::string>& arguments);
 // through WriteConsoleW, which shows Chinese whatever the console's code page
 // is and leaves that code page alone; a pipe or a file gets the UTF-8 bytes.
 void Print(std::FILE* stream, const std::string& text);
+
+// Before a family's tables are made: blocks of a megabyte and more mapped
+// on their own, so that each is given back when freed (where the C library
+// would keep them in the heap of the thread that made them). A single
+// design keeps the library's own choice: its passes reuse their freed
+// blocks instead of mapping fresh pages each time.
+void MapLargeBlocks();

@@ -1,5 +1,6 @@
 #include "core_workers.h"
 
+#include "console.h"
 #include "ordered_stream.h"
 #include "parallel_for.h"
 
@@ -9,10 +10,12 @@ namespace {
 class Cores : public FamilyWorkers {
 public:
     void ForEach(std::size_t count, const std::function<void(std::size_t)>& task) const override {
+        MapLargeBlocks();
         ParallelFor(count, task);
     }
     void InOrder(std::size_t count, const std::function<Item(std::size_t)>& make,
                  const std::function<void(std::size_t, Item)>& take) const override {
+        MapLargeBlocks();
         StreamInOrder<Item>(count, make, take);
     }
 };
