@@ -1,7 +1,7 @@
 // The bridge's dead time against the time-step simulation of the circuit
 // in tests/support/bridge_simulation.h. The report's exact steady state
 // must agree with it in the current's fundamental and its 3rd, 5th and 7th
-// harmonic, within the simulation's own error (its step halved).
+// harmonic, within the simulation's own error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,26 @@ using Spectrum = SimulatedSpectrum;
 
 Spectrum Simulate(const ModulatedLeg& leg, const Load& load, double deadTime, double step) {
     return SimulateBridge(leg, SlotsOf(leg), load, deadTime, step);
+}
+
+// The current's order h as a report gives it (0 where it lists none).
+double Reported(const ReportFigures& r, int h) {
+    if (h == 1) return r.current->fundamentalA;
+    for (const HarmonicFigure& f : r.current->harmonics) {
+        if (f.order == h) return f.amplitudeV;
+    }
+    return 0.0;
+}
+
+// The simulation's own error at order h. The step's: where a current that
+// reaches 0 in a gap is stopped at the end of its piece, up to a step late;
+// that error scales with the step, so 3 times the change from the doubled
+// step covers it. And what is left of the start from rest: the current
+// starts up to Udc / R from its steady state and has 20 L / R to settle,
+// e^-20 of that in the period summed, twice that in any order's amplitude.
+double SimulationError(const Spectrum& fine, const Spectrum& coarse, int h, const Load& load, double udc) {
+    const std::size_t n = static_cast<std::size_t>(h);
+    return 3 * std::abs(std::abs(fine[n]) - std::abs(coarse[n])) + 2 * std::exp(-20.0) * udc / load.ohms;
 }
 
 struct Case {
@@ -75,22 +95,12 @@ TEST(DeadTimeSimulation, TheExactSteadyStateIsTheCircuits) {
         const double step = 4e-9;
         const Spectrum fine = Simulate(leg, c.load, c.deadTimeUs * 1e-6, step);
         const Spectrum coarse = Simulate(leg, c.load, c.deadTimeUs * 1e-6, 2 * step);
-        auto reported = [](const ReportFigures& r, int h) {
-            if (h == 1) return r.current->fundamentalA;
-            for (const HarmonicFigure& f : r.current->harmonics) {
-                if (f.order == h) return f.amplitudeV;
-            }
-            return 0.0;
-        };
-        const double i1 = std::abs(fine[1]);
         for (int h : {1, 3, 5, 7}) {
             SCOPED_TRACE(h);
-            const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
-            // The step's error; and a floor of 2e-4 of I1 for where the edges
-            // fall on the grid of steps, which halving the step does not show
-            // (the first-order model misses by 4e-3 of I1 and more).
-            const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) + 2e-4 * i1;
-            EXPECT_NEAR(reported(exact, h), simulated, error) << "first-order " << reported(first, h);
+            // (The first-order model misses by 4e-3 of I1 and more.)
+            EXPECT_NEAR(Reported(exact, h), std::abs(fine[static_cast<std::size_t>(h)]),
+                        SimulationError(fine, coarse, h, c.load, 300))
+                << "first-order " << Reported(first, h);
         }
         EXPECT_NEAR(*exact.current->phaseDeg, std::arg(fine[1]) * 180 / Pi, 0.01);
     }
@@ -124,9 +134,16 @@ struct Design {
     }
 };
 
+// The worst seen: per order |I_report - I_simulated|, and the largest
+// share of the simulation's error that a deviation took.
+struct Worst {
+    std::array<double, 8> deviation{};
+    double shareOfError = 0;
+};
+
 // The report's current against the simulation, order by order, within the
-// simulation's own error; its deviations grow the worst seen.
-void ExpectTheCircuits(const Design& d, std::array<double, 8>& worst) {
+// simulation's own error.
+void ExpectTheCircuits(const Design& d, Worst& worst) {
     SCOPED_TRACE(d.CommandLine());
     const ModulatedLeg leg({d.kind, ReferenceKind::Sine, SamplingRule::EqualArea, d.alignment},
                            Inputs(400, d.n, 300, d.usin));
@@ -138,24 +155,15 @@ void ExpectTheCircuits(const Design& d, std::array<double, 8>& worst) {
     const double step = 2e-9;
     const Spectrum fine = Simulate(leg, d.load, d.deadTimeUs * 1e-6, step);
     const Spectrum coarse = Simulate(leg, d.load, d.deadTimeUs * 1e-6, 2 * step);
-    const double w = 2 * Pi * 400;
-    // Each edge of the simulation lands on its grid of steps, up to a step
-    // off, which halving the step does not show as a trend: a floor of a
-    // step's share of the slot of what the whole Udc drives through the load.
-    const double scale = 300 / std::abs(std::complex<double>(d.load.ohms, w * d.load.henry));
-    const double grid = step / leg.SlotSeconds() * scale;
     for (int h : {1, 3, 5, 7}) {
         if (h > exact.highestOrder) break;  // N = 1 reports up to 4N + 1
         SCOPED_TRACE(h);
-        double reported = h == 1 ? exact.current->fundamentalA : 0.0;
-        for (const HarmonicFigure& f : exact.current->harmonics) {
-            if (f.order == h) reported = f.amplitudeV;
-        }
-        const double simulated = std::abs(fine[static_cast<std::size_t>(h)]);
-        const double error = 3 * std::abs(simulated - std::abs(coarse[static_cast<std::size_t>(h)])) +
-                             2e-4 * std::abs(fine[1]) + grid;
+        const double reported = Reported(exact, h), simulated = std::abs(fine[static_cast<std::size_t>(h)]);
+        const double error = SimulationError(fine, coarse, h, d.load, 300);
         EXPECT_NEAR(reported, simulated, error);
-        worst[static_cast<std::size_t>(h)] = std::max(worst[static_cast<std::size_t>(h)], std::fabs(reported - simulated));
+        const double deviation = std::fabs(reported - simulated);
+        worst.deviation[static_cast<std::size_t>(h)] = std::max(worst.deviation[static_cast<std::size_t>(h)], deviation);
+        worst.shareOfError = std::max(worst.shareOfError, deviation / error);
     }
 }
 
@@ -180,9 +188,8 @@ Design RandomDesign(std::mt19937& random) {
 TEST(DeadTimeSimulation, RandomDesignsUpToTheShortestPulse) {
     // A fixed seed, and one of this run's own, printed when a design fails
     // (TESMORA_SEED=N runs seed N again). In CI the run's own seed is off:
-    // designs of changing seeds are still found that miss the simulation by
-    // up to 1.2 times its error, and a run failed by chance would stop every
-    // submission. TESMORA_RANDOM_SEED=1 turns it on there too.
+    // a design of a changing seed is still found that the report takes
+    // minutes on. TESMORA_RANDOM_SEED=1 turns it on there too.
     const unsigned fixed = 20270105;
     std::vector<unsigned> seeds{fixed};
     if (const char* chosen = std::getenv("TESMORA_SEED")) {
@@ -190,7 +197,7 @@ TEST(DeadTimeSimulation, RandomDesignsUpToTheShortestPulse) {
     } else if (std::getenv("CI") == nullptr || std::getenv("TESMORA_RANDOM_SEED") != nullptr) {
         seeds.push_back(std::random_device{}());
     }
-    std::array<double, 8> worst{};
+    Worst worst;
     int designs = 0;
     for (unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -206,12 +213,13 @@ TEST(DeadTimeSimulation, RandomDesignsUpToTheShortestPulse) {
             ++designs;
         }
     }
-    std::cout << designs << " designs; worst |I_report - I_simulated| (A): I1 " << worst[1] << ", I3 " << worst[3]
-              << ", I5 " << worst[5] << ", I7 " << worst[7] << "\n";
+    const auto& w = worst.deviation;
+    std::cout << designs << " designs; worst |I_report - I_simulated| (A): I1 " << w[1] << ", I3 " << w[3] << ", I5 "
+              << w[5] << ", I7 " << w[7] << "; at most " << worst.shareOfError << " of the simulation's error\n";
 }
 
 TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
-    std::array<double, 8> worst{};
+    Worst worst;
     const Design designs[] = {
         // Usin = 0: the bridge at half duty carries ripple, no fundamental.
         {ModulationKind::Bipolar, PulseAlignment::Center, 99, 0, {10, 0.01, 0}, 0.5},
@@ -230,6 +238,14 @@ TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
         // starts (0 A); holds that run past the period's end float too.
         {ModulationKind::ThreePhase, PulseAlignment::Edge, 4, 39, {29.786010727325511, 0.029167953124940239, 0},
          119.67464965611755},
+        // Centred pulses and long gaps (the first the whole shortest pulse),
+        // dead times just past a whole number of 2 ns steps and past the
+        // middle of a 4 ns one: a simulation whose gaps end on its grid of
+        // steps runs them 1.6 and 1.7 ns longer at both steps, and misses.
+        {ModulationKind::Unipolar, PulseAlignment::Center, 22, 183, {47.829138259816112, 0.033372613150381036, 0},
+         11.138382044371523},
+        {ModulationKind::ThreePhase, PulseAlignment::Center, 31, 36, {18.618902394937045, 0.022099761718734189, 0},
+         3.0942771646821452},
     };
     for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }

@@ -4,9 +4,11 @@
 // legs gated from the command with each turn-on delayed by the dead time,
 // every switch ideal with its antiparallel diode, and an R-L load (a star
 // of three for three phases), stepped from rest in steps of a few
-// nanoseconds until it has settled. In a gap a leg's pole sits on the rail
-// its own diode picks by the current's sign at that instant; a current
-// that reaches 0 there stays 0 (the diodes block) until a switch turns on.
+// nanoseconds until it has settled. A step is cut where an edge or a gap's
+// end falls in it: a gap lasts the dead time, not a whole number of steps.
+// In a gap a leg's pole sits on the rail its own diode picks by the
+// current's sign at that instant; a current that reaches 0 there stays 0
+// (the diodes block) until a switch turns on.
 
 #include <array>
 #include <complex>
