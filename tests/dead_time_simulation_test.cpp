@@ -246,6 +246,11 @@ TEST(DeadTimeSimulation, TheEdgesOfTheDomain) {
          11.138382044371523},
         {ModulationKind::ThreePhase, PulseAlignment::Center, 31, 36, {18.618902394937045, 0.022099761718734189, 0},
          3.0942771646821452},
+        // Three legs of one table, 1.6 us of the shortest pulse left: no
+        // current starts, and the holds' levels follow the other legs'
+        // holds a third of a period on, round and round the period.
+        {ModulationKind::ThreePhase, PulseAlignment::Center, 3, 58, {170.53187752380867, 0.18380019285158666, 0},
+         129.77862018092361},
     };
     for (const Design& d : designs) ExpectTheCircuits(d, worst);
 }

@@ -280,9 +280,18 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
                 }
                 if (cuts.size() > 2) {
                     std::sort(cuts.begin(), cuts.end());
+                    // A step only where the level changes, the first where the
+                    // hold starts: the copies' steps come back a period on, a
+                    // rounding apart, and would pile up period by period.
+                    auto& steps = rails[g].heldSteps;
                     for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
-                        if (!(cuts[c + 1] > cuts[c])) continue;
-                        rails[g].heldSteps.emplace_back(cuts[c], heldLevel((cuts[c] + cuts[c + 1]) / 2));
+                        if (!(cuts[c + 1] - cuts[c] > 1e-12 * s)) continue;
+                        const double level = heldLevel((cuts[c] + cuts[c + 1]) / 2);
+                        if (steps.empty()) {
+                            steps.emplace_back(cuts.front(), level);
+                        } else if (steps.back().second != level) {
+                            steps.emplace_back(cuts[c], level);
+                        }
                     }
                 }
                 x.current = 0;
