@@ -187,14 +187,12 @@ Design RandomDesign(std::mt19937& random) {
 
 TEST(DeadTimeSimulation, RandomDesignsUpToTheShortestPulse) {
     // A fixed seed, and one of this run's own, printed when a design fails
-    // (TESMORA_SEED=N runs seed N again). In CI the run's own seed is off:
-    // a design of a changing seed is still found that the report takes
-    // minutes on. TESMORA_RANDOM_SEED=1 turns it on there too.
+    // (TESMORA_SEED=N runs seed N again).
     const unsigned fixed = 20270105;
     std::vector<unsigned> seeds{fixed};
     if (const char* chosen = std::getenv("TESMORA_SEED")) {
         seeds.push_back(static_cast<unsigned>(std::stoul(chosen)));
-    } else if (std::getenv("CI") == nullptr || std::getenv("TESMORA_RANDOM_SEED") != nullptr) {
+    } else {
         seeds.push_back(std::random_device{}());
     }
     Worst worst;
