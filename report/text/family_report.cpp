@@ -18,7 +18,8 @@ std::string FamilyReportJsonItem(const std::string& report, std::size_t k, std::
         out += report[c];
         if (report[c] == '\n') out += "    ";
     }
-    return out + (k + 1 < count ? ",\n" : "\n");
+    out += k + 1 < count ? ",\n" : "\n";  // in place: a report is megabytes
+    return out;
 }
 
 std::string FamilyReportText(const std::vector<std::string>& reports, const std::vector<std::string>& usins,
