@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge_design.h"
@@ -58,7 +59,7 @@ void PutReports(const CommandLine& command, const DesignAsk& ask, const FamilyWo
             if (ask.reportText) {
                 reports[0].insert(0, FamilyReportHeading(k, count, command.usinFamily[k], command.report.language));
             }
-            if (ask.reportJson) reports[1] = FamilyReportJsonItem(reports[1], k, count);
+            if (ask.reportJson) reports[1] = FamilyReportJsonItem(std::move(reports[1]), k, count);
             return reports;
         },
         [&](std::size_t, Reports reports) {
