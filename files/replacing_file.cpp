@@ -154,7 +154,12 @@ void ReplacingFile::CommitUnnamed() {
     // handlers: installing them would cost more than the rest of a commit.
     if (code == EEXIST) {
         NameTemporary();
-        file_.Rename(temporary_, target_);
+        try {
+            file_.Rename(temporary_, target_);
+        } catch (...) {
+            RemoveTemporary();  // while the signals are still held
+            throw;
+        }
         temporary_.clear();
     }
     file_.Discard();  // on the disk already
