@@ -8,7 +8,7 @@
 
 #include "file_size_limit.h"
 
-void Print(std::FILE* stream, const std::string& text) {
+void Print(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::wstring WideFromUtf8(const std::string& text) {
+std::wstring WideFromUtf8(std::string_view text) {
     if (text.empty()) return {};
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0);
@@ -35,7 +35,7 @@ std::string Utf8FromWide(const wchar_t* text) {
 // The Windows heap gives large blocks back by itself.
 void MapLargeBlocks() {}
 
-void Print(std::FILE* stream, const std::string& text) {
+void Print(std::FILE* stream, std::string_view text) {
     HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The program itself (main.cpp): its exit status for these arguments.
@@ -14,7 +15,7 @@ int Run(const std::vector<std::string>& arguments);
 // Writes UTF-8 text to stdout or stderr. A Windows console gets it as UTF-16
 // through WriteConsoleW, which shows Chinese whatever the console's code page
 // is and leaves that code page alone; a pipe or a file gets the UTF-8 bytes.
-void Print(std::FILE* stream, const std::string& text);
+void Print(std::FILE* stream, std::string_view text);
 
 // Before a family's tables are made: blocks of a megabyte and more mapped
 // on their own, so that each is given back when freed (where the C library

@@ -62,7 +62,7 @@ void FileSink::PutTables(const TableBytes& bytes) {
 }
 
 void FileSink::Report(ReportForm, std::string_view piece) {
-    Print(stdout, std::string(piece));
+    Print(stdout, piece);
     if (std::ferror(stdout)) throw std::runtime_error(StdoutLost);
 }
 

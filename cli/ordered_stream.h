@@ -19,8 +19,11 @@ namespace tesmora {
 // Makes item k = 0 ... count - 1 with make(k) on up to the cores the process
 // may use, and hands each to take(k, item) on the calling thread in the order
 // of k, as soon as it and every one before it are made. At most `window`
-// made items wait to be taken (2 per worker unless told), so the memory is
-// that of a few items however large count is. The first exception, from
+// items are made or being made and not yet taken (unless told, one per
+// worker and 2 more), so the memory is that of a few items however large
+// count is: a family's JSON reports are megabytes each, and with 2 per
+// worker a calling thread that fell behind (a loaded machine) had as many
+// again waiting as being made. The first exception, from
 // make in the order of k or from take, stops the rest and is raised again
 // here once every thread has ended. Threads that cannot be started leave
 // the work to those that did, or to the calling thread alone. A worker whose
@@ -36,7 +39,7 @@ void StreamInOrder(std::size_t count, Make make, Take take, std::size_t cores = 
         for (std::size_t k = 0; k < count; ++k) take(k, make(k));
         return;
     }
-    if (window == 0) window = 2 * workers;
+    if (window == 0) window = workers + 2;
     struct Slot {
         std::optional<Item> item;
         std::exception_ptr error;

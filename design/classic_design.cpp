@@ -40,20 +40,18 @@ void SayClassicWarnings(const CommandLine& command, DesignSink& sink) {
 // The header the command asks for. Its type comes from every value, so the
 // pulses go to it once the whole table is known: the plan is the one pass
 // that computes them, for the observers too, keeping them in the record
-// (a header that cannot be made stops the run there, before anything is
-// written); the header and the two files are then made from the record. A
+// and their values in the plan (a header that cannot be made stops the run
+// there, before anything is written); the header is then made from those
+// values and the two files from the record. A
 // table the plan cannot make, the run below cannot make either and says so
 // as it always has: that failure is kept for the case where the two disagree.
 void PlanAskedHeader(const CommandLine& command, DesignSink& sink, PulseFanOut& observers,
                      std::optional<HeaderWriter>& header, std::optional<PulseRecord>& record,
                      std::exception_ptr& runError) {
-    record.emplace(command.header.TimerCounts());
-    PulseFanOut both;
-    both.Add(*record);
-    both.Add(observers);
+    // The plan keeps the header's values: the record needs no seconds.
+    record.emplace(false);
     try {
-        HeaderPlan plan = PlanHeader(command.header, command.values,
-                                     observers.Empty() ? static_cast<PulseObserver*>(&*record) : &both);
+        HeaderPlan plan = PlanHeader(command.header, command.values, &observers, &*record);
         SayClassicWarnings(command, sink);
         for (const std::string& warning : plan.warnings) sink.Warning(warning);
         header.emplace(std::move(plan), PathOfName(sink.FileName(DesignOutput::Header)));
@@ -105,7 +103,7 @@ void RunClassicDesign(const CommandLine& command, const DesignAsk& ask, DesignSi
     if (header) sink.Check(DesignOutput::Header);
     if (ask.plot) sink.Check(DesignOutput::Plot);
     if (header) {
-        record->Replay(*header);
+        header->Recorded(*record);
         sink.RecordedTables(*record);
     } else {
         sink.Tables(command.values, observers);
@@ -118,7 +116,11 @@ void RunClassicDesign(const CommandLine& command, const DesignAsk& ask, DesignSi
     // do they take their places: a run that failed anywhere, stdout
     // included, changes none of them.
     const ReportFigures made = figures ? report.Figures() : ReportFigures{};
-    if (header) sink.Put(DesignOutput::Header, header->Finish());
+    if (header) {
+        sink.Begin(DesignOutput::Header);
+        header->Finish([&](std::string_view piece) { sink.Append(DesignOutput::Header, piece); });
+        sink.Finish(DesignOutput::Header);
+    }
     if (ask.plot) sink.Put(DesignOutput::Plot, PlotSvg(made, report.Sketch(), command.report.language));
     if (table) sink.Put(DesignOutput::TableHeader, table->Finish());
     if (figures) {

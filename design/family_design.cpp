@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge_design.h"
@@ -42,21 +43,28 @@ Reports ReportsOf(const ReportFigures& figures, const DesignAsk& ask, ReportLang
             ask.reportJson ? ReportJson(figures) : std::string()};
 }
 
-// Puts the family's reports, report(k) made a few at a time, in order.
+// Puts the family's reports, report(k) made a few at a time, in order. Each
+// is put in its place in the family by the worker that made it, so the
+// calling thread only writes them out: it would otherwise be the one slow
+// part, with the reports of every other worker waiting for it.
 template <typename Report>
 void PutReports(const CommandLine& command, const DesignAsk& ask, const FamilyWorkers& workers, Report report,
                 DesignSink& sink) {
     const std::size_t count = command.usinFamily.size();
     if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonHead);
     MadeInOrder<Reports>(
-        workers, count, [&](std::size_t k) { return report(k); },
-        [&](std::size_t k, Reports reports) {
+        workers, count,
+        [&](std::size_t k) {
+            Reports reports = report(k);
             if (ask.reportText) {
-                sink.Report(ReportForm::Text,
-                            FamilyReportHeading(k, count, command.usinFamily[k], command.report.language) +
-                                reports[0]);
+                reports[0].insert(0, FamilyReportHeading(k, count, command.usinFamily[k], command.report.language));
             }
-            if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonItem(reports[1], k, count));
+            if (ask.reportJson) reports[1] = FamilyReportJsonItem(std::move(reports[1]), k, count);
+            return reports;
+        },
+        [&](std::size_t, Reports reports) {
+            if (ask.reportText) sink.Report(ReportForm::Text, reports[0]);
+            if (ask.reportJson) sink.Report(ReportForm::Json, reports[1]);
         });
     if (ask.reportJson) sink.Report(ReportForm::Json, FamilyReportJsonTail);
 }

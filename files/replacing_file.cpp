@@ -1,7 +1,6 @@
 #include "replacing_file.h"
 
 #include <cerrno>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -35,10 +34,9 @@ std::string Utf8(const fs::path& path) {
 // is ever opened. Empty when every one was taken.
 template <typename Take>
 fs::path FreeName(const fs::path& target, Take take) {
-    std::random_device device;
     for (int attempt = 0; attempt < 100; ++attempt) {
         fs::path candidate = target;
-        candidate += ".tmp" + std::to_string(device() % 1000000);
+        candidate += ".tmp" + std::to_string(TemporaryNameNumber() % 1000000);
         if (take(candidate)) return candidate;
     }
     return {};
@@ -144,7 +142,6 @@ void ReplacingFile::NameTemporary() {
         return code == 0;
     });
     if (temporary_.empty()) Refuse(path_, EEXIST);
-    registration_ = RegisterTemporaryFile(temporary_);
 }
 
 void ReplacingFile::CommitUnnamed() {
@@ -153,13 +150,17 @@ void ReplacingFile::CommitUnnamed() {
     if (code != 0 && code != EEXIST) Refuse(path_, code);
     // A link replaces nothing: over an old file the new one has a name of
     // its own for the moment of the rename (the one moment a SIGKILL could
-    // leave a name).
+    // leave a name). The signals are held meanwhile, so the name needs no
+    // handlers: installing them would cost more than the rest of a commit.
     if (code == EEXIST) {
         NameTemporary();
-        file_.Rename(temporary_, target_);
+        try {
+            file_.Rename(temporary_, target_);
+        } catch (...) {
+            RemoveTemporary();  // while the signals are still held
+            throw;
+        }
         temporary_.clear();
-        UnregisterTemporaryFile(registration_);
-        registration_ = -1;
     }
     file_.Discard();  // on the disk already
     unnamed_ = false;

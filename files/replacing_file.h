@@ -53,7 +53,8 @@ private:
     void CreateTemporary();
     // Makes it under a temporary name and registers that.
     void CreateNamedTemporary();
-    // Gives the new file a temporary name beside the target and registers it.
+    // Gives the unnamed file a temporary name beside the target, while the
+    // signals are held.
     void NameTemporary();
     // Names the unnamed file: the target's name where none is there, else a
     // temporary name renamed over it.

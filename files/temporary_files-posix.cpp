@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <signal.h>
 #include <string>
 #include <sys/stat.h>
@@ -156,6 +157,14 @@ int NameUnnamedFile(std::intptr_t handle, const std::filesystem::path& name) {
         if (errno != EINTR) return errno;
     }
     return 0;
+}
+
+unsigned TemporaryNameNumber() {
+    // One call to the kernel: std::random_device first asks the processor
+    // what it has, which costs more than the rest of a small header's commit.
+    unsigned number = 0;
+    if (::getentropy(&number, sizeof number) == 0) return number;
+    return std::random_device()();
 }
 
 void TakeOwnerOf(std::intptr_t handle, const std::filesystem::path& existing) noexcept {

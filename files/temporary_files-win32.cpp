@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <mutex>
+#include <random>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -58,6 +59,9 @@ void UnregisterTemporaryFile(int slot) noexcept {
     if (slot < 0 || slot >= Slots) return;
     std::free(registered[slot].exchange(nullptr));
 }
+
+// rand_s underneath: no question to the processor first.
+unsigned TemporaryNameNumber() { return std::random_device()(); }
 
 // Windows has no file without a name: the named temporary file is made,
 // which a killed program leaves behind. Its files have no POSIX owner.

@@ -45,6 +45,9 @@ std::intptr_t CreateUnnamedFile(const std::filesystem::path& directory);
 // Gives a file made by CreateUnnamedFile its first name: 0, or the errno
 // (EEXIST when the name is taken: a link replaces nothing).
 int NameUnnamedFile(std::intptr_t handle, const std::filesystem::path& name);
+// A number for a temporary file's name that no other program can tell in
+// advance, drawn from the system's random source.
+unsigned TemporaryNameNumber();
 // Gives an open file the owner and group of the regular file at existing,
 // as far as the process may: root keeps both, another user the group where
 // it is in it. Without a file there, or where files have no owner, nothing.

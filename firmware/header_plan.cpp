@@ -4,9 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "header_values.h"
 #include "number_text.h"
+#include "pulse_fan_out.h"
 #include "timer_rules.h"
 
 namespace tesmora {
@@ -18,23 +21,26 @@ struct Item {
     double value = 0;
 };
 
-// The first pass: sees every pulse, keeps no list.
+// The first pass: sees every pulse, and keeps their values where it is
+// given the record that keeps the pulses.
 class HeaderSurvey : public PulseObserver {
 public:
-    // alongside, if given, sees every pulse after the survey.
-    HeaderSurvey(const HeaderOptions& options, PulseObserver* alongside)
-        : options_(options), type_(FindIntegerType(options.type)), alongside_(alongside) {}
+    HeaderSurvey(const HeaderOptions& options, const PulseRecord* record)
+        : options_(options), type_(FindIntegerType(options.type)), record_(record) {}
 
-    void Start(const TableInputs& inputs) override {
-        Survey(inputs);
-        if (alongside_) alongside_->Start(inputs);
-    }
+    // Whether the record alone follows the pulses: the values are its widths.
+    bool LeavesPulsesToRecord() const { return record_ && WidthsAsTheyAre(options_); }
 
-    bool UsesSeconds() const override { return options_.TimerCounts() || (alongside_ && alongside_->UsesSeconds()); }
+    void Start(const TableInputs& inputs) override { Survey(inputs); }
+
+    bool UsesSeconds() const override { return options_.TimerCounts(); }
 
     void Pulse(std::int16_t i, double seconds, std::int16_t width) override {
-        Survey(i, seconds, width);
-        if (alongside_) alongside_->Pulse(i, seconds, width);
+        if (values_->WidthsAsTheyAre()) {
+            Range(i - 1, width);
+        } else {
+            Survey(i, seconds, width);
+        }
     }
 
 private:
@@ -46,29 +52,61 @@ private:
         inputs_ = inputs;
         // f = 0 stops the run at its first pulse: there is no slot to measure.
         if (inputs.frequency != 0) values_.emplace(options_, inputs);
+        if (record_ && values_ && !values_->WidthsAsTheyAre()) kept_.reserve(static_cast<std::size_t>(inputs.pulses));
     }
 
-    void Survey(std::int16_t i, double seconds, std::int16_t width) {
+    // Where the values are the widths the record keeps, their range and the
+    // first that the type cannot hold are found there after the run. A width
+    // always fits the widest types.
+    void RangeOfRecordedWidths() {
+        const std::vector<std::int16_t>& widths = record_->Widths();
+        if (widths.empty()) return;
+        std::int16_t lowest = widths[0];
+        std::int16_t highest = widths[0];
+        for (const std::int16_t width : widths) {
+            lowest = std::min(lowest, width);
+            highest = std::max(highest, width);
+        }
+        min_ = lowest;
+        max_ = highest;
+        if (!type_ || (type_->Holds(min_) && type_->Holds(max_))) return;
+        for (std::size_t k = 0; k < widths.size(); ++k) {
+            if (!type_->Holds(widths[k])) {
+                outsideType_ = Item{static_cast<int>(k), static_cast<double>(widths[k])};
+                return;
+            }
+        }
+    }
+
+    // The first value outside a range is a new smallest or largest one, so
+    // the ranges are checked only then.
+    void Range(int index, double value) {
+        if (index == 0 || value < min_ || value > max_) NewExtreme(index, value);
+    }
+
+    // Out of line, as is the survey of values that are not the widths, so
+    // that the usual pulse costs a few instructions.
+    [[gnu::noinline]] void NewExtreme(int index, double value) {
+        if (index == 0) {
+            min_ = max_ = value;
+        } else {
+            min_ = std::min(min_, value);
+            max_ = std::max(max_, value);
+        }
+        Remember(outsideType_, type_ && !type_->Holds(value), index, value);
+        Remember(outsideUnsigned_, !WidestIntegerType(false).Holds(value) && value > 0, index, value);
+        Remember(outsideSigned_, !WidestIntegerType(true).Holds(value), index, value);
+    }
+
+    [[gnu::noinline]] void Survey(std::int16_t i, double seconds, std::int16_t width) {
         // Only timer counts are made from the unrounded width.
         const HeaderValue v = values_->Of(options_.TimerCounts() ? seconds : std::numeric_limits<double>::quiet_NaN(), width);
         const int index = i - 1;
+        if (record_) kept_.push_back(v.value);
         capped_ += v.capped;
         zeroed_ += v.zeroed;
         deadTimeClipped_ += v.deadTimeClipped;
-        // The first value outside a range is a new smallest or largest one,
-        // so the ranges are checked only then.
-        if (index == 0 || v.value < min_ || v.value > max_) {
-            if (index == 0) {
-                min_ = max_ = v.value;
-            } else {
-                min_ = std::min(min_, v.value);
-                max_ = std::max(max_, v.value);
-            }
-            Remember(outsideType_, type_ && !type_->Holds(v.value), index, v.value);
-            Remember(outsideUnsigned_, !WidestIntegerType(false).Holds(v.value) && v.value > 0,
-                     index, v.value);
-            Remember(outsideSigned_, !WidestIntegerType(true).Holds(v.value), index, v.value);
-        }
+        Range(index, v.value);
         if (const auto& target = values_->Target()) {
             // The table's own value: the register's is inverted on some targets.
             Remember(negative_, v.counts < 0, index, v.counts);
@@ -83,8 +121,10 @@ private:
     }
 
 public:
-    HeaderPlan Finish(const std::array<std::string, 4>& texts) const {
+    HeaderPlan Finish(const std::array<std::string, 4>& texts) {
+        if (LeavesPulsesToRecord()) RangeOfRecordedWidths();
         HeaderPlan plan;
+        plan.values = std::move(kept_);
         plan.options = options_;
         plan.texts = texts;
         plan.inputs = inputs_;
@@ -206,7 +246,8 @@ private:
 
     HeaderOptions options_;
     const IntegerType* type_;  // nullptr: auto
-    PulseObserver* alongside_;
+    const PulseRecord* record_;
+    std::vector<double> kept_;  // the values, with a record and where they are not its widths
     TableInputs inputs_;
     std::optional<HeaderValues> values_;
     double min_ = 0;
@@ -235,9 +276,19 @@ std::string DeadTimeClippedLine(const TargetTimer& target, int slots) {
 }
 
 HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts,
-                      PulseObserver* alongside) {
-    HeaderSurvey survey(options, alongside);
-    ComputePulses(texts[0], texts[1], texts[2], texts[3], survey);
+                      const PulseFanOut* alongside, PulseRecord* record) {
+    HeaderSurvey survey(options, record);
+    // One flat list, so that each pulse costs one call per observer.
+    PulseFanOut pass;
+    if (survey.LeavesPulsesToRecord()) {
+        // It sees the inputs, before the others: a header without pulses is
+        // refused first.
+        survey.Start(ConvertInputs(texts[0], texts[1], texts[2], texts[3]));
+    } else {
+        pass.Add(survey);
+    }
+    if (alongside) pass.AddEach(*alongside);
+    ComputePulses(texts[0], texts[1], texts[2], texts[3], pass, record);
     return survey.Finish(texts);
 }
 

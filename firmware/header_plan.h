@@ -8,6 +8,8 @@
 #include "generate_tables.h"
 #include "header_options.h"
 #include "integer_type.h"
+#include "pulse_fan_out.h"
+#include "pulse_record.h"
 #include "timer_target.h"
 
 namespace tesmora {
@@ -31,6 +33,9 @@ struct HeaderPlan {
     int zeroed = 0;  // pulses changed by --min-pulse
     int deadTimeClipped = 0;  // pulses shortened or dropped to keep the dead time
     std::vector<std::string> warnings;  // for stderr; the header is still made
+    // With a record: the array's values in order, unless they are the
+    // record's widths as they are; otherwise empty.
+    std::vector<double> values;
 };
 
 // The one line that says how many slots' pulses the dead time shortened.
@@ -39,9 +44,10 @@ std::string DeadTimeClippedLine(const TargetTimer& target, int slots);
 // Computes every pulse once without writing anything: resolves the type,
 // checks that every value fits in it and collects the warnings. Raises
 // HeaderError, or the run's own RunError when the run fails. alongside, if
-// given, sees the same pulses (the report, a PulseRecord for the files), so
-// the run needs no second pass.
+// given, sees the same pulses (the report), and record, if given, keeps
+// them (for the files) while the plan keeps their values (for the
+// header), so the run needs no second pass.
 HeaderPlan PlanHeader(const HeaderOptions& options, const std::array<std::string, 4>& texts,
-                      PulseObserver* alongside = nullptr);
+                      const PulseFanOut* alongside = nullptr, PulseRecord* record = nullptr);
 
 }  // namespace tesmora

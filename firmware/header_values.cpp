@@ -35,7 +35,7 @@ HeaderValues::HeaderValues(const HeaderOptions& options, const TableInputs& inpu
     if (options.minPulseUs > 0) {
         minPulse_ = timer_ ? options.minPulseUs / timer_->CountUs() : options.minPulseUs;
     }
-    widthsAsTheyAre_ = !timer_ && !hasCap_ && !(minPulse_ > 0);
+    widthsAsTheyAre_ = tesmora::WidthsAsTheyAre(options);
 }
 
 HeaderValue HeaderValues::Limited(double seconds, std::int16_t width) const {

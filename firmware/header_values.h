@@ -21,6 +21,12 @@ struct HeaderValue {
     bool deadTimeClipped = false;  // shortened or dropped to keep the low table's dead time
 };
 
+// Whether every header value is the pulse's rounded width, unchanged:
+// microseconds, no cap, no shortest pulse.
+inline bool WidthsAsTheyAre(const HeaderOptions& options) {
+    return !options.TimerCounts() && !(options.maxDuty > 0) && !(options.minPulseUs > 0);
+}
+
 // Turns each pulse of a run into its header value: the rounded microseconds
 // of the table files, or timer counts from the unrounded width; then the
 // --max-duty cap (the largest whole value not above D times the slot), then
@@ -38,6 +44,8 @@ public:
         return Limited(seconds, width);
     }
 
+    // Whether every value is the pulse's rounded width, unchanged.
+    bool WidthsAsTheyAre() const { return widthsAsTheyAre_; }
     const std::optional<TimerScale>& Timer() const { return timer_; }
     // The target's registers and rules; none for the generic target.
     const std::optional<TargetTimer>& Target() const { return target_; }

@@ -1,7 +1,8 @@
 #include "header_writer.h"
 
 #include <algorithm>
-#include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "c_literal.h"
 #include "c_qualifier.h"
@@ -27,8 +28,8 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     values_.emplace(o, inputs);
     const std::string name = FileNameUtf8(path_);
     guard_ = IncludeGuard(name, o.name, {o.name, o.name + "_LENGTH", o.name + "_TOP"});
-    itemWidth_ = std::max(IntegerLiteral(plan_.min, *plan_.type, o.hexadecimal).size(),
-                          IntegerLiteral(plan_.max, *plan_.type, o.hexadecimal).size());
+    layout_ = ArrayLayout{plan_.type, o.hexadecimal, ItemWidth(plan_.min, plan_.max, *plan_.type, o.hexadecimal),
+                          o.perLine};
 
     std::string text = HeaderComment(plan_, name);
     text += "#ifndef " + guard_ + "\n#define " + guard_ + "\n\n#include <stdint.h>\n";
@@ -43,69 +44,81 @@ void HeaderWriter::Start(const TableInputs& inputs) {
     if (!o.qualifier.empty()) text += o.qualifier + " ";
     text += std::string(plan_.type->name) + " " + o.name + "[" + o.name + "_LENGTH] = {\n";
     text_ = std::move(text);
-    // Room for every item at once: the text grows without copying itself.
-    text_.reserve(text_.size() + static_cast<std::size_t>(inputs.pulses) * (itemWidth_ + 3) + 64);
-    hasItem_ = false;
-    column_ = 0;
-    low_.clear();
-    lowColumn_ = 0;
-    if (values_->Target() && values_->Target()->HasLowTable()) {
-        low_ = "\n";
-        if (!o.qualifier.empty()) low_ += o.qualifier + " ";
-        low_ += std::string(plan_.type->name) + " " + o.name + "_LOW[" + o.name + "_LENGTH] = {\n";
+    kept_.clear();
+    kept_.reserve(static_cast<std::size_t>(std::max<int>(inputs.pulses, 0)));
+    widths_ = nullptr;
+}
+
+void HeaderWriter::Pulse(std::int16_t, double seconds, std::int16_t width) {
+    kept_.push_back(values_->Of(seconds, width).value);
+}
+
+void HeaderWriter::Recorded(const PulseRecord& record) {
+    Start(record.Inputs());
+    if (values_->WidthsAsTheyAre()) {
+        widths_ = &record.Widths();
+    } else if (plan_.values.size() == record.Widths().size()) {
+        kept_ = std::move(plan_.values);
+    } else {
+        throw std::logic_error("the header's plan kept no values for its record");
     }
 }
 
-void HeaderWriter::Pulse(std::int16_t i, double seconds, std::int16_t width) {
-    // As in the table files: an item's text, with its separators, is made
-    // only when its value changes (neighbouring pulses mostly have the same
-    // value).
-    const double value = values_->Of(seconds, width).value;
-    const bool last = i == plan_.inputs.pulses;
-    if (!low_.empty()) {
-        const std::string literal =
-            IntegerLiteral(values_->Target()->LowCompare(value), *plan_.type, plan_.options.hexadecimal);
-        low_ += lowColumn_ == 0 ? "   " : "";
-        low_ += std::string(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ') + literal;
-        if (!last) low_ += ',';
-        if (++lowColumn_ == plan_.options.perLine || last) {
-            low_ += '\n';
-            lowColumn_ = 0;
+template <typename Value>
+void HeaderWriter::PutArrays(std::span<const Value> values, const Pieces& put) {
+    PutItems(values, put);
+    text_ += "};\n";
+    if (!values_->Target() || !values_->Target()->HasLowTable()) return;
+    const HeaderOptions& o = plan_.options;
+    text_ += "\n";
+    if (!o.qualifier.empty()) text_ += o.qualifier + " ";
+    text_ += std::string(plan_.type->name) + " " + o.name + "_LOW[" + o.name + "_LENGTH] = {\n";
+    std::vector<double> low(values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) low[k] = values_->Target()->LowCompare(values[k]);
+    PutItems(std::span<const double>(low), put);
+    text_ += "};\n";
+}
+
+// Whole lines at a time, each piece put out once it has grown large enough:
+// the header is never all in memory at once.
+template <typename Value>
+void HeaderWriter::PutItems(std::span<const Value> values, const Pieces& put) {
+    constexpr std::size_t PieceSize = 32 * 1024;
+    const auto perLine = static_cast<std::size_t>(std::max(layout_.perLine, 1));
+    const std::size_t lines = std::max<std::size_t>(1, 1024 / perLine);
+    for (std::size_t first = 0; first < values.size(); first += lines * perLine) {
+        const std::size_t count = std::min(lines * perLine, values.size() - first);
+        AppendArrayItems(text_, values.subspan(first, count), layout_, first + count < values.size());
+        if (text_.size() >= PieceSize) {
+            put(text_);
+            text_.clear();
         }
     }
-    if (!hasItem_ || value != itemValue_ || last) FormatItem(value, last);
-    // Four spaces before the first item of a line, one before the others.
-    if (column_ == 0) text_.append("   ");
-    text_.append(item_.bytes, item_.size);
-    if (++column_ == plan_.options.perLine || last) {
-        text_ += '\n';
-        column_ = 0;
-    }
 }
 
-void HeaderWriter::FormatItem(double value, bool last) {
-    const std::string literal = IntegerLiteral(value, *plan_.type, plan_.options.hexadecimal);
-    std::string text(1 + itemWidth_ - std::min(itemWidth_, literal.size()), ' ');
-    text += literal;
-    if (!last) text += ',';
-    // No item is this long: " (-0x7FFFFFFFL - 1)," has 20 characters.
-    text.resize(std::min(text.size(), sizeof item_.bytes));
-    std::memcpy(item_.bytes, text.data(), text.size());
-    item_.size = text.size();
-    itemValue_ = value;
-    // The last item has no comma, so its text is never reused.
-    hasItem_ = !last;
+void HeaderWriter::Finish(const Pieces& put) {
+    if (widths_) {
+        PutArrays(std::span<const std::int16_t>(*widths_), put);
+    } else {
+        PutArrays(std::span<const double>(kept_), put);
+    }
+    if (values_->Target()) text_ += TargetInit(plan_, *values_->Target());
+    text_ += "\n#endif /* " + guard_ + " */\n";
+    put(text_);
+    text_.clear();
 }
 
 std::string HeaderWriter::Finish() {
-    text_ += "};\n";
-    if (!low_.empty()) text_ += low_ + "};\n";
-    if (values_->Target()) text_ += TargetInit(plan_, *values_->Target());
-    text_ += "\n#endif /* " + guard_ + " */\n";
-    return std::move(text_);
+    std::string whole;
+    Finish([&](std::string_view piece) { whole += piece; });
+    return whole;
 }
 
-void HeaderWriter::Prepare() { file_.Prepare(Finish()); }
+void HeaderWriter::Prepare() {
+    file_.Begin();
+    Finish([&](std::string_view piece) { file_.Append(piece); });
+    file_.Finish();
+}
 
 void HeaderWriter::Commit() { file_.Commit(); }
 

@@ -1,6 +1,7 @@
 #include "generate_tables.h"
 
 #include "leading_number.h"
+#include "pulse_record.h"
 #include "pulse_width.h"
 #include "table_bytes.h"
 #include "table_files.h"
@@ -83,9 +84,13 @@ void PutPulses(const TableInputs& in, PulseObserver* observer, Table& table) {
 
 template <typename Table>
 void PutWidths(const std::vector<std::int16_t>& widths, Table& table) {
-    for (std::size_t k = 0; k < widths.size(); ++k) {
+    // Read through locals: the items' bytes could alias the vector's own
+    // pointers, which would then be read again for every pulse.
+    const std::int16_t* const width = widths.data();
+    const std::size_t n = widths.size();
+    for (std::size_t k = 0; k < n; ++k) {
         table.StartItem();
-        table.Append(widths[k], k + 1 == widths.size());
+        table.Append(width[k], k + 1 == n);
     }
 }
 
@@ -157,15 +162,21 @@ void WriteTableBytes(const TableBytes& bytes, const std::filesystem::path& direc
 
 void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,
                    std::string_view udcText, std::string_view usinText,
-                   PulseObserver& observer) {
+                   PulseObserver& observer, PulseRecord* record) {
     const TableInputs in = ConvertInputs(frequencyText, divisionsText, udcText, usinText);
     observer.Start(in);
+    if (record) record->Start(in);
     if (in.pulses < 1) return;
+    std::int16_t* const keptWidths = record ? record->WidthPlaces() : nullptr;
+    double* const keptSeconds = record ? record->SecondsPlaces() : nullptr;
     const PulseWidths widths(in.pulses, in.frequency, in.udc, in.usin);
     ForEachPulse(
-        widths, in.pulses, observer.UsesSeconds(), [](std::int16_t) {},
-        [&](std::int16_t i, double seconds, double microseconds) {
-            observer.Pulse(i, seconds, ToInt16(microseconds));
+        widths, in.pulses, observer.UsesSeconds() || keptSeconds, [](std::int16_t) {},
+        [&, keptWidths, keptSeconds](std::int16_t i, double seconds, double microseconds) {
+            const std::int16_t width = ToInt16(microseconds);
+            if (keptWidths) keptWidths[i - 1] = width;
+            if (keptSeconds) keptSeconds[i - 1] = seconds;
+            observer.Pulse(i, seconds, width);
         });
 }
 

@@ -17,6 +17,8 @@ struct TableInputs {
     std::int16_t usin = 0;       // V
 };
 
+class PulseRecord;
+
 // Sees every pulse of a run as it is computed, for whatever is made from the
 // table besides the two files. The run keeps no list of widths, and neither
 // need an observer.
@@ -77,10 +79,11 @@ TableBytes TableBytesOf(const TableInputs& inputs, const std::vector<std::int16_
 void WriteTableBytes(const TableBytes& bytes, const std::filesystem::path& directory = {},
                      bool* unlocked = nullptr);
 
-// The same run without the files: every pulse goes to the observer only.
+// The same run without the files: every pulse goes to the observer only,
+// and is kept in record, if given, without a call through the observers.
 // Raises the same RunErrors as GenerateTables, file errors apart.
 void ComputePulses(std::string_view frequencyText, std::string_view divisionsText,
                    std::string_view udcText, std::string_view usinText,
-                   PulseObserver& observer);
+                   PulseObserver& observer, PulseRecord* record = nullptr);
 
 }  // namespace tesmora

@@ -118,6 +118,13 @@ void OutputFile::Close() {
 }
 
 void OutputFile::WriteThrough(std::string_view bytes) {
+    if (bytes.size() >= BufferSize / 2) {
+        Flush();
+        if (handle_ == NoHandle || failed_) return;
+        std::size_t done = 0;
+        while (done < bytes.size()) done += WriteSome(bytes.data() + done, bytes.size() - done);
+        return;
+    }
     while (!bytes.empty()) {
         if (used_ == BufferSize) Flush();
         const std::size_t chunk = std::min(bytes.size(), BufferSize - used_);

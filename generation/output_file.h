@@ -66,9 +66,10 @@ public:
     void CloseSynced();
     // Renames the closed file from path to target, replacing target.
     void Rename(const std::filesystem::path& path, const std::filesystem::path& target);
-    // Inline: a run calls this for every item of both files.
+    // Inline: a run calls this for every item of both files. Half a
+    // buffer or more goes out without being copied into it.
     void Write(std::string_view bytes) {
-        if (bytes.size() <= BufferSize - used_) {
+        if (bytes.size() <= BufferSize - used_ && bytes.size() < BufferSize / 2) {
             std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
         } else {

@@ -12,6 +12,11 @@ namespace tesmora {
 class PulseFanOut : public PulseObserver {
 public:
     void Add(PulseObserver& observer) { observers_.push_back(&observer); }
+    // Each observer that other holds now, rather than other itself: one
+    // call less for every pulse.
+    void AddEach(const PulseFanOut& other) {
+        observers_.insert(observers_.end(), other.observers_.begin(), other.observers_.end());
+    }
     bool Empty() const { return observers_.empty(); }
 
     void Start(const TableInputs& inputs) override {

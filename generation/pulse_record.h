@@ -18,21 +18,20 @@ public:
     // secondsWanted: whether Replay's observer will read the seconds.
     explicit PulseRecord(bool secondsWanted) : secondsWanted_(secondsWanted) {}
 
-    void Start(const TableInputs& inputs) override {
-        inputs_ = inputs;
-        seconds_.clear();
-        widths_.clear();
-        const std::size_t pulses = inputs.pulses > 0 ? static_cast<std::size_t>(inputs.pulses) : 0;
-        if (secondsWanted_) seconds_.reserve(pulses);
-        widths_.reserve(pulses);
-    }
-    void Pulse(std::int16_t, double seconds, std::int16_t width) override {
-        if (secondsWanted_) seconds_.push_back(seconds);
-        widths_.push_back(width);
-    }
+    // The pulses of a run come in order, 1 ... N: each has its place from
+    // the start.
+    void Start(const TableInputs& inputs) override;
+    void Pulse(std::int16_t i, double seconds, std::int16_t width) override;
     bool UsesSeconds() const override { return secondsWanted_; }
 
+    // After Start: where pulse i (1 ... N) is kept, at [i - 1], for
+    // ComputePulses to write without a call per pulse; no seconds when they
+    // are not wanted.
+    std::int16_t* WidthPlaces() { return widths_.data(); }
+    double* SecondsPlaces() { return secondsWanted_ ? seconds_.data() : nullptr; }
+
     const TableInputs& Inputs() const { return inputs_; }
+    // After a run that went through: every pulse's width.
     const std::vector<std::int16_t>& Widths() const { return widths_; }
     // The same Start and Pulse calls again, in order.
     void Replay(PulseObserver& observer) const;

@@ -116,31 +116,39 @@ TEST(PulseObserver, FailuresReachTheCallerAsInARunWithFiles) {
 
 namespace {
 
-// The pulses kept by a PulseRecord give the two files again, byte for byte
-// the golden ones, and the same pulses to a later observer.
+// The pulses kept by a PulseRecord, as an observer or kept by the run
+// beside one, give the two files again, byte for byte the golden ones, and
+// the same pulses to a later observer.
 TEST(PulseRecord, WritesTheGoldenFilesAndReplaysThePulses) {
     const std::vector<std::vector<std::string>> cases = {
         {"50", "200", "300", "220"}, {"50", "2", "300", "220"}, {"50", "0", "300", "220"},
         {"50", "20", "-300", "220"}, {"50", "200", "300", "-220"}, {"10", "11", "152", "272"}};
-    for (const auto& c : cases) {
-        const std::string name = c[0] + "_" + c[1] + "_" + c[2] + "_" + c[3];
-        SCOPED_TRACE(name);
-        tesmora::PulseRecord record(true);
-        ComputePulses(c[0], c[1], c[2], c[3], record);
-        const TempDir dir;
-        tesmora::WriteTables(record.Inputs(), record.Widths(), dir.path());
-        EXPECT_EQ(tesmora::testing::ReadFile(dir / tesmora::TableFiles::HexadecimalFileName()),
-                  tesmora::testing::Golden(name, "hex"));
-        EXPECT_EQ(tesmora::testing::ReadFile(dir / tesmora::TableFiles::DecimalFileName()),
-                  tesmora::testing::Golden(name, "dec"));
-        Recorder direct, replayed;
-        ComputePulses(c[0], c[1], c[2], c[3], direct);
-        record.Replay(replayed);
-        EXPECT_EQ(replayed.order, direct.order);
-        EXPECT_EQ(replayed.widths, direct.widths);
-        EXPECT_EQ(replayed.seconds, direct.seconds);
-        EXPECT_EQ(replayed.starts, 1);
-        EXPECT_EQ(replayed.inputs.pulses, direct.inputs.pulses);
+    for (const bool keptByTheRun : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = c[0] + "_" + c[1] + "_" + c[2] + "_" + c[3];
+            SCOPED_TRACE(name + (keptByTheRun ? ", kept by the run" : ", as an observer"));
+            tesmora::PulseRecord record(true);
+            if (keptByTheRun) {
+                Recorder beside;
+                ComputePulses(c[0], c[1], c[2], c[3], beside, &record);
+            } else {
+                ComputePulses(c[0], c[1], c[2], c[3], record);
+            }
+            const TempDir dir;
+            tesmora::WriteTables(record.Inputs(), record.Widths(), dir.path());
+            EXPECT_EQ(tesmora::testing::ReadFile(dir / tesmora::TableFiles::HexadecimalFileName()),
+                      tesmora::testing::Golden(name, "hex"));
+            EXPECT_EQ(tesmora::testing::ReadFile(dir / tesmora::TableFiles::DecimalFileName()),
+                      tesmora::testing::Golden(name, "dec"));
+            Recorder direct, replayed;
+            ComputePulses(c[0], c[1], c[2], c[3], direct);
+            record.Replay(replayed);
+            EXPECT_EQ(replayed.order, direct.order);
+            EXPECT_EQ(replayed.widths, direct.widths);
+            EXPECT_EQ(replayed.seconds, direct.seconds);
+            EXPECT_EQ(replayed.starts, 1);
+            EXPECT_EQ(replayed.inputs.pulses, direct.inputs.pulses);
+        }
     }
 }
 

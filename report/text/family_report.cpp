@@ -1,6 +1,8 @@
 #include "family_report.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace tesmora {
 
@@ -10,15 +12,32 @@ std::string FamilyReportHeading(std::size_t k, std::size_t count, const std::str
     return t("=== 表 ") + std::to_string(k + 1) + " / " + std::to_string(count) + t("：Usin ") + usin + " ===\n";
 }
 
-std::string FamilyReportJsonItem(const std::string& report, std::size_t k, std::size_t count) {
-    // Nested two levels down: each of its lines indented by four more.
-    std::string out = "    ";
-    out.reserve(report.size() + 4 * static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')) + 8);
-    for (std::size_t c = 0; c + 1 < report.size(); ++c) {
-        out += report[c];
-        if (report[c] == '\n') out += "    ";
+std::string FamilyReportJsonItem(std::string report, std::size_t k, std::size_t count) {
+    // Nested two levels down: each of its lines indented by four more, its
+    // last line end the item's. Made in the report's own bytes, from the
+    // back, a line at a time: a report is megabytes, and a family makes one
+    // on every core.
+    const std::string_view tail = k + 1 < count ? ",\n" : "\n";
+    const std::size_t kept = report.empty() ? 0 : report.size() - 1;
+    const auto lines = static_cast<std::size_t>(std::count(report.begin(), report.begin() + kept, '\n'));
+    const std::size_t size = 4 + kept + 4 * lines + tail.size();
+    report.resize(size);
+    char* const s = report.data();
+    std::memcpy(s + size - tail.size(), tail.data(), tail.size());
+    std::size_t to = size - tail.size();
+    std::size_t from = kept;
+    while (true) {
+        const std::size_t end = std::string_view(s, from).rfind('\n');
+        const std::size_t start = end == std::string_view::npos ? 0 : end + 1;
+        to -= from - start;
+        std::memmove(s + to, s + start, from - start);
+        if (start == 0) break;
+        to -= 5;
+        std::memcpy(s + to, "\n    ", 5);
+        from = end;
     }
-    return out + (k + 1 < count ? ",\n" : "\n");
+    std::memset(s, ' ', 4);
+    return report;
 }
 
 std::string FamilyReportText(const std::vector<std::string>& reports, const std::vector<std::string>& usins,

@@ -15,7 +15,7 @@ namespace tesmora {
 std::string FamilyReportHeading(std::size_t k, std::size_t count, const std::string& usin,
                                 ReportLanguage language = ReportLanguage::Chinese);
 // and JSON report k of count as an element of "tables", its comma included;
-std::string FamilyReportJsonItem(const std::string& report, std::size_t k, std::size_t count);
+std::string FamilyReportJsonItem(std::string report, std::size_t k, std::size_t count);
 constexpr const char* FamilyReportJsonHead = "{\n  \"tables\": [\n";
 constexpr const char* FamilyReportJsonTail = "  ]\n}\n";
 
