@@ -123,7 +123,7 @@ std::vector<std::string> CompensationComment(const CompensatedTable& c) {
         "Dead time: compensated for " + NumberText(c.deadTimeUs) + " us with the load " + LoadText(c.load) + ":",
         "          each value is moved so that the gaps, at that load's steady-state",
         "          current, give back what the dead time takes (" + std::to_string(f.passes) + " passes,",
-        "          " + std::to_string(f.clippedSlots) + " slots held at 0 or the slot's end)."};
+        "          " + std::to_string(f.clippedSlots) + " slots it cannot make up in full)."};
     if (!f.settled) d.push_back("          NOT settled: the last pass still moved a value by " +
                                 NumberText(f.lastMoveNs) + " ns.");
     // Against the uncompensated table's V1 without a dead time.
@@ -148,8 +148,9 @@ std::vector<std::string> CompensationWarnings(const CompensatedTable& c) {
     std::vector<std::string> w;
     if (f.clippedSlots > 0) {
         w.push_back("--compensate-dead-time: " + std::to_string(f.clippedSlots) +
-                    " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass, and are "
-                    "held there: the dead time is not made up in them");
+                    " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass: they are "
+                    "clipped at the slot's end (or a sliver inside it, where its edges' gaps come nearer) or held "
+                    "where they swing, and the dead time is not made up in full in them");
     }
     if (!f.settled) {
         w.push_back("--compensate-dead-time: the widths did not settle in " + std::to_string(f.passes) +

@@ -18,6 +18,11 @@ namespace {
 constexpr int SwingsHeld = 4;
 constexpr int LateSwingPass = 20;
 
+// The pulse or gap, in dead times, that a clipped value keeps to hold on to
+// its edges: long enough for a timer and the bridge to make, short against
+// the gap it brings.
+constexpr double SliverDeadTimes = 0.05;
+
 // Periodic steady states are run forward for at most about this many gaps.
 constexpr long RelaxBudget = 1L << 21;
 
@@ -110,8 +115,15 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, do
     // steps keep turning back without shrinking swings in a cycle (its
     // gap swallows the next edge on one side and not on the other): it is
     // held where it is, and late in the loop any value that turns back is.
+    // A value that needs less than 0 or more than the limit is clipped for
+    // good. At 0 or the limit its edges, and with them its gaps' error, are
+    // gone (the next pass would set it back to its target: a swing); a
+    // sliver inside keeps the edges and their gaps. It goes to whichever
+    // leaves it nearer its target: the end, or the sliver, which misses by
+    // what the wanted value lies beyond the end.
     std::vector<double> last(target.size(), 0.0);
     std::vector<int> swings(target.size(), 0);
+    std::vector<bool> clipped(target.size(), false);
     p.held.assign(target.size(), false);
     while (p.passes < maxPasses) {
         const std::vector<double> e = error(p.values);
@@ -119,10 +131,20 @@ WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, do
         const bool leap = p.passes % 2 == 0;
         p.lastMove = 0;
         for (std::size_t i = 0; i < p.values.size(); ++i) {
-            if (swings[i] >= SwingsHeld) continue;
+            if (swings[i] >= SwingsHeld || clipped[i]) continue;
             const double low = std::max(target[i] - reach, 0.0), high = std::min(target[i] + reach, limit);
             const double wanted = target[i] - e[i];
             p.held[i] = wanted < low - tolerance || wanted > high + tolerance;
+            if ((low == 0 && wanted < -tolerance) || (high == limit && wanted > limit + tolerance)) {
+                clipped[i] = true;
+                const double end = wanted < 0 ? 0.0 : limit;
+                const bool edgesHelp = std::fabs(wanted - end) < std::fabs(target[i] - end);
+                const double sliver = SliverDeadTimes * reach / 2;
+                const double to = !edgesHelp ? end : wanted < 0 ? sliver : limit - sliver;
+                p.lastMove = std::max(p.lastMove, std::fabs(to - p.values[i]));
+                p.values[i] = to;
+                continue;
+            }
             const double plain = std::clamp(wanted, low, high) - p.values[i];
             const bool late = p.passes > LateSwingPass;
             if (plain * last[i] < 0 && (late || std::fabs(plain) > std::fabs(last[i]) / 2) &&

@@ -62,6 +62,34 @@ TEST(SettleWidths, HoldsAValueThatSwingsInACycle) {
     EXPECT_EQ(p.values[1], 0.4);
 }
 
+TEST(SettleWidths, ClipsAValueWhoseEdgesVanishAtTheEndWhereItComesNearest) {
+    // At 0 or the whole slot a pulse has no edges and its gaps no error, so
+    // a value that needs to go beyond must not swing back to its target; it
+    // stays at the end, or at a sliver inside where its gaps' error makes up
+    // more of what it needs (a twentieth of a dead time: here the reach of
+    // 0.4 is two dead times, the sliver 0.01).
+    struct ClipCase {
+        const char* name;
+        double target, gapError, expected;
+    };
+    const ClipCase cases[] = {
+        {"needs -0.05: the sliver misses by 0.06, 0 by 0.25", 0.25, 0.3, 0.01},
+        {"needs -0.25: 0 misses by 0.05, the sliver by 0.26", 0.05, 0.3, 0.0},
+        {"needs 1.05 of 1: the sliver below 1 misses by 0.06", 0.75, -0.3, 0.99},
+        {"needs 1.2 of 1: 1 misses by 0.1", 0.9, -0.3, 1.0},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto error = [&c](const std::vector<double>& x) {
+            return std::vector<double>{x[0] > 0 && x[0] < 1 ? c.gapError : 0.0};
+        };
+        const WidthFixedPoint p = SettleWidths({c.target}, 1.0, 0.4, error, 1e-12, 40);
+        EXPECT_TRUE(p.settled);
+        EXPECT_NEAR(p.values[0], c.expected, 1e-15);
+        EXPECT_EQ(p.held, (std::vector<bool>{true}));
+    }
+}
+
 TEST(SettleWidths, SaysWhenItDidNotSettle) {
     // Steps that shrink by 0.999 a pass, towards 1000: a few passes are not enough.
     auto error = [](const std::vector<double>& x) { return std::vector<double>{-0.999 * x[0]}; };
@@ -157,6 +185,37 @@ TEST(DeadTimeCompensation, TheCircuitPutsOutTheTableAskedFor) {
             LegsReport(CompensatedModel(leg), SlotsLeg(comp.slots, leg.Slots()), 0, c.deadTimeUs, nullptr, &c.load);
         EXPECT_NEAR(reported.current->fundamentalA, ideal.current->fundamentalA,
                     0.005 * ideal.current->fundamentalA);
+    }
+}
+
+TEST(DeadTimeCompensation, SlotsItCannotMakeUpStillBringTheCircuitNearer) {
+    // m = 1: the peak's slots would need more than the whole slot. Three
+    // phases at N = 400 with 3 us: a third of the values lie within a dead
+    // time of 0 or the slot and are clipped. The rest still make up most of it.
+    const struct {
+        const char* name;
+        ModulationKind kind;
+        int n;
+        double usin, deadTimeUs;
+        Load load;
+    } cases[] = {
+        {"bipolar m = 1", ModulationKind::Bipolar, 99, 300, 2, {10, 0.0116, 0}},
+        {"three-phase N = 400", ModulationKind::ThreePhase, 400, 120, 3, {3, 0.0165, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModulatedLeg leg({c.kind, ReferenceKind::Sine, SamplingRule::EqualArea, PulseAlignment::Center},
+                               Inputs(50, c.n, 300, c.usin));
+        const DeadTimeCompensation comp = CompensateDeadTime(leg, c.deadTimeUs * 1e-6, c.load);
+        EXPECT_TRUE(comp.settled);
+        EXPECT_GT(comp.clippedSlots, 0);
+        const ReportFigures ideal = LegsReport(ModelOfLeg(leg), ReportedLeg(leg), 0, 0, nullptr, &c.load);
+        const double i1 = ideal.current->fundamentalA;
+        const auto before = SimulateBridge(leg, SlotsOf(leg), c.load, c.deadTimeUs * 1e-6, 5e-9);
+        const auto after = SimulateBridge(leg, comp.slots, c.load, c.deadTimeUs * 1e-6, 5e-9);
+        EXPECT_LT(4 * std::fabs(Harmonic(after, 1) - i1), std::fabs(Harmonic(before, 1) - i1))
+            << "I1 " << i1 << " before " << Harmonic(before, 1) << " after " << Harmonic(after, 1);
+        EXPECT_LT(3 * Harmonic(after, 5), Harmonic(before, 5));
     }
 }
 

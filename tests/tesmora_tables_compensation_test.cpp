@@ -215,8 +215,9 @@ TEST_F(TesmoraTablesCompensation, SlotsThatCannotBeCompensatedAreSaid) {
         EXPECT_GT(clipped, 0);
         EXPECT_TRUE(c.at("settled").get<bool>());
         EXPECT_EQ(r.err, "tesmora-tables: warning: --compensate-dead-time: " + std::to_string(clipped) +
-                             " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass, and "
-                             "are held there: the dead time is not made up in them\n");
+                             " slots would need a pulse below 0 or beyond the slot, or swing from pass to pass: they "
+                             "are clipped at the slot's end (or a sliver inside it, where its edges' gaps come "
+                             "nearer) or held where they swing, and the dead time is not made up in full in them\n");
     }
 }
 
