@@ -198,6 +198,21 @@ TEST_F(TesmoraTablesCompensation, AFamilyIsCompensatedTableByTable) {
     }
 }
 
+TEST_F(TesmoraTablesCompensation, TheTextReportNamesWhatItLists) {
+    // The compensated table, as written, has no exact half-wave symmetry:
+    // the current's list has the even orders, and its heading says so.
+    const ProcessResult r = Run(Words("--no-files --report --compensate-dead-time --modulation bipolar "
+                                      "--dead-time 2 --load R=10,L=0.0116 50 99 300 220"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n谐波（各次 2 … 397，无半波对称）\n"), std::string::npos) << r.out;
+    const std::size_t current = r.out.find("\n电流谐波（各次 2 … 397）\n");
+    ASSERT_NE(current, std::string::npos);
+    // Its first row, after the column names, is the 2nd.
+    const std::size_t rows = r.out.find('\n', r.out.find('\n', current + 1) + 1);
+    EXPECT_EQ(r.out.substr(rows, 9), "\n     2  ");
+    EXPECT_NE(r.out.find("\n  不能完全补偿的时隙：0 个\n"), std::string::npos);
+}
+
 TEST_F(TesmoraTablesCompensation, SlotsThatCannotBeCompensatedAreSaid) {
     const char* designs[] = {
         // m = 1: the slots at the peak would need more than the whole slot.

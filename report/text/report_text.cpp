@@ -61,7 +61,7 @@ void CompensationLines(Lines& out, const Say& t, const ReportFigures::Compensati
     out.Item(t("补偿所按的死区时间"), Fixed(c.deadTimeUs, 4), "µs");
     out.Item(t("求解轮数"), std::to_string(c.passes) + (c.settled ? "" : t("（未收敛）")));
     if (!c.settled) out.Item(t("最后一轮的最大改变"), Fixed(c.lastMoveNs, 3), "ns");
-    out.Item(t("补偿被截断在 0 或整个时隙的时隙"), std::to_string(c.clippedSlots), t("个"));
+    out.Item(t("不能完全补偿的时隙"), std::to_string(c.clippedSlots), t("个"));
     // Each against the uncompensated table's V1 without a dead time.
     out.Raw(t("  基波变化，补偿前 → 补偿后（对未补偿的表无死区时）"));
     auto atLoad = [&](const std::string& which, const ReportFigures::Compensation::AtLoad& a) {
@@ -309,7 +309,8 @@ std::string ReportText(const ReportFigures& r, ReportLanguage language) {
         table(t("桥臂电压的"), v.everyOrder, v.harmonics);
     }
     if (r.current) {
-        out.Heading(t("电流谐波（奇次 3 … ") + order + t("）"));
+        // The current has the voltage's orders: even ones too without half-wave symmetry.
+        out.Heading(t(r.everyOrder ? "电流谐波（各次 2 … " : "电流谐波（奇次 3 … ") + order + t("）"));
         out.Raw(t("  次数      幅值 (A)    占基波 (%)"));
         for (const HarmonicFigure& h : r.current->harmonics) {
             char line[96];
