@@ -23,9 +23,6 @@ constexpr int LateSwingPass = 20;
 // the gap it brings.
 constexpr double SliverDeadTimes = 0.05;
 
-// Periodic steady states are run forward for at most about this many gaps.
-constexpr long RelaxBudget = 1L << 21;
-
 // The leg's volt-seconds in one gap as it switches, in slots at the full rail.
 double SwitchedInGap(const DeadGap& gap, const GapRail& rail) {
     const double held = std::clamp(rail.heldFrom, gap.from, gap.to);
@@ -224,7 +221,7 @@ std::vector<double> GapErrors(const ModulatedLeg& leg, const std::vector<LegSlot
         const LegCommand command = CommandOf(pattern, s);
         const std::vector<DeadGap> gaps = GapsOf(command, share);
         const GapRelaxation relaxed = RelaxGaps(command, gaps, std::vector<GapRail>(gaps.size()), model.output, load,
-                                                slotSeconds, LegSign(model.output, s), LoadState{}, RelaxBudget);
+                                                slotSeconds, LegSign(model.output, s), LoadState{}, RunForwardGaps);
         if (!relaxed.settled) throw DeadTimeUnsettled(unsettled);
         AddGapErrors(command, gaps, relaxed.rails, 0, per, errors);
         return errors;
@@ -236,7 +233,7 @@ std::vector<double> GapErrors(const ModulatedLeg& leg, const std::vector<LegSlot
         l.gaps = GapsOf(l.command, share);
         l.rails.resize(l.gaps.size());
     }
-    if (!RelaxStar(legs, load, slotSeconds, {0, 0}, RelaxBudget).settled) throw DeadTimeUnsettled(unsettled);
+    if (!RelaxStar(legs, load, slotSeconds, {0, 0}, RunForwardGaps).settled) throw DeadTimeUnsettled(unsettled);
     for (int p = 0; p < 3; ++p) {
         const StarLeg& l = legs[static_cast<std::size_t>(p)];
         AddGapErrors(l.command, l.gaps, l.rails, p, per, errors);

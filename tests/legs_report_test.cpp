@@ -20,6 +20,7 @@
 #include "legs_report.h"
 #include "modulated_leg.h"
 #include "report_json.h"
+#include "switched_leg.h"
 
 namespace {
 
@@ -471,6 +472,48 @@ TEST(LegsReportDeadTime, TheCurrentsPhaseMovesTheEdges) {
     EXPECT_TRUE(r.current->rippleExact);
     EXPECT_NEAR(r.current->fundamentalA * std::hypot(5, 2 * Pi * 50 * 0.02), r.fundamental.amplitudeV,
                 1e-9 * r.fundamental.amplitudeV);
+}
+
+// The run forward cut to one period never settles. A bridge's passes that
+// converged (here with no current held in a gap) are the circuit's own
+// periodic solution and keep their figures; one table shared by three legs
+// has passes that can settle on a current the circuit does not carry (this
+// design, run forward, carries none), so it gives no figure.
+TEST(LegsReportDeadTime, AnUnsettledRunForwardLeavesOnlyASoundFixedPoint) {
+    const ModulatedLeg three({ModulationKind::ThreePhase, ReferenceKind::Sine, SamplingRule::EqualArea,
+                              PulseAlignment::Center},
+                             Inputs(400, 3, 300, 58));
+    const Load starLoad{170.53187752380867, 0.18380019285158666, 0};
+    const LegsModel threeModel = ModelOfLeg(three);
+    const double td = 129.77862018092361;
+    const ReportFigures settled = LegsReport(threeModel, ReportedLeg(three), 0, td, nullptr, &starLoad);
+    ASSERT_TRUE(settled.current);
+    EXPECT_EQ(settled.current->fundamentalA, 0);
+    try {
+        LegsReport(threeModel, ReportedLeg(three), 0, td, nullptr, &starLoad, DeadTimeModel::Exact, nullptr, 1);
+        ADD_FAILURE() << "a figure from passes the circuit did not confirm";
+    } catch (const DeadTimeUnsettled& e) {
+        EXPECT_STREQ(e.what(), "the three legs' steady state with this dead time did not settle (1 periods run "
+                               "forward): no figure is given");
+    }
+
+    const ModulatedLeg bridge({ModulationKind::Bipolar, ReferenceKind::Sine, SamplingRule::EqualArea,
+                               PulseAlignment::Center},
+                              Inputs(50, 20, 300, 200));
+    const Load bridgeLoad{10, 0.2, 0};
+    const LegsModel bridgeModel = ModelOfLeg(bridge);
+    const ReportFigures full = LegsReport(bridgeModel, ReportedLeg(bridge), 0, 2, nullptr, &bridgeLoad);
+    const ReportFigures cut =
+        LegsReport(bridgeModel, ReportedLeg(bridge), 0, 2, nullptr, &bridgeLoad, DeadTimeModel::Exact, nullptr, 1);
+    ASSERT_TRUE(full.deadTimeSolution);
+    EXPECT_TRUE(full.deadTimeSolution->crossingGapsUs.empty());
+    ASSERT_TRUE(cut.deadTimeSolution && cut.current && full.current);
+    EXPECT_TRUE(cut.deadTimeSolution->converged);
+    EXPECT_EQ(cut.deadTimeSolution->relaxedPeriods, 1);
+    EXPECT_GT(full.deadTimeSolution->relaxedPeriods, 1);
+    EXPECT_NEAR(cut.current->fundamentalA, full.current->fundamentalA, 1e-9 * full.current->fundamentalA);
+    EXPECT_NEAR(cut.deadTimeFundamentalChangeV, full.deadTimeFundamentalChangeV,
+                1e-9 * full.fundamental.amplitudeV);
 }
 
 // Designs large enough that the orders past the first go through the fast

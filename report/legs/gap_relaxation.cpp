@@ -177,6 +177,12 @@ void ExtrapolateHolds(std::vector<GapRail>& rails, const std::vector<GapRail>& l
     jumps.steps = 0;
 }
 
+// The periods a budget of gaps allows: at least four however many gaps a
+// period has, fewer only where the budget itself is under four.
+long PeriodsWithin(long budget, std::size_t gapsPerPeriod) {
+    return std::max<long>(std::min<long>(4, budget), budget / static_cast<long>(gapsPerPeriod));
+}
+
 }  // namespace
 
 GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& gaps, std::vector<GapRail> rails,
@@ -248,7 +254,7 @@ GapRelaxation RelaxGaps(const LegCommand& command, const std::vector<DeadGap>& g
         return b;
     };
     const std::size_t n = gaps.size();
-    const long periods = std::max<long>(4, budget / static_cast<long>(n));
+    const long periods = PeriodsWithin(budget, n);
     std::vector<GapRail> last;
     double lastCurrent = start.current;
     std::array<double, 1> step{};
@@ -469,7 +475,7 @@ StarRelaxation RelaxStar(std::array<StarLeg, 3>& legs, const Load& load, double 
         }
         run(now, origin + s);
     };
-    const long periods = std::max<long>(4, budget / static_cast<long>(starts.size()));
+    const long periods = PeriodsWithin(budget, starts.size());
     std::array<std::vector<GapRail>, 3> last;
     std::array<double, 3> lastCurrent = i;
     std::array<double, 2> step{};

@@ -17,7 +17,8 @@ namespace tesmora {
 // output are the leg's own past (copies a whole number of slots later, as
 // in the periodic steady state). The circuit loses energy in R, so the
 // periods settle where rail-by-rail iteration can swing; it stops when a
-// period ends as the one before it did, or after about `budget` gaps.
+// period ends as the one before it did, or after about `budget` gaps (at
+// least four periods; fewer only where the budget is under four).
 struct GapRelaxation {
     std::vector<GapRail> rails;  // of the last period run
     int periods = 0;

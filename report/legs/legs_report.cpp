@@ -308,6 +308,12 @@ bool FirstOrderBreaks(const LegsModel& model, const LegSource& leg, int highestO
     }
 }
 
+// Why three legs give no figure: their run forward did not settle.
+std::string ThreeLegsUnsettled(int periods) {
+    return "the three legs' steady state with this dead time did not settle (" + std::to_string(periods) +
+           " periods run forward): no figure is given";
+}
+
 // One source of a leg with legs of their own, as a leg.
 class SourceLeg : public LegSource {
 public:
@@ -341,7 +347,7 @@ private:
 // gaps, each gap's rail from that leg's own current into the star.
 ReportFigures StarLegsReport(const LegsModel& model, const LegSource& leg, int highestOrder, double deadTimeUs,
                              LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel,
-                             const ParallelRunner* runner) {
+                             const ParallelRunner* runner, long runForwardGaps) {
     const int slots = model.slots;
     const double slotSeconds = model.periodSeconds / slots;
     const double share = deadTimeUs * 1e-6 / slotSeconds;
@@ -371,12 +377,11 @@ ReportFigures StarLegsReport(const LegsModel& model, const LegSource& leg, int h
     if (deadTimeModel == DeadTimeModel::Exact && load && load->henry > 0) {
         solution.model = "exact";
         const std::array<double, 2> start{current.imag(), (current * std::polar(1.0, -2 * std::numbers::pi / 3)).imag()};
-        const StarRelaxation relaxed = RelaxStar(legs, *load, slotSeconds, start, 1L << 21);
+        const StarRelaxation relaxed = RelaxStar(legs, *load, slotSeconds, start, runForwardGaps);
         solution.passes = 1;  // the run forward
         solution.relaxedPeriods = relaxed.periods;
         if (!relaxed.settled) {
-            throw DeadTimeUnsettled("the three legs' steady state with this dead time did not settle (" +
-                                    std::to_string(relaxed.periods) + " periods run forward): no figure is given");
+            throw DeadTimeUnsettled(ThreeLegsUnsettled(relaxed.periods));
         }
         for (std::size_t g = 0; g < legs[0].gaps.size(); ++g) {
             if (legs[0].rails[g].heldFrom < legs[0].gaps[g].to) {
@@ -402,11 +407,11 @@ ReportFigures StarLegsReport(const LegsModel& model, const LegSource& leg, int h
 
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
                          double deadTimeUs, LegsSketch* sketch, const Load* load, DeadTimeModel deadTimeModel,
-                         const ParallelRunner* runner) {
+                         const ParallelRunner* runner, long runForwardGaps) {
     std::vector<VoltageHarmonic> plainPhasors;
     if (!(deadTimeUs > 0)) return LegsPass(model, leg, highestOrder, deadTimeUs, sketch, load, &plainPhasors, runner);
     if (model.sources > 1) {
-        return StarLegsReport(model, leg, highestOrder, deadTimeUs, sketch, load, deadTimeModel, runner);
+        return StarLegsReport(model, leg, highestOrder, deadTimeUs, sketch, load, deadTimeModel, runner, runForwardGaps);
     }
     const int slots = model.slots;
     const double slotSeconds = model.periodSeconds / slots;
@@ -592,18 +597,21 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
             // swing. The circuit itself, run forward from there, settles (its
             // periods repeat: a periodic steady state); where it does not
             // within the budget, the passes' fixed point stands, or they
-            // have a last try.
+            // have a last try. Not where one table serves three legs: there
+            // the passes can settle where the circuit carries no such current.
             const SwitchedLeg switched(command, gaps, rails);
             const SteadyState state(*load, SegmentsOf(model.output, switched, slots, slotSeconds, runner),
                                     model.periodSeconds, runner);
             const GapRelaxation relaxed = RelaxGaps(command, gaps, rails, model.output, *load, slotSeconds, legSign,
-                                                    state.StateAt(seconds(gaps.front().from)), 1L << 21);
+                                                    state.StateAt(seconds(gaps.front().from)), runForwardGaps);
             solution.relaxedPeriods = relaxed.periods;
             if (relaxed.settled) {
                 rails = relaxed.rails;
                 solution.converged = true;
                 solution.cycle = false;
                 solution.unsettledGaps = 0;
+            } else if (model.lineToLine) {
+                throw DeadTimeUnsettled(ThreeLegsUnsettled(relaxed.periods));
             } else if (!solution.converged) {
                 rails = relaxed.rails;
                 iterate(20);

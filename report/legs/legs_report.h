@@ -133,10 +133,14 @@ struct LegsSketch {
 // Three legs with patterns of their own (sources 3) each have their own
 // gaps, their rails from their own currents into the star. The first-order
 // model warns where its assumptions break. Raises DeadTimeCoversPeriod, or
-// DeadTimeUnsettled where no steady state was found (switched_leg.h).
+// DeadTimeUnsettled where no steady state was found (switched_leg.h); one
+// table shared by three legs needs the run forward to settle, within
+// runForwardGaps gaps, since there the passes' fixed point can be one the
+// circuit never reaches.
+inline constexpr long RunForwardGaps = 1L << 21;
 ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highestOrder,
                          double deadTimeUs, LegsSketch* sketch = nullptr, const Load* load = nullptr,
                          DeadTimeModel deadTimeModel = DeadTimeModel::Exact,
-                         const ParallelRunner* runner = nullptr);
+                         const ParallelRunner* runner = nullptr, long runForwardGaps = RunForwardGaps);
 
 }  // namespace tesmora
