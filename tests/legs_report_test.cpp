@@ -489,6 +489,9 @@ TEST(LegsReportDeadTime, AnUnsettledRunForwardLeavesOnlyASoundFixedPoint) {
     const ReportFigures settled = LegsReport(threeModel, ReportedLeg(three), 0, td, nullptr, &starLoad);
     ASSERT_TRUE(settled.current);
     EXPECT_EQ(settled.current->fundamentalA, 0);
+    // The gaps take the whole fundamental: no percentage of a rounding's remains.
+    ASSERT_FALSE(settled.deadTimeHarmonics.empty());
+    for (const HarmonicFigure& h : settled.deadTimeHarmonics) EXPECT_FALSE(h.percentOfFundamental) << h.order;
     try {
         LegsReport(threeModel, ReportedLeg(three), 0, td, nullptr, &starLoad, DeadTimeModel::Exact, nullptr, 1);
         ADD_FAILURE() << "a figure from passes the circuit did not confirm";

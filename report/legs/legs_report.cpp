@@ -268,7 +268,7 @@ void WithDeadTime(ReportFigures& r, const ReportFigures& plain, const std::vecto
     for (int n = 3; n <= std::min(TableReport::DeadTimeOrder, r.highestOrder); n += 2) {
         const double vn = std::abs(with[static_cast<std::size_t>(n)] - without[static_cast<std::size_t>(n)]);
         HarmonicFigure figure{n, Clean(vn), std::nullopt};
-        if (r.fundamental.amplitudeV > 0) figure.percentOfFundamental = Clean(vn / r.fundamental.amplitudeV * 100);
+        if (r.fundamental.phaseDeg) figure.percentOfFundamental = Clean(vn / r.fundamental.amplitudeV * 100);
         r.deadTimeHarmonics.push_back(figure);
     }
     r.warnings = plain.warnings;
