@@ -4,16 +4,33 @@
 
 namespace tesmora {
 
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+    buffer_ = std::move(other.buffer_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+}
+
+FileBytes& FileBytes::operator=(std::string_view bytes) {
+    // Not make_unique_for_overwrite: the page's compiler lacks it.
+    std::unique_ptr<char[]> copy(new char[bytes.size()]);
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    buffer_ = std::move(copy);
+    size_ = bytes.size();
+    return *this;
+}
+
 void TableText::Open(std::int16_t n) {
     format_ = TableFormat(n);
-    // An item takes at most 9 bytes ("0x7FFF ,\t", "-32768 ,\t") and a row's
-    // line end 2 more every ten: each string is allocated once.
+    // Every item is copied as a block of ItemRoom bytes, and a row's line
+    // end comes before every ten: the bound of what can be written.
     const std::size_t pulses = n > 0 ? static_cast<std::size_t>(n) : 0;
-    const std::size_t room = TableFormat::Header.size() + pulses * 10 + TableFormat::Closing().size();
+    const std::size_t room = TableFormat::Header.size() + (pulses + 9) / 10 * TableFormat::LineEnd.size() +
+                             pulses * TableFormat::ItemRoom + TableFormat::Closing().size();
     for (auto [text, bytes] : {std::pair{&hexadecimal_, &bytes_.hexadecimal}, {&decimal_, &bytes_.decimal}}) {
-        bytes->clear();
-        bytes->reserve(room);
-        *text = Text{bytes};
+        // Uninitialised, as only what is written is read.
+        bytes->buffer_.reset(new char[room]);
+        bytes->size_ = 0;
+        text->out = bytes->buffer_.get();
         text->Put(TableFormat::Header);
     }
 }
@@ -21,6 +38,13 @@ void TableText::Open(std::int16_t n) {
 void TableText::Finish() {
     hexadecimal_.Put(TableFormat::Closing());
     decimal_.Put(TableFormat::Closing());
+    Commit();
+}
+
+void TableText::Commit() noexcept {
+    for (auto [text, bytes] : {std::pair{&hexadecimal_, &bytes_.hexadecimal}, {&decimal_, &bytes_.decimal}}) {
+        if (text->out) bytes->size_ = static_cast<std::size_t>(text->out - bytes->buffer_.get());
+    }
 }
 
 }  // namespace tesmora

@@ -102,8 +102,8 @@ TEST(TableBytes, AFailedRunLeavesWhatTheFilesWouldHold) {
         EXPECT_TRUE(Capture([&] { tesmora::GenerateTables(v[0], v[1], v[2], v[3], dir.path()); }).failed);
         EXPECT_EQ(made.hexadecimal, ReadFile(dir / HexName));
         EXPECT_EQ(made.decimal, ReadFile(dir / DecName));
-        EXPECT_EQ(made.hexadecimal.rfind("SPWMTABLE[]={\r\n", 0), 0u);
-        EXPECT_EQ(made.decimal.find("};"), std::string::npos);
+        EXPECT_EQ(made.hexadecimal.view().rfind("SPWMTABLE[]={\r\n", 0), 0u);
+        EXPECT_EQ(made.decimal.view().find("};"), std::string::npos);
     }
     TableBytes made;
     Capture([&] { tesmora::MakeTableBytes("0", "200", "300", "220", made); });
@@ -111,7 +111,7 @@ TEST(TableBytes, AFailedRunLeavesWhatTheFilesWouldHold) {
     EXPECT_EQ(made.decimal, "SPWMTABLE[]={\r\n");
     Capture([&] { tesmora::MakeTableBytes("1", "10", "300", "220", made); });
     // The four widths that fit, in the first row, each with its separator.
-    const std::string items = made.decimal.substr(std::string_view("SPWMTABLE[]={\r\n").size());
+    const std::string items(made.decimal.view().substr(std::string_view("SPWMTABLE[]={\r\n").size()));
     EXPECT_EQ(std::count(items.begin(), items.end(), ','), 4);
     EXPECT_EQ(items.find('\r'), std::string::npos);
     EXPECT_TRUE(items.ends_with(",\t"));

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -30,7 +31,7 @@ namespace {
 using emscripten::val;
 
 // A copy of the bytes as a Uint8Array: the page keeps it after the call.
-val Bytes(const std::string& bytes) {
+val Bytes(std::string_view bytes) {
     const auto view = emscripten::typed_memory_view(
         bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()));
     return val::global("Uint8Array").new_(view);
@@ -50,13 +51,13 @@ val TableFilesFor(std::string frequency, std::string divisions, std::string udc,
     try {
         TableBytes bytes;
         MakeTableBytes(frequency, divisions, udc, usin, bytes);
-        const std::pair<std::filesystem::path, const std::string*> made[] = {
-            {TableFiles::HexadecimalFileName(), &bytes.hexadecimal},
-            {TableFiles::DecimalFileName(), &bytes.decimal}};
+        const std::pair<std::filesystem::path, std::string_view> made[] = {
+            {TableFiles::HexadecimalFileName(), bytes.hexadecimal},
+            {TableFiles::DecimalFileName(), bytes.decimal}};
         for (const auto& [name, text] : made) {
             val file = val::object();
             file.set("name", Utf8(name));
-            file.set("bytes", Bytes(*text));
+            file.set("bytes", Bytes(text));
             files.call<void>("push", file);
         }
         result.set("error", std::string());
