@@ -22,7 +22,7 @@ FileBytes& FileBytes::operator=(std::string_view bytes) {
 void TableText::Open(std::int16_t n) {
     format_ = TableFormat(n);
     // Every item is copied as a block of ItemRoom bytes and holds no more
-    // (a negative width's hexadecimal item takes 11, "0x00FC18 ,\t"), and a
+    // (a negative width's hexadecimal item takes 11, "0x00FFE3 ,\t"), and a
     // row's line end comes before every ten: the bound of what is written.
     // Pages of it that are never written are never touched.
     const std::size_t pulses = n > 0 ? static_cast<std::size_t>(n) : 0;

@@ -40,6 +40,7 @@ TEST(TableBytes, AreTheGoldenFilesByEitherRoute) {
         {{"50", "38", "300", "220"}, "50_38_300_220"},  // the last table padded wide
         {{"50", "39", "300", "220"}, "50_39_300_220"},
         {{"50", "200", "300", "-220"}, "50_200_300_-220"},  // negative widths
+        {{"50", "20", "-300", "220"}, "50_20_-300_220"},    // the longest items, "0x00FFE3 ,\t"
         {{"10", "200", "3", "311"}, "10_200_3_311"},
     };
     for (const Case& c : cases) {
