@@ -1,5 +1,6 @@
 #include "table_bytes.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tesmora {
@@ -13,7 +14,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 FileBytes& FileBytes::operator=(std::string_view bytes) {
     // Not make_unique_for_overwrite: the page's compiler lacks it.
     std::unique_ptr<char[]> copy(new char[bytes.size()]);
-    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());  // memcpy takes no null, even for none
     buffer_ = std::move(copy);
     size_ = bytes.size();
     return *this;
