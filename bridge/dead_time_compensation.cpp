@@ -78,25 +78,6 @@ void AddGapErrors(const LegCommand& command, const std::vector<DeadGap>& gaps, c
     }
 }
 
-// Leg A drives the output with its weight's sign (a copy without delay).
-double LegSign(const LegVoltage& output, int slots) {
-    for (const LegTerm& t : output.terms) {
-        if (t.source == 0 && t.delaySlots % slots == 0 && t.weightV < 0) return -1;
-    }
-    return 1;
-}
-
-// One source of a pattern of slots, as a leg.
-class OneSource : public LegSource {
-public:
-    OneSource(const SlotsLeg& leg, int source) : leg_(leg), source_(source) {}
-    LegInterval Slot(int k) const override { return leg_.SlotOf(source_, k); }
-
-private:
-    const SlotsLeg& leg_;
-    int source_;
-};
-
 }  // namespace
 
 WidthFixedPoint SettleWidths(const std::vector<double>& target, double limit, double reach,
@@ -229,7 +210,7 @@ std::vector<double> GapErrors(const ModulatedLeg& leg, const std::vector<LegSlot
     std::array<StarLeg, 3> legs;
     for (int p = 0; p < 3; ++p) {
         StarLeg& l = legs[static_cast<std::size_t>(p)];
-        l.command = CommandOf(OneSource(pattern, p), s);
+        l.command = CommandOf(SourceLeg(pattern, p), s);
         l.gaps = GapsOf(l.command, share);
         l.rails.resize(l.gaps.size());
     }

@@ -308,22 +308,22 @@ bool FirstOrderBreaks(const LegsModel& model, const LegSource& leg, int highestO
     }
 }
 
+}  // namespace
+
+double LegSign(const LegVoltage& output, int slots) {
+    for (const LegTerm& t : output.terms) {
+        if (t.source == 0 && t.delaySlots % slots == 0 && t.weightV < 0) return -1;
+    }
+    return 1;
+}
+
+namespace {
+
 // Why three legs give no figure: their run forward did not settle.
 std::string ThreeLegsUnsettled(int periods) {
     return "the three legs' steady state with this dead time did not settle (" + std::to_string(periods) +
            " periods run forward): no figure is given";
 }
-
-// One source of a leg with legs of their own, as a leg.
-class SourceLeg : public LegSource {
-public:
-    SourceLeg(const LegSource& leg, int source) : leg_(leg), source_(source) {}
-    LegInterval Slot(int k) const override { return leg_.SlotOf(source_, k); }
-
-private:
-    const LegSource& leg_;
-    int source_;
-};
 
 // Three legs as they switch, each its own source.
 class SwitchedStar : public LegSource {
@@ -425,11 +425,7 @@ ReportFigures LegsReport(const LegsModel& model, const LegSource& leg, int highe
     const double omega = 2 * std::numbers::pi / model.periodSeconds;
     std::complex<double> current = plainPhasors.front().phasor;
     if (load) current /= LoadImpedance(*load, omega);
-    // Leg A (no delay) drives the output with its weight's sign.
-    double legSign = 1;
-    for (const LegTerm& t : model.output.terms) {
-        if (t.source == 0 && t.delaySlots % slots == 0 && t.weightV < 0) legSign = -1;
-    }
+    const double legSign = LegSign(model.output, slots);
     current *= legSign;
     const double phase = std::abs(current) > 0 ? std::arg(current) : 0.0;
     std::vector<GapRail> rails(gaps.size());

@@ -55,6 +55,17 @@ public:
     }
 };
 
+// One source of a leg with sources of their own, as a leg.
+class SourceLeg : public LegSource {
+public:
+    SourceLeg(const LegSource& leg, int source) : leg_(leg), source_(source) {}
+    LegInterval Slot(int k) const override { return leg_.SlotOf(source_, k); }
+
+private:
+    const LegSource& leg_;
+    int source_;
+};
+
 
 struct LegTerm {
     double weightV = 0;
@@ -66,6 +77,10 @@ struct LegVoltage {
     std::vector<LegTerm> terms;
     double offsetV = 0;
 };
+
+// Leg A (its copy without delay) drives the output with its weight's sign:
+// -1 or 1.
+double LegSign(const LegVoltage& output, int slots);
 
 struct LegsModel {
     TableInputs inputs;
